@@ -1,0 +1,6 @@
+import QtQuick
+
+// Placeholder for the root view until sign-in lands.
+Rectangle {
+    color: "#313338"
+}

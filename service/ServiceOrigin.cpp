@@ -1,0 +1,10 @@
+#include "ServiceOrigin.h"
+
+namespace zarimok {
+
+QUrl serviceOrigin()
+{
+    return QUrl(QStringLiteral(ZARIMOK_SERVICE_URL));
+}
+
+} // namespace zarimok

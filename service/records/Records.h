@@ -1,0 +1,3 @@
+#pragma once
+// Placeholder until the service records land.
+namespace zarimok {}
