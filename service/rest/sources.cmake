@@ -1,0 +1,2 @@
+# REST client files (paths relative to service/).
+list(APPEND SERVICE_SOURCES)
