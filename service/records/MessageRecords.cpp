@@ -1,0 +1,73 @@
+#include "MessageRecords.h"
+
+#include "RecordFields.h"
+
+namespace zarimok {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<Message> decodeMessage(const QJsonValue &value, bool inRoom, QString *error)
+{
+    FieldReader fields(value, "Message"_L1, error);
+    Message message;
+    fields.id("id"_L1, message.id);
+    if (inRoom) {
+        fields.id("channelId"_L1, message.channelId);
+        fields.id("authorId"_L1, message.authorId);
+    } else {
+        fields.optionalId("channelId"_L1, message.channelId);
+        fields.optionalId("authorId"_L1, message.authorId);
+    }
+    fields.text("authorUsername"_L1, message.authorUsername);
+    fields.text("content"_L1, message.content);
+    fields.text("createdAt"_L1, message.createdAt);
+    if (!fields.ok())
+        return std::nullopt;
+    return message;
+}
+
+} // namespace
+
+std::optional<Message> Message::fromJson(const QJsonValue &value, QString *error)
+{
+    return decodeMessage(value, true, error);
+}
+
+std::optional<Message> Message::fromDmJson(const QJsonValue &value, QString *error)
+{
+    return decodeMessage(value, false, error);
+}
+
+QJsonObject Message::toJson() const
+{
+    QJsonObject object{{u"id"_s, id},
+                       {u"authorUsername"_s, authorUsername},
+                       {u"content"_s, content},
+                       {u"createdAt"_s, createdAt}};
+    if (!channelId.isEmpty())
+        object.insert(u"channelId"_s, channelId);
+    if (!authorId.isEmpty())
+        object.insert(u"authorId"_s, authorId);
+    return object;
+}
+
+std::optional<DmConversation> DmConversation::fromJson(const QJsonValue &value, QString *error)
+{
+    FieldReader fields(value, "DmConversation"_L1, error);
+    DmConversation conversation;
+    fields.id("id"_L1, conversation.id);
+    fields.id("peerId"_L1, conversation.peerId);
+    fields.text("peerUsername"_L1, conversation.peerUsername);
+    if (!fields.ok())
+        return std::nullopt;
+    return conversation;
+}
+
+QJsonObject DmConversation::toJson() const
+{
+    return {{u"id"_s, id}, {u"peerId"_s, peerId}, {u"peerUsername"_s, peerUsername}};
+}
+
+} // namespace zarimok

@@ -1,0 +1,89 @@
+#include "RecordFields.h"
+
+#include <QVariant>
+
+namespace zarimok {
+
+std::optional<QString> idFromJson(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        // The JSON reader keeps integer literals as 64-bit integers and everything else as
+        // doubles; only the former is an identifier we can keep exactly.
+        const QVariant number = value.toVariant();
+        if (number.typeId() == QMetaType::LongLong)
+            return QString::number(number.toLongLong());
+    }
+    return std::nullopt;
+}
+
+FieldReader::FieldReader(const QJsonValue &value, QLatin1StringView record, QString *error)
+    : m_object(value.toObject())
+    , m_record(record)
+    , m_error(error)
+{
+    if (!value.isObject()) {
+        m_ok = false;
+        if (m_error)
+            *m_error = QString(m_record) + u": not an object";
+    }
+}
+
+void FieldReader::text(QLatin1StringView name, QString &out)
+{
+    if (!m_ok)
+        return;
+    const QJsonValue value = m_object.value(name);
+    if (!value.isString())
+        return fail(name, value.isUndefined() ? QStringLiteral("missing")
+                                              : QStringLiteral("not a string"));
+    out = value.toString();
+}
+
+void FieldReader::id(QLatin1StringView name, QString &out)
+{
+    if (!m_ok)
+        return;
+    const QJsonValue value = m_object.value(name);
+    std::optional<QString> decoded = idFromJson(value);
+    if (!decoded)
+        return fail(name, value.isUndefined() ? QStringLiteral("missing")
+                                              : QStringLiteral("not an identifier"));
+    out = std::move(*decoded);
+}
+
+void FieldReader::optionalId(QLatin1StringView name, QString &out) const
+{
+    out = idFromJson(m_object.value(name)).value_or(QString());
+}
+
+void FieldReader::fail(QLatin1StringView name, const QString &why)
+{
+    if (!m_ok)
+        return;
+    m_ok = false;
+    if (m_error)
+        *m_error = QString(m_record) + u'.' + QString(name) + u": " + why;
+}
+
+std::optional<QStringList> idListFromJson(const QJsonValue &value, QString *error)
+{
+    const auto decode = [](const QJsonValue &item, QString *why) {
+        std::optional<QString> id = idFromJson(item);
+        if (!id && why)
+            *why = QStringLiteral("not an identifier");
+        return id;
+    };
+    return listFromJson<QString>(value, decode, error);
+}
+
+QJsonArray idListToJson(const QStringList &ids)
+{
+    QJsonArray array;
+    for (const QString &id : ids)
+        array.append(id);
+    return array;
+}
+
+} // namespace zarimok

@@ -1,1 +1,0 @@
-#include "Records.h"
