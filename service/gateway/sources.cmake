@@ -1,2 +1,8 @@
 # Gateway client files (paths relative to service/).
-list(APPEND SERVICE_SOURCES)
+list(APPEND SERVICE_SOURCES
+    gateway/GatewayEvents.h
+    gateway/GatewayDecoder.h gateway/GatewayDecoder.cpp
+    gateway/GatewayHandlers.h gateway/GatewayHandlers.cpp
+    gateway/GatewayFrames.h gateway/GatewayFrames.cpp
+    gateway/RetryTimer.h gateway/RetryTimer.cpp
+    gateway/GatewayClient.h gateway/GatewayClient.cpp)
