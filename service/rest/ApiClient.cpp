@@ -1,0 +1,237 @@
+#include "ApiClient.h"
+
+#include "NoCookieJar.h"
+#include "RestLogging.h"
+#include "ServiceOrigin.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+namespace zarimok {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray get = QByteArrayLiteral("GET");
+const QByteArray post = QByteArrayLiteral("POST");
+const QByteArray del = QByteArrayLiteral("DELETE");
+
+std::optional<Ack> readNothing(const QJsonValue &, QString *)
+{
+    return Ack{};
+}
+
+template <typename T> std::optional<QList<T>> readList(const QJsonValue &value, QString *error)
+{
+    return listFromJson<T>(value, error);
+}
+
+std::optional<QList<Message>> readDmMessages(const QJsonValue &value, QString *error)
+{
+    return listFromJson<Message>(value, &Message::fromDmJson, error);
+}
+
+} // namespace
+
+ApiClient::ApiClient(QObject *parent)
+    : ApiClient(serviceOrigin(), parent)
+{
+}
+
+ApiClient::ApiClient(const QUrl &origin, QObject *parent)
+    : QObject(parent)
+    , m_origin(origin)
+    , m_network(new QNetworkAccessManager(this))
+{
+    m_network->setCookieJar(new NoCookieJar(m_network));
+}
+
+ApiClient::~ApiClient()
+{
+    // Replies still in flight are aborted with the network manager; their callbacks must not
+    // run into callers that are being torn down with us.
+    const QList<QNetworkReply *> replies = m_network->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies)
+        reply->disconnect();
+}
+
+template <typename T, typename Decode>
+void ApiClient::call(const QByteArray &method, const std::optional<QString> &path,
+                     std::optional<QJsonObject> body, const QString &token, QObject *context,
+                     ApiCallback<T> done, Decode decode)
+{
+    if (!context)
+        context = this;
+    if (!path) {
+        qCWarning(lcRest).noquote()
+            << method << "not sent: a path parameter is empty or a dot segment";
+        QMetaObject::invokeMethod(
+            context,
+            [done = std::move(done)] {
+                done(ApiFailure::badRequest(u"path parameter cannot be a path segment"_s));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    RequestOptions options{method, std::move(body)};
+    // The client itself is checked too, so that nothing runs after it is gone.
+    apiRequest(*m_network, m_origin, *path, options, token, context,
+               [done = std::move(done), decode, guard = QPointer<ApiClient>(this),
+                where = *path](const ApiResult<QJsonValue> &result) {
+                   if (!guard)
+                       return;
+                   if (!result.ok())
+                       return done(result.failure());
+                   QString why;
+                   std::optional<T> decoded = decode(result.value(), &why);
+                   if (!decoded) {
+                       qCWarning(lcRest).noquote() << where << "reply not understood:" << why;
+                       return done(ApiFailure::badReply(why));
+                   }
+                   done(std::move(*decoded));
+               });
+}
+
+void ApiClient::registerAccount(const RegisterForm &form, QObject *context,
+                                ApiCallback<AuthResult> done)
+{
+    const QJsonObject body{
+        {u"username"_s, form.username}, {u"email"_s, form.email}, {u"password"_s, form.password}};
+    call(post, u"/auth/register"_s, body, QString(), context, std::move(done),
+         &AuthResult::fromJson);
+}
+
+void ApiClient::login(const LoginForm &form, QObject *context, ApiCallback<AuthResult> done)
+{
+    const QJsonObject body{{u"email"_s, form.email}, {u"password"_s, form.password}};
+    call(post, u"/auth/login"_s, body, QString(), context, std::move(done), &AuthResult::fromJson);
+}
+
+void ApiClient::me(const QString &token, QObject *context, ApiCallback<User> done)
+{
+    call(get, u"/users/me"_s, std::nullopt, token, context, std::move(done), &User::fromJson);
+}
+
+void ApiClient::listChannels(const QString &token, QObject *context,
+                             ApiCallback<QList<ChannelSummary>> done)
+{
+    call(get, u"/channels"_s, std::nullopt, token, context, std::move(done),
+         &readList<ChannelSummary>);
+}
+
+void ApiClient::createChannel(const QString &token, const QString &name, QObject *context,
+                              ApiCallback<CreatedId> done)
+{
+    call(post, u"/channels"_s, QJsonObject{{u"name"_s, name}}, token, context, std::move(done),
+         &CreatedId::fromJson);
+}
+
+void ApiClient::getChannel(const QString &token, const QString &channelId, QObject *context,
+                           ApiCallback<ChannelDetail> done)
+{
+    call(get, buildPath(u"/channels/{}", {channelId}), std::nullopt, token, context,
+         std::move(done), &ChannelDetail::fromJson);
+}
+
+void ApiClient::deleteChannel(const QString &token, const QString &channelId, QObject *context,
+                              ApiCallback<Ack> done)
+{
+    call(del, buildPath(u"/channels/{}", {channelId}), std::nullopt, token, context,
+         std::move(done), &readNothing);
+}
+
+void ApiClient::createRoom(const QString &token, const QString &channelId, const QString &name,
+                           const QString &kind, QObject *context, ApiCallback<CreatedId> done)
+{
+    call(post, buildPath(u"/channels/{}/sub-channels", {channelId}),
+         QJsonObject{{u"name"_s, name}, {u"kind"_s, kind}}, token, context, std::move(done),
+         &CreatedId::fromJson);
+}
+
+void ApiClient::deleteRoom(const QString &token, const QString &channelId, const QString &roomId,
+                           QObject *context, ApiCallback<Ack> done)
+{
+    call(del, buildPath(u"/channels/{}/sub-channels/{}", {channelId, roomId}), std::nullopt, token,
+         context, std::move(done), &readNothing);
+}
+
+void ApiClient::setRole(const QString &token, const QString &channelId, const QString &userId,
+                        const QString &role, QObject *context, ApiCallback<Member> done)
+{
+    call(post, buildPath(u"/channels/{}/members/{}/role", {channelId, userId}),
+         QJsonObject{{u"role"_s, role}}, token, context, std::move(done), &Member::fromJson);
+}
+
+void ApiClient::createInvite(const QString &token, const QString &channelId, QObject *context,
+                             ApiCallback<InviteCode> done)
+{
+    call(post, buildPath(u"/channels/{}/invites", {channelId}), std::nullopt, token, context,
+         std::move(done), &InviteCode::fromJson);
+}
+
+void ApiClient::joinInvite(const QString &token, const QString &code, QObject *context,
+                           ApiCallback<CreatedId> done)
+{
+    call(post, buildPath(u"/invites/{}/join", {code}), std::nullopt, token, context,
+         std::move(done), &CreatedId::fromJson);
+}
+
+void ApiClient::listMessages(const QString &token, const QString &roomId, QObject *context,
+                             ApiCallback<QList<Message>> done)
+{
+    call(get, buildPath(u"/channels/{}/messages", {roomId}), std::nullopt, token, context,
+         std::move(done), &readList<Message>);
+}
+
+void ApiClient::markRead(const QString &token, const QString &roomId, QObject *context,
+                         ApiCallback<Ack> done)
+{
+    call(post, buildPath(u"/channels/{}/read", {roomId}), std::nullopt, token, context,
+         std::move(done), &readNothing);
+}
+
+void ApiClient::sendMessage(const QString &token, const QString &roomId, const QString &content,
+                            QObject *context, ApiCallback<Message> done)
+{
+    call(post, buildPath(u"/channels/{}/messages", {roomId}), QJsonObject{{u"content"_s, content}},
+         token, context, std::move(done), &Message::fromJson);
+}
+
+void ApiClient::livekitToken(const QString &token, const QString &roomId, QObject *context,
+                             ApiCallback<MediaGrant> done)
+{
+    call(post, u"/livekit/token"_s, QJsonObject{{u"channelId"_s, roomId}}, token, context,
+         std::move(done), &MediaGrant::fromJson);
+}
+
+void ApiClient::openDm(const QString &token, const QString &userId, QObject *context,
+                       ApiCallback<DmConversation> done)
+{
+    call(post, u"/dms"_s, QJsonObject{{u"userId"_s, userId}}, token, context, std::move(done),
+         &DmConversation::fromJson);
+}
+
+void ApiClient::listDms(const QString &token, QObject *context,
+                        ApiCallback<QList<DmConversation>> done)
+{
+    call(get, u"/dms"_s, std::nullopt, token, context, std::move(done), &readList<DmConversation>);
+}
+
+void ApiClient::listDmMessages(const QString &token, const QString &conversationId,
+                               QObject *context, ApiCallback<QList<Message>> done)
+{
+    call(get, buildPath(u"/dms/{}/messages", {conversationId}), std::nullopt, token, context,
+         std::move(done), &readDmMessages);
+}
+
+void ApiClient::sendDm(const QString &token, const QString &conversationId, const QString &content,
+                       QObject *context, ApiCallback<Message> done)
+{
+    call(post, buildPath(u"/dms/{}/messages", {conversationId}),
+         QJsonObject{{u"content"_s, content}}, token, context, std::move(done),
+         &Message::fromDmJson);
+}
+
+} // namespace zarimok

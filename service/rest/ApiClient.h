@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ApiRequest.h"
+#include "ApiResult.h"
+#include "Records.h"
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+namespace zarimok {
+
+// One operation per endpoint of the community service's REST interface.
+//
+// Every operation is asynchronous: it returns at once and later calls `done` exactly once, on
+// the thread of `context` (the UI thread), with the decoded reply or a failure. `done` never
+// runs once `context` or this client has been destroyed, so a caller passes itself as the
+// context and may capture `this` freely. Requests are neither queued, cancelled, retried nor
+// timed out; replies complete in whatever order they arrive.
+//
+// The client keeps no session: every operation but registration and sign-in takes the
+// session token, which is sent as a bearer token and never logged.
+class ApiClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct RegisterForm
+    {
+        QString username;
+        QString email;
+        QString password;
+    };
+    struct LoginForm
+    {
+        QString email;
+        QString password;
+    };
+
+    // Talks to the service origin fixed at build time.
+    explicit ApiClient(QObject *parent = nullptr);
+    explicit ApiClient(const QUrl &origin, QObject *parent = nullptr);
+    ~ApiClient() override;
+
+    QUrl origin() const { return m_origin; }
+
+    void registerAccount(const RegisterForm &form, QObject *context, ApiCallback<AuthResult> done);
+    void login(const LoginForm &form, QObject *context, ApiCallback<AuthResult> done);
+    void me(const QString &token, QObject *context, ApiCallback<User> done);
+
+    void listChannels(const QString &token, QObject *context,
+                      ApiCallback<QList<ChannelSummary>> done);
+    // Only the new community's id is read from the reply.
+    void createChannel(const QString &token, const QString &name, QObject *context,
+                       ApiCallback<CreatedId> done);
+    void getChannel(const QString &token, const QString &channelId, QObject *context,
+                    ApiCallback<ChannelDetail> done);
+    void deleteChannel(const QString &token, const QString &channelId, QObject *context,
+                       ApiCallback<Ack> done);
+
+    // `kind` is "TEXT" or "VOICE". Only the new room's id is read from the reply.
+    void createRoom(const QString &token, const QString &channelId, const QString &name,
+                    const QString &kind, QObject *context, ApiCallback<CreatedId> done);
+    void deleteRoom(const QString &token, const QString &channelId, const QString &roomId,
+                    QObject *context, ApiCallback<Ack> done);
+    // `role` is "admin" or "member"; the reply is the member's whole new record.
+    void setRole(const QString &token, const QString &channelId, const QString &userId,
+                 const QString &role, QObject *context, ApiCallback<Member> done);
+
+    void createInvite(const QString &token, const QString &channelId, QObject *context,
+                      ApiCallback<InviteCode> done);
+    // Only the joined community's id is read from the reply.
+    void joinInvite(const QString &token, const QString &code, QObject *context,
+                    ApiCallback<CreatedId> done);
+
+    // Room messages, oldest first.
+    void listMessages(const QString &token, const QString &roomId, QObject *context,
+                      ApiCallback<QList<Message>> done);
+    void markRead(const QString &token, const QString &roomId, QObject *context,
+                  ApiCallback<Ack> done);
+    // `content` is sent exactly as given.
+    void sendMessage(const QString &token, const QString &roomId, const QString &content,
+                     QObject *context, ApiCallback<Message> done);
+
+    void livekitToken(const QString &token, const QString &roomId, QObject *context,
+                      ApiCallback<MediaGrant> done);
+
+    void openDm(const QString &token, const QString &userId, QObject *context,
+                ApiCallback<DmConversation> done);
+    void listDms(const QString &token, QObject *context, ApiCallback<QList<DmConversation>> done);
+    // Direct messages, oldest first.
+    void listDmMessages(const QString &token, const QString &conversationId, QObject *context,
+                        ApiCallback<QList<Message>> done);
+    void sendDm(const QString &token, const QString &conversationId, const QString &content,
+                QObject *context, ApiCallback<Message> done);
+
+private:
+    template <typename T, typename Decode>
+    void call(const QByteArray &method, const std::optional<QString> &path,
+              std::optional<QJsonObject> body, const QString &token, QObject *context,
+              ApiCallback<T> done, Decode decode);
+
+    QUrl m_origin;
+    QNetworkAccessManager *m_network = nullptr;
+};
+
+} // namespace zarimok

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ApiResult.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QUrl>
+#include <initializer_list>
+#include <optional>
+
+class QNetworkAccessManager;
+class QObject;
+
+namespace zarimok {
+
+struct RequestOptions
+{
+    QByteArray method = QByteArrayLiteral("GET");
+    // The JSON object to send; without one no body and no Content-Type are sent.
+    std::optional<QJsonObject> body;
+};
+
+// Builds a request path from a pattern whose every "{}" is replaced by the next parameter,
+// percent-encoded as one path segment ("/", "?", "#" and "%" included). Returns no value when
+// a parameter cannot stand as one segment: empty text, "." or ".." would change the path.
+std::optional<QString> buildPath(QStringView pattern, std::initializer_list<QString> parameters);
+
+// Sends one request to `origin` followed by `path` (already encoded, starting with "/") and
+// completes with the reply's parsed JSON value, an empty object for an empty body.
+//
+// `done` runs once, later, on the thread of `context`, and never after `context` has been
+// destroyed. A reply that arrives for a destroyed context is discarded. Nothing is retried and
+// no time limit is set. `token` is sent as a bearer token when not empty and is never logged.
+// Cookies are neither sent nor kept, whatever cookie jar `network` has.
+void apiRequest(QNetworkAccessManager &network, const QUrl &origin, const QString &path,
+                const RequestOptions &options, const QString &token, QObject *context,
+                ApiCallback<QJsonValue> done);
+
+// Reads a reply body as the service's JSON: UTF-8 whatever charset is declared, an empty body
+// as an empty object. Returns no value, with the reason in `error`, for text that is not JSON.
+std::optional<QJsonValue> parseReplyBody(const QByteArray &body, QString *error = nullptr);
+
+} // namespace zarimok

@@ -1,0 +1,7 @@
+#include "RestLogging.h"
+
+namespace zarimok {
+
+Q_LOGGING_CATEGORY(lcRest, "zarimok.service.rest")
+
+} // namespace zarimok
