@@ -1,0 +1,274 @@
+#include "DeviceAudioOutput.h"
+
+#include "AudioThread.h"
+
+#include <QAudioSink>
+#include <QIODevice>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcAudioOutput, "zarimok.voice.audio")
+
+namespace zarimok {
+namespace {
+
+// Small enough that a cue starts soon after it is scheduled, large enough that
+// the 20 ms feeding period never runs the sink dry.
+constexpr int kSinkBufferMs = 40;
+
+void writeFrames(std::span<const float> mono, const QAudioFormat &format, char *out)
+{
+    const int channels = format.channelCount();
+    const int bytes = format.bytesPerSample();
+    for (float sample : mono) {
+        const float clipped = std::clamp(sample, -1.0f, 1.0f);
+        for (int c = 0; c < channels; ++c, out += bytes) {
+            switch (format.sampleFormat()) {
+            case QAudioFormat::UInt8: {
+                const auto v = quint8(std::lround(clipped * 127.0f) + 128);
+                std::memcpy(out, &v, sizeof v);
+                break;
+            }
+            case QAudioFormat::Int16: {
+                const auto v = qint16(std::lround(clipped * 32767.0f));
+                std::memcpy(out, &v, sizeof v);
+                break;
+            }
+            case QAudioFormat::Int32: {
+                const auto v = qint32(std::llround(double(clipped) * 2147483647.0));
+                std::memcpy(out, &v, sizeof v);
+                break;
+            }
+            case QAudioFormat::Float:
+                std::memcpy(out, &clipped, sizeof clipped);
+                break;
+            default:
+                std::memset(out, 0, size_t(bytes));
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+struct DeviceAudioOutput::Core
+{
+    explicit Core(int sampleRate)
+        : graph(sampleRate)
+    {
+    }
+
+    AudioGraph graph;
+    std::atomic<qint64> renderedFrames{0};
+    std::atomic<State> state{State::Starting};
+
+    // The worker on the audio thread, cleared by the worker as it goes, so
+    // commands are never posted to a deleted object.
+    QMutex workerMutex;
+    QObject *worker = nullptr;
+
+    template <typename F> void post(F &&command)
+    {
+        const QMutexLocker lock(&workerMutex);
+        if (worker)
+            QMetaObject::invokeMethod(worker, std::forward<F>(command), Qt::QueuedConnection);
+    }
+};
+
+namespace {
+
+// Pull-mode source of the sink: every read renders the next frames of the graph.
+class GraphReader : public QIODevice
+{
+public:
+    GraphReader(std::shared_ptr<DeviceAudioOutput::Core> core, QAudioFormat format, QObject *parent)
+        : QIODevice(parent)
+        , m_core(std::move(core))
+        , m_format(format)
+    {
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override
+    {
+        return m_format.bytesForDuration(kSinkBufferMs * 1000) + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const int bytesPerFrame = m_format.bytesPerFrame();
+        const qint64 frames = bytesPerFrame > 0 ? maxSize / bytesPerFrame : 0;
+        if (frames <= 0)
+            return 0;
+        m_mono.resize(size_t(frames));
+        const qint64 first = m_core->renderedFrames.load();
+        m_core->graph.render(first, m_mono);
+        writeFrames(m_mono, m_format, data);
+        m_core->renderedFrames.store(first + frames);
+        return frames * bytesPerFrame;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    std::shared_ptr<DeviceAudioOutput::Core> m_core;
+    QAudioFormat m_format;
+    std::vector<float> m_mono;
+};
+
+// Owns the sink on the audio thread.
+class SinkWorker : public QObject
+{
+public:
+    SinkWorker(std::shared_ptr<DeviceAudioOutput::Core> core, QAudioDevice device,
+               QAudioFormat format)
+        : m_core(std::move(core))
+        , m_device(std::move(device))
+        , m_format(format)
+    {
+    }
+
+    ~SinkWorker() override
+    {
+        {
+            const QMutexLocker lock(&m_core->workerMutex);
+            m_core->worker = nullptr;
+        }
+        if (m_sink)
+            m_sink->stop();
+        m_core->state = DeviceAudioOutput::State::Closed;
+    }
+
+    void start()
+    {
+        setParent(audioThreadRoot());
+        m_sink = new QAudioSink(m_device, m_format, this);
+        m_sink->setBufferSize(m_format.bytesForDuration(kSinkBufferMs * 1000));
+        QObject::connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
+            if (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError) {
+                qCInfo(lcAudioOutput)
+                    << "audio output stopped:" << m_sink->error() << m_device.description();
+                m_core->state = DeviceAudioOutput::State::Closed;
+            } else if (state == QAudio::SuspendedState) {
+                m_core->state = DeviceAudioOutput::State::Suspended;
+            } else if (state == QAudio::ActiveState || state == QAudio::IdleState) {
+                m_core->state = DeviceAudioOutput::State::Running;
+            }
+        });
+        m_reader = new GraphReader(m_core, m_format, this);
+        m_reader->open(QIODevice::ReadOnly);
+        m_sink->start(m_reader);
+        if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
+            qCInfo(lcAudioOutput) << "audio output could not start:" << m_sink->error()
+                                  << m_device.description();
+            m_core->state = DeviceAudioOutput::State::Closed;
+            return;
+        }
+        if (m_core->state == DeviceAudioOutput::State::Starting)
+            m_core->state = DeviceAudioOutput::State::Running;
+    }
+
+    void resume()
+    {
+        if (m_sink && m_sink->state() == QAudio::SuspendedState)
+            m_sink->resume();
+    }
+
+    void suspend()
+    {
+        if (m_sink && m_sink->state() != QAudio::StoppedState)
+            m_sink->suspend();
+    }
+
+private:
+    std::shared_ptr<DeviceAudioOutput::Core> m_core;
+    QAudioDevice m_device;
+    QAudioFormat m_format;
+    QAudioSink *m_sink = nullptr;
+    GraphReader *m_reader = nullptr;
+};
+
+} // namespace
+
+QAudioFormat renderFormatFor(const QAudioDevice &device)
+{
+    const QAudioFormat preferred = device.preferredFormat();
+    QAudioFormat format;
+    format.setSampleRate(preferred.sampleRate() > 0 ? preferred.sampleRate() : 48000);
+    format.setChannelCount(std::clamp(preferred.channelCount(), 1, 2));
+    format.setSampleFormat(QAudioFormat::Int16);
+    if (device.isNull() || device.isFormatSupported(format) || !preferred.isValid())
+        return format;
+    return preferred;
+}
+
+DeviceAudioOutput::DeviceAudioOutput(const QAudioDevice &device)
+    : m_device(device)
+    , m_format(renderFormatFor(device))
+    , m_core(std::make_shared<Core>(m_format.sampleRate()))
+{
+    if (device.isNull()) {
+        m_core->state = State::Closed;
+        return;
+    }
+    auto *worker = new SinkWorker(m_core, device, m_format);
+    worker->moveToThread(audioThread());
+    {
+        const QMutexLocker lock(&m_core->workerMutex);
+        m_core->worker = worker;
+    }
+    m_core->post([worker] { worker->start(); });
+}
+
+DeviceAudioOutput::~DeviceAudioOutput()
+{
+    close();
+}
+
+double DeviceAudioOutput::currentTime() const
+{
+    return double(m_core->renderedFrames.load()) / m_format.sampleRate();
+}
+
+void DeviceAudioOutput::connect(SoundChain chain)
+{
+    if (m_core->state != State::Closed)
+        m_core->graph.connect(std::move(chain));
+}
+
+DeviceAudioOutput::State DeviceAudioOutput::state() const
+{
+    return m_core->state;
+}
+
+void DeviceAudioOutput::resume()
+{
+    m_core->post([core = m_core] {
+        if (auto *w = static_cast<SinkWorker *>(core->worker))
+            w->resume();
+    });
+}
+
+void DeviceAudioOutput::suspend()
+{
+    m_core->post([core = m_core] {
+        if (auto *w = static_cast<SinkWorker *>(core->worker))
+            w->suspend();
+    });
+}
+
+void DeviceAudioOutput::close()
+{
+    m_core->state = State::Closed;
+    // Commands run on the worker's own thread, where it reads its pointer safely.
+    m_core->post([core = m_core] {
+        if (core->worker)
+            core->worker->deleteLater();
+    });
+}
+
+} // namespace zarimok

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "AudioOutput.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <memory>
+
+namespace zarimok {
+
+// An output that plays on a sound device through one QAudioSink fed in pull
+// mode. Rendering runs on the audio thread; connect() and the clock are safe
+// to use from the UI thread. The clock counts the frames handed to the sink.
+class DeviceAudioOutput : public AudioOutput
+{
+public:
+    enum class State { Starting, Running, Suspended, Closed };
+
+    // Opens the device asynchronously; a device that cannot play ends Closed.
+    explicit DeviceAudioOutput(const QAudioDevice &device);
+    ~DeviceAudioOutput() override; // closes
+
+    double currentTime() const override;
+    void connect(SoundChain chain) override;
+
+    State state() const;
+    QAudioDevice device() const { return m_device; }
+    QAudioFormat format() const { return m_format; }
+    // Asks the sink to resume or pause; both return at once.
+    void resume();
+    void suspend();
+    // Stops and releases the sink; the output cannot play again.
+    void close();
+
+    struct Core;
+
+private:
+    QAudioDevice m_device;
+    QAudioFormat m_format;
+    std::shared_ptr<Core> m_core;
+};
+
+// The sample format a device output renders in: 16-bit at the device's own
+// rate and channel count (mono or stereo), or the device's preferred format.
+QAudioFormat renderFormatFor(const QAudioDevice &device);
+
+} // namespace zarimok

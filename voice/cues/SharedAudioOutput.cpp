@@ -1,0 +1,43 @@
+#include "CueState.h"
+#include "Cues.h"
+#include "audio/DeviceAudioOutput.h"
+
+#include <QCoreApplication>
+#include <QMediaDevices>
+
+namespace zarimok {
+namespace {
+
+DeviceAudioOutput *s_shared = nullptr;
+
+void releaseSharedOutput()
+{
+    delete s_shared;
+    s_shared = nullptr;
+}
+
+} // namespace
+
+DeviceAudioOutput *sharedAudioOutput()
+{
+    selectMediaBackend();
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
+        return nullptr;
+    if (!s_shared || s_shared->state() == DeviceAudioOutput::State::Closed) {
+        if (!s_shared)
+            qAddPostRoutine(releaseSharedOutput);
+        delete s_shared;
+        s_shared = new DeviceAudioOutput(device);
+    }
+    if (s_shared->state() == DeviceAudioOutput::State::Suspended)
+        s_shared->resume();
+    return s_shared;
+}
+
+void primeAudioOutput()
+{
+    sharedAudioOutput();
+}
+
+} // namespace zarimok

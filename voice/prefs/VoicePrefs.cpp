@@ -1,0 +1,133 @@
+#include "VoicePrefs.h"
+
+#include "JsonText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSettings>
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcVoicePrefs, "zarimok.voice.prefs")
+
+namespace zarimok {
+namespace {
+
+// The per-user store, named explicitly so it does not depend on how the
+// application names itself.
+QSettings prefsStore()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zarimok"),
+                     QStringLiteral("Zarimok"));
+}
+
+// Device ids are text; any other stored type cannot name a device.
+QString deviceIdFrom(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : QString();
+}
+
+QJsonObject volumesFrom(const QJsonValue &value)
+{
+    if (value.isObject())
+        return value.toObject();
+    if (value.isArray()) {
+        // A list is looked up by position, as its members' indexes.
+        QJsonObject byIndex;
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            byIndex.insert(QString::number(i), array.at(i));
+        return byIndex;
+    }
+    return {};
+}
+
+} // namespace
+
+double clampSensitivity(double value)
+{
+    if (std::isnan(value))
+        return kDefaultMicSensitivity;
+    return std::clamp(value, kMinMicSensitivity, kMaxMicSensitivity);
+}
+
+double clampSensitivity(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return kDefaultMicSensitivity;
+    return clampSensitivity(value.toDouble());
+}
+
+VoicePrefs voicePrefsFromJson(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCInfo(lcVoicePrefs) << "stored voice preferences are not JSON, using defaults:"
+                             << error.errorString();
+        return {};
+    }
+    if (!document.isObject())
+        return {};
+    const QJsonObject stored = document.object();
+    VoicePrefs prefs;
+    prefs.micId = deviceIdFrom(stored.value(u"micId"));
+    prefs.speakerId = deviceIdFrom(stored.value(u"speakerId"));
+    prefs.volumes = volumesFrom(stored.value(u"volumes"));
+    prefs.micSensitivity = clampSensitivity(stored.value(u"micSensitivity"));
+    const QJsonValue noise = stored.value(u"noiseSuppression");
+    prefs.noiseSuppression = !(noise.isBool() && !noise.toBool());
+    return prefs;
+}
+
+QString voicePrefsJson(const VoicePrefs &prefs)
+{
+    return QStringLiteral("{\"micId\":") + jsonStringText(prefs.micId) +
+           QStringLiteral(",\"speakerId\":") + jsonStringText(prefs.speakerId) +
+           QStringLiteral(",\"volumes\":") + jsonValueText(prefs.volumes) +
+           QStringLiteral(",\"micSensitivity\":") + jsonNumberText(prefs.micSensitivity) +
+           QStringLiteral(",\"noiseSuppression\":") +
+           (prefs.noiseSuppression ? QStringLiteral("true") : QStringLiteral("false")) + u'}';
+}
+
+VoicePrefs loadVoicePrefs()
+{
+    const QSettings store = prefsStore();
+    const QVariant stored = store.value(kVoicePrefsKey.toString());
+    if (!stored.isValid())
+        return {};
+    return voicePrefsFromJson(stored.toString());
+}
+
+VoicePrefs saveVoicePrefs(const VoicePrefsPatch &patch)
+{
+    VoicePrefs prefs = loadVoicePrefs();
+    if (patch.micId)
+        prefs.micId = *patch.micId;
+    if (patch.speakerId)
+        prefs.speakerId = *patch.speakerId;
+    if (patch.volumes)
+        prefs.volumes = *patch.volumes;
+    if (patch.micSensitivity)
+        prefs.micSensitivity = *patch.micSensitivity;
+    if (patch.noiseSuppression)
+        prefs.noiseSuppression = *patch.noiseSuppression;
+
+    QSettings store = prefsStore();
+    store.setValue(kVoicePrefsKey.toString(), voicePrefsJson(prefs));
+    store.sync();
+    if (store.status() != QSettings::NoError)
+        qCWarning(lcVoicePrefs) << "voice preferences could not be stored:" << store.status();
+    return prefs;
+}
+
+double storedVolume(const VoicePrefs &prefs, const QString &key)
+{
+    const QJsonValue level = prefs.volumes.value(key);
+    return level.isDouble() ? level.toDouble() : 1.0;
+}
+
+} // namespace zarimok

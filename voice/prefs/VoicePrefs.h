@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+
+namespace zarimok {
+
+inline constexpr QStringView kVoicePrefsKey = u"zarimok.voice.prefs";
+inline constexpr double kDefaultMicSensitivity = 0.68;
+inline constexpr double kMinMicSensitivity = 0.05;
+inline constexpr double kMaxMicSensitivity = 1.0;
+
+// The voice settings that outlive a run, kept as JSON text under one key of
+// the per-user settings store. There is no cache: read it when you need it.
+struct VoicePrefs
+{
+    QString micId;     // empty: the system's default microphone
+    QString speakerId; // empty: the system's default output
+    // Playback level per participant identity ("screen:" + identity for the
+    // shared screen's sound), 0 to 1; an absent key means 1. Members are kept
+    // as stored, so a foreign value survives the next save unchanged.
+    QJsonObject volumes;
+    double micSensitivity = kDefaultMicSensitivity;
+    bool noiseSuppression = true;
+
+    friend bool operator==(const VoicePrefs &, const VoicePrefs &) = default;
+};
+
+// Any subset of the fields; what is absent keeps its stored value on save.
+struct VoicePrefsPatch
+{
+    std::optional<QString> micId;
+    std::optional<QString> speakerId;
+    std::optional<QJsonObject> volumes; // replaces the stored map whole
+    std::optional<double> micSensitivity;
+    std::optional<bool> noiseSuppression;
+};
+
+// The default for anything that is not a number (or NaN); otherwise the value
+// limited to 0.05..1 (infinities give the nearer bound).
+double clampSensitivity(const QJsonValue &value);
+double clampSensitivity(double value);
+
+// The stored record, with every field normalised; the store is not touched.
+VoicePrefs loadVoicePrefs();
+
+// Merges the patch over a fresh load, stores the whole record and answers it.
+// Values are stored as given, unclamped.
+VoicePrefs saveVoicePrefs(const VoicePrefsPatch &patch);
+
+// The stored text: the five members in their fixed order, numbers in their
+// shortest exact form.
+QString voicePrefsJson(const VoicePrefs &prefs);
+
+// The record that stored text stands for (defaults when it is not a JSON object).
+VoicePrefs voicePrefsFromJson(const QString &text);
+
+// A participant's stored level: the number under the key, 1 when absent or
+// not a number.
+double storedVolume(const VoicePrefs &prefs, const QString &key);
+
+} // namespace zarimok
