@@ -2,6 +2,8 @@
 
 #include <QVariant>
 
+#include <cmath>
+
 namespace zarimok {
 
 std::optional<QString> idFromJson(const QJsonValue &value)
@@ -9,11 +11,15 @@ std::optional<QString> idFromJson(const QJsonValue &value)
     if (value.isString())
         return value.toString();
     if (value.isDouble()) {
-        // The JSON reader keeps integer literals as 64-bit integers and everything else as
-        // doubles; only the former is an identifier we can keep exactly.
+        // Integer literals are read as exact 64-bit integers; any other number is a double,
+        // kept only when its value is an integer that a double holds exactly.
         const QVariant number = value.toVariant();
         if (number.typeId() == QMetaType::LongLong)
             return QString::number(number.toLongLong());
+        const double d = value.toDouble();
+        constexpr double exactLimit = 9007199254740992.0; // 2^53
+        if (std::isfinite(d) && std::trunc(d) == d && std::abs(d) <= exactLimit)
+            return QString::number(qint64(d));
     }
     return std::nullopt;
 }

@@ -12,11 +12,12 @@ namespace zarimok {
 
 // Identifiers are opaque: they are only compared for equality, used as keys and put into
 // request paths. The service may send one as a JSON string or as a JSON integer. A string is
-// kept exactly as received. An integer is kept as its canonical decimal text, so the same
-// number from REST and from the gateway still compares equal and goes into a path unchanged.
-// A number with a fraction or beyond the exactly representable range is refused: it cannot be
-// kept without changing its value, and a changed identifier would silently name something
-// else. Identifiers are always written back as strings.
+// kept exactly as received. A number whose value is an integer is kept as its canonical
+// decimal text (42, 42.0 and 4.2e1 all give "42"), so the same number from REST and from the
+// gateway compares equal and goes into a path unchanged. A number with a fraction, or one too
+// large to be held exactly, is refused: it cannot be kept without changing its value, and a
+// changed identifier would silently name something else. Identifiers are always written back
+// as strings.
 std::optional<QString> idFromJson(const QJsonValue &value);
 
 // Reads the fields of one record. Each call is a no-op once a field has failed; the first

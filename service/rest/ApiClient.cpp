@@ -5,8 +5,6 @@
 #include "ServiceOrigin.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
 
 namespace zarimok {
 
@@ -48,15 +46,6 @@ ApiClient::ApiClient(const QUrl &origin, QObject *parent)
     m_network->setCookieJar(new NoCookieJar(m_network));
 }
 
-ApiClient::~ApiClient()
-{
-    // Replies still in flight are aborted with the network manager; their callbacks must not
-    // run into callers that are being torn down with us.
-    const QList<QNetworkReply *> replies = m_network->findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : replies)
-        reply->disconnect();
-}
-
 template <typename T, typename Decode>
 void ApiClient::call(const QByteArray &method, const std::optional<QString> &path,
                      std::optional<QJsonObject> body, const QString &token, QObject *context,
@@ -70,28 +59,25 @@ void ApiClient::call(const QByteArray &method, const std::optional<QString> &pat
         QMetaObject::invokeMethod(
             context,
             [done = std::move(done)] {
-                done(ApiFailure::badRequest(u"path parameter cannot be a path segment"_s));
+                done(ApiFailure::badRequest(u"a path parameter is empty or a dot segment"_s));
             },
             Qt::QueuedConnection);
         return;
     }
     RequestOptions options{method, std::move(body)};
-    // The client itself is checked too, so that nothing runs after it is gone.
-    apiRequest(*m_network, m_origin, *path, options, token, context,
-               [done = std::move(done), decode, guard = QPointer<ApiClient>(this),
-                where = *path](const ApiResult<QJsonValue> &result) {
-                   if (!guard)
-                       return;
-                   if (!result.ok())
-                       return done(result.failure());
-                   QString why;
-                   std::optional<T> decoded = decode(result.value(), &why);
-                   if (!decoded) {
-                       qCWarning(lcRest).noquote() << where << "reply not understood:" << why;
-                       return done(ApiFailure::badReply(why));
-                   }
-                   done(std::move(*decoded));
-               });
+    apiRequest(
+        *m_network, m_origin, *path, options, token, context,
+        [done = std::move(done), decode, where = *path](const ApiResult<QJsonValue> &result) {
+            if (!result.ok())
+                return done(result.failure());
+            QString why;
+            std::optional<T> decoded = decode(result.value(), &why);
+            if (!decoded) {
+                qCWarning(lcRest).noquote() << where << "reply not understood:" << why;
+                return done(ApiFailure::badReply(why));
+            }
+            done(std::move(*decoded));
+        });
 }
 
 void ApiClient::registerAccount(const RegisterForm &form, QObject *context,

@@ -17,8 +17,8 @@ namespace zarimok {
 // Every operation is asynchronous: it returns at once and later calls `done` exactly once, on
 // the thread of `context` (the UI thread), with the decoded reply or a failure. `done` never
 // runs once `context` or this client has been destroyed, so a caller passes itself as the
-// context and may capture `this` freely. Requests are neither queued, cancelled, retried nor
-// timed out; replies complete in whatever order they arrive.
+// context and may capture `this` freely (a null context stands for this client). Requests are
+// neither queued, cancelled, retried nor timed out; replies complete in whatever order they arrive.
 //
 // The client keeps no session: every operation but registration and sign-in takes the
 // session token, which is sent as a bearer token and never logged.
@@ -42,7 +42,6 @@ public:
     // Talks to the service origin fixed at build time.
     explicit ApiClient(QObject *parent = nullptr);
     explicit ApiClient(const QUrl &origin, QObject *parent = nullptr);
-    ~ApiClient() override;
 
     QUrl origin() const { return m_origin; }
 
