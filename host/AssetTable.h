@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 class QIODevice;
@@ -13,13 +12,14 @@ class QQmlEngine;
 namespace zarimok {
 
 // The packaged resources, stored Brotli-compressed inside the executable and
-// decompressed on request.
+// decompressed on request. Safe to call from any thread.
 class AssetTable
 {
 public:
     // The plain bytes of the entry with exactly this key, or nothing.
     static std::optional<QByteArray> read(QStringView key);
     static QStringList keys();
+    static bool contains(QStringView key);
 };
 
 // A read-only device over the plain bytes of an entry (for a media player),

@@ -1,5 +1,5 @@
-#include <QGuiApplication>
-#include <QQmlApplicationEngine>
+#include "HostRun.h"
+
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Zarimok_HostPlugin)
@@ -10,11 +10,5 @@ Q_IMPORT_QML_PLUGIN(Zarimok_WorkspacePlugin)
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zarimok/Host/qml/MainWindow.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 101;
-    return app.exec();
+    return zarimok::runHost(argc, argv);
 }

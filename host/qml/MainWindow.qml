@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Window
 import Zarimok.App
 
+// The one window. The host creates it with its title and sizes from the fixed
+// configuration; the values here only keep the file usable on its own.
 Window {
     id: root
     title: "Zarimok"
