@@ -1,7 +1,6 @@
 #include "RecordFields.h"
 
 #include <QVariant>
-
 #include <cmath>
 
 namespace zarimok {
