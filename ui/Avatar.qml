@@ -1,4 +1,5 @@
 import QtQuick
+import Zarimok.Ui
 
 // A round letter avatar in the name's colour, with an optional status dot that looks
 // cut out of the `ring` colour it sits on. `status`: "online", "idle", "offline" or "none".

@@ -30,27 +30,20 @@ Item {
             width: Math.max(0, root.width - 2 * inset)
             height: Math.max(0, root.height - 2 * inset)
 
-            Loader {
+            Rectangle {
                 anchors.fill: parent
-                sourceComponent: layer.blur > 0 ? blurred : sharp
+                visible: layer.blur <= 0
+                radius: Math.max(0, root.radius + layer.spread)
+                color: layer.modelData.color
             }
 
-            Component {
-                id: sharp
-                Rectangle {
-                    radius: Math.max(0, root.radius + layer.spread)
-                    color: layer.modelData.color
-                }
-            }
-
-            Component {
-                id: blurred
-                RectangularGlow {
-                    glowRadius: layer.blur
-                    spread: 0
-                    color: layer.modelData.color
-                    cornerRadius: Math.max(0, root.radius - layer.inset) + layer.blur
-                }
+            RectangularGlow {
+                anchors.fill: parent
+                visible: layer.blur > 0
+                glowRadius: Math.max(0.01, layer.blur)
+                spread: 0
+                color: layer.modelData.color
+                cornerRadius: Math.max(0, root.radius - layer.inset) + layer.blur
             }
         }
     }

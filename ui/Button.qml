@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import Zarimok.Ui
 
 // The program's push button. `variant`: "default", "secondary", "ghost", "outline",
 // "danger"; `size`: "default", "sm", "icon". An icon (icon.name) goes before the text.

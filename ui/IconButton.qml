@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Zarimok.Ui
 
 // A 32 x 32 icon button with a tooltip (`title`). icon.name picks the glyph,
 // icon.width its size; a non-transparent icon.color overrides the muted look.

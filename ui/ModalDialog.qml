@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import Zarimok.Ui
 
 // A dialog over the whole window. The dimmed backdrop is one "Kapat" button and the
 // header has a close button: both emit close(), and the owner decides whether the dialog

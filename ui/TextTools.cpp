@@ -2,12 +2,25 @@
 
 #include "AvatarRules.h"
 #include "TextCase.h"
+#include "ThemeFonts.h"
 
 namespace zarimok {
 
 TextTools::TextTools(QObject *parent)
     : QObject(parent)
 {
+}
+
+QString TextTools::fontFamily() const
+{
+    loadThemeFonts();
+    return QString::fromUtf16(themeFontFamily);
+}
+
+QString TextTools::monoFamily() const
+{
+    loadThemeFonts();
+    return QString::fromUtf16(themeMonoFamily);
 }
 
 QString TextTools::turkishUpper(const QString &text) const

@@ -1,6 +1,7 @@
 pragma Singleton
 
 import QtQuick
+import Zarimok.Ui
 
 // The one dark look every screen shares. QML colour strings are #AARRGGBB, so a
 // colour with alpha is written alpha first here.
@@ -37,8 +38,8 @@ QtObject {
     readonly property color backdrop: "#b3000000" // black at 70 %
 
     // Fonts: "gg sans" resolves to a local face or the packaged Noto Sans (loadThemeFonts).
-    readonly property string fontFamily: "gg sans"
-    readonly property string monoFamily: "ui-monospace"
+    readonly property string fontFamily: TextTools.fontFamily // "gg sans"
+    readonly property string monoFamily: TextTools.monoFamily // "ui-monospace" and its fallbacks
 
     // Text defaults and named sizes (pixel size, line height in pixels).
     readonly property int textBase: 16
