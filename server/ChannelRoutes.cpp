@@ -1,0 +1,172 @@
+#include "Access.h"
+#include "ErrorTexts.h"
+#include "RouteGroups.h"
+#include "Router.h"
+#include "ServiceContext.h"
+#include "Validation.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+using Method = QHttpServerRequest::Method;
+
+namespace zarimok::server {
+
+namespace {
+
+constexpr int maxOwnedChannels = 2;
+
+HttpReply listChannels(ServiceContext &context, const RestRequest &request)
+{
+    return HttpReply::json(listToJson(context.channels.channelsOf(request.user.id)));
+}
+
+HttpReply createChannel(ServiceContext &context, const RestRequest &request)
+{
+    const std::optional<QJsonObject> body = request.jsonObject();
+    const std::optional<QString> name = body ? textField(*body, "name"_L1) : std::nullopt;
+    if (!name)
+        return HttpReply::error(400, errors::invalidBody());
+    if (!isValidName(name->trimmed()))
+        return HttpReply::error(400, errors::invalidChannelName());
+    if (context.channels.ownedCount(request.user.id) >= maxOwnedChannels)
+        return HttpReply::error(409, errors::ownedChannelLimit());
+    return HttpReply::json(
+        context.channels.createChannel(name->trimmed(), request.user.id).toJson(), 201);
+}
+
+HttpReply getChannel(ServiceContext &context, const RestRequest &request)
+{
+    const auto access = checkChannelAccess(context.channels, request.params.at(0), request.user.id,
+                                           Requirement::Member);
+    if (const auto *denied = std::get_if<HttpReply>(&access))
+        return *denied;
+    const ChannelSummary &channel = std::get<ChannelAccess>(access).channel;
+    const ChannelDetail detail{channel.id, channel.name, channel.ownerId,
+                               context.channels.rooms(channel.id, request.user.id),
+                               context.channels.members(channel.id)};
+    return HttpReply::json(detail.toJson());
+}
+
+HttpReply deleteChannel(ServiceContext &context, const RestRequest &request)
+{
+    const auto access = checkChannelAccess(context.channels, request.params.at(0), request.user.id,
+                                           Requirement::Owner);
+    if (const auto *denied = std::get_if<HttpReply>(&access))
+        return *denied;
+    const QString channelId = std::get<ChannelAccess>(access).channel.id;
+    QStringList roomIds;
+    for (const RoomRef &room : context.channels.roomRefs(channelId))
+        roomIds.append(room.id);
+    const QStringList memberIds = context.channels.memberIds(channelId);
+    context.channels.deleteChannel(channelId);
+    Q_EMIT context.events->channelDeleted(channelId, roomIds, memberIds);
+    return HttpReply::noContent();
+}
+
+HttpReply createRoom(ServiceContext &context, const RestRequest &request)
+{
+    const auto access = checkChannelAccess(context.channels, request.params.at(0), request.user.id,
+                                           Requirement::Manager);
+    if (const auto *denied = std::get_if<HttpReply>(&access))
+        return *denied;
+    const std::optional<QJsonObject> body = request.jsonObject();
+    const std::optional<QString> name = body ? textField(*body, "name"_L1) : std::nullopt;
+    const std::optional<QString> kind = body ? textField(*body, "kind"_L1) : std::nullopt;
+    if (!name || !kind)
+        return HttpReply::error(400, errors::invalidBody());
+    if (!isValidName(name->trimmed()))
+        return HttpReply::error(400, errors::invalidRoomName());
+    if (*kind != u"TEXT" && *kind != u"VOICE")
+        return HttpReply::error(400, errors::invalidRoomKind());
+    const QString channelId = std::get<ChannelAccess>(access).channel.id;
+    const Room room = context.channels.createRoom(channelId, name->trimmed(), *kind);
+    Q_EMIT context.events->roomCreated(channelId, room);
+    return HttpReply::json(room.toJson(), 201);
+}
+
+HttpReply deleteRoom(ServiceContext &context, const RestRequest &request)
+{
+    const auto access = checkChannelAccess(context.channels, request.params.at(0), request.user.id,
+                                           Requirement::Manager);
+    if (const auto *denied = std::get_if<HttpReply>(&access))
+        return *denied;
+    const QString channelId = std::get<ChannelAccess>(access).channel.id;
+    const std::optional<RoomRef> room = context.channels.room(request.params.at(1));
+    if (!room || room->channelId != channelId)
+        return HttpReply::error(404, errors::roomNotFound());
+    const QStringList memberIds = context.channels.memberIds(channelId);
+    context.channels.deleteRoom(room->id);
+    Q_EMIT context.events->roomDeleted(channelId, room->toRoom(), memberIds);
+    return HttpReply::noContent();
+}
+
+HttpReply setRole(ServiceContext &context, const RestRequest &request)
+{
+    const auto access = checkChannelAccess(context.channels, request.params.at(0), request.user.id,
+                                           Requirement::Manager);
+    if (const auto *denied = std::get_if<HttpReply>(&access))
+        return *denied;
+    const std::optional<QJsonObject> body = request.jsonObject();
+    const std::optional<QString> role = body ? textField(*body, "role"_L1) : std::nullopt;
+    if (!role)
+        return HttpReply::error(400, errors::invalidBody());
+    if (*role != u"admin" && *role != u"member")
+        return HttpReply::error(400, errors::invalidRole());
+    const QString channelId = std::get<ChannelAccess>(access).channel.id;
+    std::optional<Member> target = context.channels.member(channelId, request.params.at(1));
+    if (!target)
+        return HttpReply::error(404, errors::memberNotFound());
+    if (target->role == u"owner")
+        return HttpReply::error(403, errors::ownerRoleFixed());
+    context.channels.setRole(channelId, target->id, *role);
+    target->role = *role;
+    return HttpReply::json(target->toJson());
+}
+
+HttpReply createInvite(ServiceContext &context, const RestRequest &request)
+{
+    const auto access = checkChannelAccess(context.channels, request.params.at(0), request.user.id,
+                                           Requirement::Member);
+    if (const auto *denied = std::get_if<HttpReply>(&access))
+        return *denied;
+    const QString code =
+        context.channels.createInvite(std::get<ChannelAccess>(access).channel.id, request.user.id);
+    return HttpReply::json(InviteCode{code}.toJson(), 201);
+}
+
+HttpReply joinInvite(ServiceContext &context, const RestRequest &request)
+{
+    // Codes are upper case; the join form upper-cases too, so accept any case.
+    const std::optional<QString> channelId =
+        context.channels.channelForInvite(request.params.at(0).toUpper());
+    const std::optional<ChannelSummary> channel =
+        channelId ? context.channels.channel(*channelId) : std::nullopt;
+    if (!channel)
+        return HttpReply::error(404, errors::inviteNotFound());
+    if (context.channels.addMember(channel->id, request.user.id))
+        Q_EMIT context.events->memberJoined(channel->id, request.user.id);
+    return HttpReply::json(channel->toJson());
+}
+
+} // namespace
+
+void addChannelRoutes(Router &router, ServiceContext &context)
+{
+    const auto bind = [&context](HttpReply (*handler)(ServiceContext &, const RestRequest &)) {
+        return
+            [&context, handler](const RestRequest &request) { return handler(context, request); };
+    };
+    constexpr auto session = Router::Access::Session;
+    router.add(Method::Get, u"/channels", session, bind(listChannels));
+    router.add(Method::Post, u"/channels", session, bind(createChannel));
+    router.add(Method::Get, u"/channels/{}", session, bind(getChannel));
+    router.add(Method::Delete, u"/channels/{}", session, bind(deleteChannel));
+    router.add(Method::Post, u"/channels/{}/sub-channels", session, bind(createRoom));
+    router.add(Method::Delete, u"/channels/{}/sub-channels/{}", session, bind(deleteRoom));
+    router.add(Method::Post, u"/channels/{}/members/{}/role", session, bind(setRole));
+    router.add(Method::Post, u"/channels/{}/invites", session, bind(createInvite));
+    router.add(Method::Post, u"/invites/{}/join", session, bind(joinInvite));
+}
+
+} // namespace zarimok::server

@@ -1,0 +1,91 @@
+#include "Database.h"
+
+#include "Schema.h"
+#include "ServerLog.h"
+#include "Sql.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QUuid>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zarimok::server {
+
+Database::~Database()
+{
+    if (m_connectionName.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool Database::open(const QString &dataDir, QString *error)
+{
+    if (!QDir().mkpath(dataDir)) {
+        *error = u"cannot create data folder "_s + dataDir;
+        return false;
+    }
+    m_connectionName = u"zarimok-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
+    db.setDatabaseName(QDir(dataDir).filePath(u"zarimok.sqlite"_s));
+    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+    if (!db.open()) {
+        *error = u"cannot open database: "_s + db.lastError().text();
+        return false;
+    }
+    try {
+        QSqlQuery mode = runSql(db, u"PRAGMA journal_mode=WAL"_s);
+        if (!mode.next() || mode.value(0).toString().compare(u"wal"_s, Qt::CaseInsensitive) != 0)
+            qCWarning(lcStore) << "SQLite did not switch to WAL mode";
+        // WAL with NORMAL keeps every commit atomic and durable across a process crash.
+        runSql(db, u"PRAGMA synchronous=NORMAL"_s);
+        runSql(db, u"PRAGMA foreign_keys=ON"_s);
+    } catch (const StoreError &) {
+        *error = u"cannot configure database"_s;
+        return false;
+    }
+    return migrate(error);
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+int Database::schemaVersion() const
+{
+    QSqlQuery query = runSql(connection(), u"PRAGMA user_version"_s);
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+bool Database::migrate(QString *error)
+{
+    const QList<QStringList> &migrations = schemaMigrations();
+    try {
+        const int current = schemaVersion();
+        if (current > migrations.size()) {
+            *error =
+                u"data folder was written by a newer zarimok-server (schema %1)"_s.arg(current);
+            return false;
+        }
+        for (int version = current + 1; version <= migrations.size(); ++version) {
+            inTransaction(connection(), [&] {
+                for (const QString &statement : migrations.at(version - 1))
+                    runSql(connection(), statement);
+                // PRAGMA takes no bound values; the version is our own integer.
+                runSql(connection(), u"PRAGMA user_version=%1"_s.arg(version));
+            });
+            qCInfo(lcStore) << "schema migrated to version" << version;
+        }
+    } catch (const StoreError &) {
+        *error = u"schema migration failed"_s;
+        return false;
+    }
+    return true;
+}
+
+} // namespace zarimok::server

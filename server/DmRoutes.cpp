@@ -1,0 +1,87 @@
+#include "ErrorTexts.h"
+#include "RouteGroups.h"
+#include "Router.h"
+#include "ServiceContext.h"
+#include "Validation.h"
+
+using namespace Qt::Literals::StringLiterals;
+using Method = QHttpServerRequest::Method;
+
+namespace zarimok::server {
+
+namespace {
+
+HttpReply openDm(ServiceContext &context, const RestRequest &request)
+{
+    const std::optional<QJsonObject> body = request.jsonObject();
+    const std::optional<QString> userId = body ? textField(*body, "userId"_L1) : std::nullopt;
+    if (!userId)
+        return HttpReply::error(400, errors::invalidBody());
+    const std::optional<User> peer = context.users.findById(*userId);
+    if (!peer)
+        return HttpReply::error(404, errors::userNotFound());
+    if (peer->id != request.user.id && !context.channels.shareChannel(request.user.id, peer->id))
+        return HttpReply::error(403, errors::noSharedChannel());
+    return HttpReply::json(context.dms.open(request.user, *peer).toJson());
+}
+
+HttpReply listDms(ServiceContext &context, const RestRequest &request)
+{
+    return HttpReply::json(listToJson(context.dms.conversationsOf(request.user.id)));
+}
+
+std::variant<DmStore::Participants, HttpReply> checkParticipant(ServiceContext &context,
+                                                                const RestRequest &request)
+{
+    const std::optional<DmStore::Participants> conversation =
+        context.dms.participants(request.params.at(0));
+    if (!conversation)
+        return HttpReply::error(404, errors::conversationNotFound());
+    if (!conversation->includes(request.user.id))
+        return HttpReply::error(403, errors::notAParticipant());
+    return *conversation;
+}
+
+HttpReply listDmMessages(ServiceContext &context, const RestRequest &request)
+{
+    const auto access = checkParticipant(context, request);
+    if (const auto *denied = std::get_if<HttpReply>(&access))
+        return *denied;
+    return HttpReply::json(listToJson(
+        context.dms.latest(std::get<DmStore::Participants>(access).id, limits::listedMessages)));
+}
+
+HttpReply sendDm(ServiceContext &context, const RestRequest &request)
+{
+    const auto access = checkParticipant(context, request);
+    if (const auto *denied = std::get_if<HttpReply>(&access))
+        return *denied;
+    const DmStore::Participants &conversation = std::get<DmStore::Participants>(access);
+    const std::optional<QJsonObject> body = request.jsonObject();
+    const std::optional<QString> content = body ? textField(*body, "content"_L1) : std::nullopt;
+    if (!content)
+        return HttpReply::error(400, errors::invalidBody());
+    if (const QString problem = messageContentProblem(*content); !problem.isEmpty())
+        return HttpReply::error(400, problem);
+    const Message message = context.dms.add(conversation.id, request.user, *content);
+    Q_EMIT context.events->dmCreated(conversation.id, {conversation.userA, conversation.userB},
+                                     message);
+    return HttpReply::json(message.toJson(), 201);
+}
+
+} // namespace
+
+void addDmRoutes(Router &router, ServiceContext &context)
+{
+    const auto bind = [&context](HttpReply (*handler)(ServiceContext &, const RestRequest &)) {
+        return
+            [&context, handler](const RestRequest &request) { return handler(context, request); };
+    };
+    constexpr auto session = Router::Access::Session;
+    router.add(Method::Post, u"/dms", session, bind(openDm));
+    router.add(Method::Get, u"/dms", session, bind(listDms));
+    router.add(Method::Get, u"/dms/{}/messages", session, bind(listDmMessages));
+    router.add(Method::Post, u"/dms/{}/messages", session, bind(sendDm));
+}
+
+} // namespace zarimok::server

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Records.h"
+
+#include <QSqlDatabase>
+#include <optional>
+
+namespace zarimok::server {
+
+// Direct conversations: one per pair of users (or one user with himself), and their messages.
+class DmStore
+{
+public:
+    explicit DmStore(QSqlDatabase db)
+        : m_db(std::move(db))
+    {
+    }
+
+    struct Participants
+    {
+        QString id;
+        QString userA;
+        QString userB;
+
+        bool includes(const QString &userId) const { return userA == userId || userB == userId; }
+    };
+
+    // The pair's conversation, created on first use; seen from `self`.
+    DmConversation open(const User &self, const User &peer);
+    QList<DmConversation> conversationsOf(const QString &userId) const;
+    std::optional<Participants> participants(const QString &conversationId) const;
+
+    QList<Message> latest(const QString &conversationId, int limit) const;
+    Message add(const QString &conversationId, const User &author, const QString &content);
+
+private:
+    QSqlDatabase m_db;
+};
+
+} // namespace zarimok::server

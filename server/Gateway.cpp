@@ -1,0 +1,405 @@
+#include "Gateway.h"
+
+#include "Access.h"
+#include "ErrorTexts.h"
+#include "RestRequest.h"
+#include "ServerLog.h"
+#include "SessionTokens.h"
+#include "Sql.h"
+#include "Validation.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zarimok::server {
+
+namespace {
+
+QJsonObject voiceFrame(const QString &op, const VoiceState &state)
+{
+    QJsonObject frame = state.toJson();
+    frame.insert(u"op"_s, op);
+    return frame;
+}
+
+QJsonObject presenceFrame(const QString &op, const QString &userId)
+{
+    return {{u"op"_s, op}, {u"userId"_s, userId}};
+}
+
+} // namespace
+
+Gateway::Gateway(ServiceContext &context, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+{
+    ServiceEvents *events = context.events;
+    connect(events, &ServiceEvents::messageCreated, this, &Gateway::onMessageCreated);
+    connect(events, &ServiceEvents::dmCreated, this, &Gateway::onDmCreated);
+    connect(events, &ServiceEvents::roomCreated, this, &Gateway::onRoomCreated);
+    connect(events, &ServiceEvents::roomDeleted, this, &Gateway::onRoomDeleted);
+    connect(events, &ServiceEvents::memberJoined, this, &Gateway::onMemberJoined);
+    connect(events, &ServiceEvents::channelDeleted, this, &Gateway::onChannelDeleted);
+}
+
+Gateway::~Gateway()
+{
+    qDeleteAll(m_connections);
+}
+
+void Gateway::accept(std::unique_ptr<QWebSocket> socket)
+{
+    auto *connection = new GatewayConnection(std::move(socket), this);
+    m_connections.append(connection);
+    connect(connection, &GatewayConnection::frameReceived, this, &Gateway::onFrame);
+    connect(connection, &GatewayConnection::closed, this, &Gateway::onClosed);
+}
+
+void Gateway::onFrame(GatewayConnection *connection, const QString &op, const Frame &frame)
+{
+    try {
+        if (op == u"IDENTIFY") {
+            identify(connection, frame);
+            return;
+        }
+        static const QSet<QString> known{u"MESSAGE_CREATE"_s, u"DM_CREATE"_s,   u"TYPING_START"_s,
+                                         u"VOICE_JOIN"_s,     u"VOICE_LEAVE"_s, u"VOICE_STATE"_s,
+                                         u"VOICE_MEME"_s};
+        if (!known.contains(op)) {
+            connection->sendError(errors::unknownOperation());
+            return;
+        }
+        if (!connection->isIdentified()) {
+            connection->sendError(errors::identifyFirst());
+            return;
+        }
+        if (op == u"MESSAGE_CREATE")
+            messageCreate(connection, frame);
+        else if (op == u"DM_CREATE")
+            dmCreate(connection, frame);
+        else if (op == u"TYPING_START")
+            typingStart(connection, frame);
+        else if (op == u"VOICE_JOIN")
+            voiceJoin(connection, frame);
+        else if (op == u"VOICE_LEAVE")
+            voiceLeave(connection);
+        else if (op == u"VOICE_STATE")
+            voiceState(connection, frame);
+        else if (op == u"VOICE_MEME")
+            voiceMeme(connection, frame);
+    } catch (const StoreError &error) {
+        qCCritical(lcGateway) << "frame failed:" << op << error.what();
+        connection->sendError(errors::serverFault());
+    }
+}
+
+void Gateway::identify(GatewayConnection *connection, const Frame &frame)
+{
+    if (connection->isIdentified()) {
+        connection->sendError(errors::alreadyIdentified());
+        return;
+    }
+    const std::optional<QString> token = textField(frame, "token"_L1);
+    if (!token) {
+        connection->sendError(errors::badFields());
+        return;
+    }
+    const std::optional<User> user =
+        token->isEmpty() ? std::nullopt
+                         : m_context.users.userForSession(sessionTokenDigest(token->toUtf8()));
+    if (!user) {
+        connection->refuse(errors::unauthenticated());
+        return;
+    }
+    connection->identify(*user);
+    QList<GatewayConnection *> &own = m_connectionsByUser[user->id];
+    const bool firstConnection = own.isEmpty();
+    own.append(connection);
+
+    const QStringList coMembers = m_context.channels.coMemberIds(user->id);
+    QStringList online = onlineAmong(coMembers);
+    if (!online.contains(user->id))
+        online.append(user->id); // a user in no community still sees himself
+    const QJsonObject ready{
+        {u"op"_s, u"READY"_s},
+        {u"voiceStates"_s, listToJson(m_voice.statesIn(m_context.channels.channelIdsOf(user->id)))},
+        {u"onlineUserIds"_s, idListToJson(online)},
+    };
+    connection->send(frameText(ready));
+    if (firstConnection)
+        sendToUsers(coMembers, presenceFrame(u"PRESENCE_JOIN"_s, user->id), user->id);
+    qCDebug(lcGateway) << "identified user" << user->id;
+}
+
+void Gateway::onClosed(GatewayConnection *connection)
+{
+    m_connections.removeOne(connection);
+    connection->deleteLater();
+    if (!connection->isIdentified())
+        return;
+    const QString userId = connection->user().id;
+    QList<GatewayConnection *> &own = m_connectionsByUser[userId];
+    own.removeOne(connection);
+    if (!own.isEmpty())
+        return;
+    m_connectionsByUser.remove(userId);
+    try {
+        endVoiceState(userId);
+        sendToUsers(m_context.channels.coMemberIds(userId),
+                    presenceFrame(u"PRESENCE_LEAVE"_s, userId), userId);
+    } catch (const StoreError &error) {
+        qCCritical(lcGateway) << "presence update failed:" << error.what();
+    }
+}
+
+void Gateway::messageCreate(GatewayConnection *connection, const Frame &frame)
+{
+    const std::optional<QString> roomId = textField(frame, "channelId"_L1);
+    const std::optional<QString> content = textField(frame, "content"_L1);
+    if (!roomId || !content) {
+        connection->sendError(errors::badFields());
+        return;
+    }
+    const auto access = checkRoomAccess(m_context.channels, *roomId, connection->user().id);
+    if (const auto *denied = std::get_if<HttpReply>(&access)) {
+        connection->sendError(denied->body[u"error"_s].toString());
+        return;
+    }
+    const RoomRef &room = std::get<RoomAccess>(access).room;
+    if (room.isVoice()) {
+        connection->sendError(errors::notATextRoom());
+        return;
+    }
+    if (const QString problem = messageContentProblem(*content); !problem.isEmpty()) {
+        connection->sendError(problem);
+        return;
+    }
+    onMessageCreated(m_context.messages.add(room.id, connection->user(), *content), room.channelId);
+}
+
+void Gateway::dmCreate(GatewayConnection *connection, const Frame &frame)
+{
+    const std::optional<QString> conversationId = textField(frame, "conversationId"_L1);
+    const std::optional<QString> content = textField(frame, "content"_L1);
+    if (!conversationId || !content) {
+        connection->sendError(errors::badFields());
+        return;
+    }
+    const std::optional<DmStore::Participants> conversation =
+        m_context.dms.participants(*conversationId);
+    if (!conversation) {
+        connection->sendError(errors::conversationNotFound());
+        return;
+    }
+    if (!conversation->includes(connection->user().id)) {
+        connection->sendError(errors::notAParticipant());
+        return;
+    }
+    if (const QString problem = messageContentProblem(*content); !problem.isEmpty()) {
+        connection->sendError(problem);
+        return;
+    }
+    onDmCreated(conversation->id, {conversation->userA, conversation->userB},
+                m_context.dms.add(conversation->id, connection->user(), *content));
+}
+
+void Gateway::typingStart(GatewayConnection *connection, const Frame &frame)
+{
+    const std::optional<QString> roomId = textField(frame, "channelId"_L1);
+    if (!roomId) {
+        connection->sendError(errors::badFields());
+        return;
+    }
+    const User &user = connection->user();
+    const auto access = checkRoomAccess(m_context.channels, *roomId, user.id);
+    if (const auto *denied = std::get_if<HttpReply>(&access)) {
+        connection->sendError(denied->body[u"error"_s].toString());
+        return;
+    }
+    const RoomRef &room = std::get<RoomAccess>(access).room;
+    const QJsonObject typing{{u"op"_s, u"TYPING_START"_s},
+                             {u"userId"_s, user.id},
+                             {u"username"_s, user.username},
+                             {u"channelId"_s, room.id}};
+    sendToUsers(m_context.channels.memberIds(room.channelId), typing, user.id);
+}
+
+void Gateway::voiceJoin(GatewayConnection *connection, const Frame &frame)
+{
+    const std::optional<QString> roomId = textField(frame, "channelId"_L1);
+    if (!roomId) {
+        connection->sendError(errors::badFields());
+        return;
+    }
+    const User &user = connection->user();
+    const auto access = checkRoomAccess(m_context.channels, *roomId, user.id);
+    if (const auto *denied = std::get_if<HttpReply>(&access)) {
+        connection->sendError(denied->body[u"error"_s].toString());
+        return;
+    }
+    const RoomRef &room = std::get<RoomAccess>(access).room;
+    if (!room.isVoice()) {
+        connection->sendError(errors::notAVoiceRoom());
+        return;
+    }
+    VoiceState state{room.id, user.id, user.username, true, false};
+    if (const std::optional<VoiceRoster::Entry> previous = m_voice.entryOf(user.id)) {
+        // Microphone and deafen carry over to the new room.
+        state.micOn = previous->state.micOn;
+        state.deafened = previous->state.deafened;
+        if (previous->state.channelId != room.id)
+            endVoiceState(user.id);
+    }
+    m_voice.set({state, room.channelId});
+    sendToUsers(m_context.channels.memberIds(room.channelId), voiceFrame(u"VOICE_JOIN"_s, state));
+}
+
+void Gateway::voiceLeave(GatewayConnection *connection)
+{
+    endVoiceState(connection->user().id);
+}
+
+void Gateway::voiceState(GatewayConnection *connection, const Frame &frame)
+{
+    const QJsonValue micOn = frame.value("micOn"_L1);
+    const QJsonValue deafened = frame.value("deafened"_L1);
+    if (!micOn.isBool() || !deafened.isBool()) {
+        connection->sendError(errors::badFields());
+        return;
+    }
+    std::optional<VoiceRoster::Entry> entry = m_voice.entryOf(connection->user().id);
+    if (!entry)
+        return; // the state belongs to a voice session that has not joined yet, or just left
+    entry->state.micOn = micOn.toBool();
+    entry->state.deafened = deafened.toBool();
+    m_voice.set(*entry);
+    sendToUsers(m_context.channels.memberIds(entry->communityId),
+                voiceFrame(u"VOICE_STATE"_s, entry->state));
+}
+
+void Gateway::voiceMeme(GatewayConnection *connection, const Frame &frame)
+{
+    const std::optional<QString> clip = textField(frame, "content"_L1);
+    if (!clip) {
+        connection->sendError(errors::badFields());
+        return;
+    }
+    if (!isMemeClip(*clip)) {
+        connection->sendError(errors::unknownMeme());
+        return;
+    }
+    const User &user = connection->user();
+    const std::optional<VoiceRoster::Entry> entry = m_voice.entryOf(user.id);
+    if (!entry) {
+        connection->sendError(errors::notInVoice());
+        return;
+    }
+    const QJsonObject meme{{u"op"_s, u"VOICE_MEME"_s},
+                           {u"content"_s, *clip},
+                           {u"userId"_s, user.id},
+                           {u"username"_s, user.username}};
+    sendToUsers(m_voice.usersInRoom(entry->state.channelId), meme);
+}
+
+void Gateway::onMessageCreated(const Message &message, const QString &channelId)
+{
+    sendToUsers(m_context.channels.memberIds(channelId),
+                {{u"op"_s, u"MESSAGE_CREATE"_s}, {u"message"_s, message.toJson()}});
+}
+
+void Gateway::onDmCreated(const QString &conversationId, const QStringList &participantIds,
+                          const Message &message)
+{
+    QStringList recipients = participantIds;
+    recipients.removeDuplicates(); // a conversation with oneself
+    sendToUsers(recipients, {{u"op"_s, u"DM_CREATE"_s},
+                             {u"conversationId"_s, conversationId},
+                             {u"message"_s, message.toJson()}});
+}
+
+void Gateway::onRoomCreated(const QString &channelId, const Room &room)
+{
+    sendToUsers(
+        m_context.channels.memberIds(channelId),
+        {{u"op"_s, u"ROOM_CREATE"_s}, {u"channelId"_s, channelId}, {u"room"_s, room.toJson()}});
+}
+
+void Gateway::onRoomDeleted(const QString &channelId, const Room &room,
+                            const QStringList &memberIds)
+{
+    for (const VoiceRoster::Entry &entry : m_voice.entriesInRooms({room.id}))
+        endVoiceState(entry.state.userId);
+    sendToUsers(
+        memberIds,
+        {{u"op"_s, u"ROOM_DELETE"_s}, {u"channelId"_s, channelId}, {u"room"_s, room.toJson()}});
+}
+
+void Gateway::onMemberJoined(const QString &channelId, const QString &userId)
+{
+    if (!m_connectionsByUser.contains(userId))
+        return;
+    // The newcomer and the community's online members now see each other.
+    const QStringList members = m_context.channels.memberIds(channelId);
+    sendToUsers(members, presenceFrame(u"PRESENCE_JOIN"_s, userId), userId);
+    for (const QString &online : onlineAmong(members)) {
+        if (online != userId)
+            sendToUsers({userId}, presenceFrame(u"PRESENCE_JOIN"_s, online));
+    }
+    for (const VoiceState &state : m_voice.statesIn({channelId}))
+        sendToUsers({userId}, voiceFrame(u"VOICE_JOIN"_s, state));
+}
+
+void Gateway::onChannelDeleted(const QString &channelId, const QStringList &roomIds,
+                               const QStringList &memberIds)
+{
+    for (const VoiceRoster::Entry &entry : m_voice.entriesInRooms(roomIds)) {
+        m_voice.remove(entry.state.userId);
+        sendToUsers(memberIds, voiceFrame(u"VOICE_LEAVE"_s, entry.state));
+    }
+    for (const QString &roomId : roomIds) {
+        sendToUsers(memberIds, {{u"op"_s, u"ROOM_DELETE"_s},
+                                {u"channelId"_s, channelId},
+                                {u"room"_s, QJsonObject{{u"id"_s, roomId}}}});
+    }
+}
+
+void Gateway::endVoiceState(const QString &userId)
+{
+    const std::optional<VoiceRoster::Entry> entry = m_voice.remove(userId);
+    if (!entry)
+        return;
+    sendToUsers(m_context.channels.memberIds(entry->communityId),
+                voiceFrame(u"VOICE_LEAVE"_s, entry->state));
+}
+
+void Gateway::sendToUsers(const QStringList &userIds, const Frame &frame,
+                          const QString &exceptUserId)
+{
+    // Serialised once, whatever the number of recipients.
+    QString text;
+    for (const QString &userId : userIds) {
+        if (userId == exceptUserId)
+            continue;
+        const auto it = m_connectionsByUser.constFind(userId);
+        if (it == m_connectionsByUser.cend())
+            continue;
+        if (text.isEmpty())
+            text = frameText(frame);
+        for (GatewayConnection *connection : *it)
+            connection->send(text);
+    }
+}
+
+QStringList Gateway::onlineAmong(const QStringList &userIds) const
+{
+    QStringList online;
+    for (const QString &userId : userIds) {
+        if (m_connectionsByUser.contains(userId))
+            online.append(userId);
+    }
+    return online;
+}
+
+} // namespace zarimok::server

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "GatewayConnection.h"
+#include "ServiceContext.h"
+#include "VoiceRoster.h"
+
+#include <QHash>
+#include <QObject>
+
+namespace zarimok::server {
+
+// The realtime gateway: identifies connections, keeps presence and voice rosters, and fans
+// frames out to the users concerned.
+class Gateway : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Gateway(ServiceContext &context, QObject *parent = nullptr);
+    ~Gateway() override;
+
+    void accept(std::unique_ptr<QWebSocket> socket);
+
+private:
+    using Frame = QJsonObject;
+    void onFrame(GatewayConnection *connection, const QString &op, const Frame &frame);
+    void onClosed(GatewayConnection *connection);
+
+    void identify(GatewayConnection *connection, const Frame &frame);
+    void messageCreate(GatewayConnection *connection, const Frame &frame);
+    void dmCreate(GatewayConnection *connection, const Frame &frame);
+    void typingStart(GatewayConnection *connection, const Frame &frame);
+    void voiceJoin(GatewayConnection *connection, const Frame &frame);
+    void voiceLeave(GatewayConnection *connection);
+    void voiceState(GatewayConnection *connection, const Frame &frame);
+    void voiceMeme(GatewayConnection *connection, const Frame &frame);
+
+    // Changes made through REST.
+    void onMessageCreated(const Message &message, const QString &channelId);
+    void onDmCreated(const QString &conversationId, const QStringList &participantIds,
+                     const Message &message);
+    void onRoomCreated(const QString &channelId, const Room &room);
+    void onRoomDeleted(const QString &channelId, const Room &room, const QStringList &memberIds);
+    void onMemberJoined(const QString &channelId, const QString &userId);
+    void onChannelDeleted(const QString &channelId, const QStringList &roomIds,
+                          const QStringList &memberIds);
+
+    // Ends the user's voice state, telling the members of its community.
+    void endVoiceState(const QString &userId);
+    void sendToUsers(const QStringList &userIds, const Frame &frame,
+                     const QString &exceptUserId = {});
+    QStringList onlineAmong(const QStringList &userIds) const;
+
+    ServiceContext &m_context;
+    QHash<QString, QList<GatewayConnection *>> m_connectionsByUser;
+    QList<GatewayConnection *> m_connections;
+    VoiceRoster m_voice;
+};
+
+} // namespace zarimok::server

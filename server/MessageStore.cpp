@@ -1,0 +1,47 @@
+#include "MessageStore.h"
+
+#include "Identifiers.h"
+#include "Sql.h"
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zarimok::server {
+
+QList<Message> MessageStore::latest(const QString &roomId, int limit) const
+{
+    QSqlQuery query = runSql(m_db,
+                             u"SELECT m.id, m.room_id, m.author_id, u.username, m.content,"
+                             " m.created_at FROM messages m JOIN users u ON u.id = m.author_id"
+                             " WHERE m.room_id = ? ORDER BY m.seq DESC LIMIT ?"_s,
+                             {roomId, limit});
+    QList<Message> messages;
+    while (query.next())
+        messages.append({query.value(0).toString(), query.value(1).toString(),
+                         query.value(2).toString(), query.value(3).toString(),
+                         query.value(4).toString(), query.value(5).toString()});
+    std::reverse(messages.begin(), messages.end());
+    return messages;
+}
+
+Message MessageStore::add(const QString &roomId, const User &author, const QString &content)
+{
+    const Message message{newIdentifier(), roomId, author.id, author.username, content, nowIso()};
+    runSql(m_db,
+           u"INSERT INTO messages (id, room_id, author_id, content, created_at)"
+           " VALUES (?, ?, ?, ?, ?)"_s,
+           {message.id, roomId, author.id, content, message.createdAt});
+    return message;
+}
+
+void MessageStore::markRead(const QString &roomId, const QString &userId)
+{
+    runSql(m_db,
+           u"INSERT INTO room_reads (room_id, user_id, last_seq)"
+           " VALUES (?, ?, (SELECT COALESCE(MAX(seq), 0) FROM messages WHERE room_id = ?))"
+           " ON CONFLICT (room_id, user_id) DO UPDATE SET last_seq = excluded.last_seq"_s,
+           {roomId, userId, roomId});
+}
+
+} // namespace zarimok::server

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Records.h"
+
+#include <QSqlDatabase>
+
+namespace zarimok::server {
+
+// Room messages and each user's read mark per room.
+class MessageStore
+{
+public:
+    explicit MessageStore(QSqlDatabase db)
+        : m_db(std::move(db))
+    {
+    }
+
+    // The room's newest `limit` messages, oldest first.
+    QList<Message> latest(const QString &roomId, int limit) const;
+    Message add(const QString &roomId, const User &author, const QString &content);
+    // Moves the user's mark to the room's newest message.
+    void markRead(const QString &roomId, const QString &userId);
+
+private:
+    QSqlDatabase m_db;
+};
+
+} // namespace zarimok::server

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Records.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QStringList>
+#include <optional>
+
+namespace zarimok::server {
+
+// One REST call as a handler sees it.
+struct RestRequest
+{
+    // The {…} segments of the route's path, percent-decoded, in order.
+    QStringList params;
+    QByteArray body;
+    // The caller, for routes that need a session.
+    User user;
+
+    // The body as a JSON object, or no value when it is anything else.
+    std::optional<QJsonObject> jsonObject() const;
+};
+
+// A field that must be a JSON string; no value when it is missing or of another type.
+std::optional<QString> textField(const QJsonObject &object, QLatin1StringView name);
+
+} // namespace zarimok::server

@@ -1,0 +1,85 @@
+#include "Schema.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zarimok::server {
+
+const QList<QStringList> &schemaMigrations()
+{
+    // `seq` columns keep creation order; `id` columns are the opaque identifiers on the wire.
+    static const QList<QStringList> migrations{
+        {
+            u"CREATE TABLE users ("
+            " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " id TEXT NOT NULL UNIQUE,"
+            " username TEXT NOT NULL,"
+            " email TEXT NOT NULL,"
+            " email_key TEXT NOT NULL UNIQUE,"
+            " password_hash TEXT NOT NULL,"
+            " created_at TEXT NOT NULL)"_s,
+            u"CREATE TABLE sessions ("
+            " token_hash BLOB PRIMARY KEY,"
+            " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+            " created_at TEXT NOT NULL)"_s,
+            u"CREATE TABLE channels ("
+            " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " id TEXT NOT NULL UNIQUE,"
+            " name TEXT NOT NULL,"
+            " owner_id TEXT NOT NULL REFERENCES users(id),"
+            " created_at TEXT NOT NULL)"_s,
+            u"CREATE INDEX channels_by_owner ON channels(owner_id)"_s,
+            u"CREATE TABLE members ("
+            " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,"
+            " user_id TEXT NOT NULL REFERENCES users(id),"
+            " role TEXT NOT NULL CHECK (role IN ('owner', 'admin', 'member')),"
+            " UNIQUE (channel_id, user_id))"_s,
+            u"CREATE INDEX members_by_user ON members(user_id)"_s,
+            u"CREATE TABLE rooms ("
+            " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " id TEXT NOT NULL UNIQUE,"
+            " channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,"
+            " name TEXT NOT NULL,"
+            " kind TEXT NOT NULL CHECK (kind IN ('TEXT', 'VOICE')))"_s,
+            u"CREATE INDEX rooms_by_channel ON rooms(channel_id)"_s,
+            u"CREATE TABLE messages ("
+            " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " id TEXT NOT NULL UNIQUE,"
+            " room_id TEXT NOT NULL REFERENCES rooms(id) ON DELETE CASCADE,"
+            " author_id TEXT NOT NULL REFERENCES users(id),"
+            " content TEXT NOT NULL,"
+            " created_at TEXT NOT NULL)"_s,
+            u"CREATE INDEX messages_by_room ON messages(room_id, seq)"_s,
+            u"CREATE TABLE room_reads ("
+            " room_id TEXT NOT NULL REFERENCES rooms(id) ON DELETE CASCADE,"
+            " user_id TEXT NOT NULL REFERENCES users(id),"
+            " last_seq INTEGER NOT NULL,"
+            " PRIMARY KEY (room_id, user_id))"_s,
+            u"CREATE TABLE invites ("
+            " code TEXT PRIMARY KEY,"
+            " channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,"
+            " created_by TEXT NOT NULL REFERENCES users(id),"
+            " created_at TEXT NOT NULL)"_s,
+            u"CREATE INDEX invites_by_channel ON invites(channel_id)"_s,
+            // user_a <= user_b, so one pair has one conversation whoever opens it.
+            u"CREATE TABLE dm_conversations ("
+            " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " id TEXT NOT NULL UNIQUE,"
+            " user_a TEXT NOT NULL REFERENCES users(id),"
+            " user_b TEXT NOT NULL REFERENCES users(id),"
+            " UNIQUE (user_a, user_b))"_s,
+            u"CREATE INDEX dm_by_user_b ON dm_conversations(user_b)"_s,
+            u"CREATE TABLE dm_messages ("
+            " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " id TEXT NOT NULL UNIQUE,"
+            " conversation_id TEXT NOT NULL REFERENCES dm_conversations(id) ON DELETE CASCADE,"
+            " author_id TEXT NOT NULL REFERENCES users(id),"
+            " content TEXT NOT NULL,"
+            " created_at TEXT NOT NULL)"_s,
+            u"CREATE INDEX dm_messages_by_conversation ON dm_messages(conversation_id, seq)"_s,
+        },
+    };
+    return migrations;
+}
+
+} // namespace zarimok::server

@@ -1,0 +1,97 @@
+#include "Service.h"
+
+#include "Gateway.h"
+#include "RouteGroups.h"
+#include "Router.h"
+#include "ServerLog.h"
+#include "ServiceContext.h"
+#include "ServiceHttpServer.h"
+#include "SessionTokens.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zarimok::server {
+
+Service::Service(ServerOptions options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+}
+
+Service::~Service()
+{
+    // The gateway and the HTTP server use the stores; they go first.
+    m_gateway.reset();
+    m_http.reset();
+    m_router.reset();
+    m_context.reset();
+}
+
+bool Service::start(QString *error)
+{
+    if (!m_database.open(m_options.dataDir, error))
+        return false;
+    const QSqlDatabase db = m_database.connection();
+    m_context.reset(new ServiceContext{UserStore(db), ChannelStore(db), MessageStore(db),
+                                       DmStore(db), m_options.liveKit, new ServiceEvents(this)});
+    m_router = std::make_unique<Router>([this](const QByteArray &token) {
+        return m_context->users.userForSession(sessionTokenDigest(token));
+    });
+    addAuthRoutes(*m_router, *m_context);
+    addChannelRoutes(*m_router, *m_context);
+    addMessageRoutes(*m_router, *m_context);
+    addDmRoutes(*m_router, *m_context);
+    addMediaRoutes(*m_router, *m_context);
+
+    m_http = std::make_unique<ServiceHttpServer>(*m_router);
+    m_gateway = std::make_unique<Gateway>(*m_context);
+    connect(m_http.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (m_http->hasPendingWebSocketConnections())
+            m_gateway->accept(m_http->nextPendingWebSocketConnection());
+    });
+    if (!m_options.tlsCertificateFile.isEmpty() && !setUpTls(error))
+        return false;
+    m_port = m_http->listen(m_options.bindAddress, m_options.port);
+    if (m_port == 0) {
+        *error = u"cannot listen on %1:%2"_s.arg(m_options.bindText).arg(m_options.port);
+        return false;
+    }
+    return true;
+}
+
+QString Service::origin() const
+{
+    const QString scheme = m_options.tlsCertificateFile.isEmpty() ? u"http"_s : u"https"_s;
+    const QString host = m_options.bindAddress.protocol() == QAbstractSocket::IPv6Protocol
+                             ? u'[' + m_options.bindText + u']'
+                             : m_options.bindText;
+    return scheme + u"://"_s + host + u':' + QString::number(m_port);
+}
+
+bool Service::setUpTls(QString *error)
+{
+    QFile certificateFile(m_options.tlsCertificateFile);
+    QFile keyFile(m_options.tlsKeyFile);
+    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+        *error = u"cannot read the TLS certificate or key"_s;
+        return false;
+    }
+    const QList<QSslCertificate> chain = QSslCertificate::fromDevice(&certificateFile);
+    QSslKey key(&keyFile, QSsl::Rsa);
+    if (key.isNull()) {
+        keyFile.seek(0);
+        key = QSslKey(&keyFile, QSsl::Ec);
+    }
+    if (chain.isEmpty() || key.isNull()) {
+        *error = u"the TLS certificate or key is not valid PEM"_s;
+        return false;
+    }
+    m_http->sslSetup(chain.constFirst(), key);
+    return true;
+}
+
+} // namespace zarimok::server

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Records.h"
+
+#include <QObject>
+#include <QStringList>
+
+namespace zarimok::server {
+
+// Changes made through REST that connected gateway clients must hear about.
+class ServiceEvents : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    void messageCreated(const zarimok::Message &message, const QString &channelId);
+    void dmCreated(const QString &conversationId, const QStringList &participantIds,
+                   const zarimok::Message &message);
+    void roomCreated(const QString &channelId, const zarimok::Room &room);
+    void roomDeleted(const QString &channelId, const zarimok::Room &room,
+                     const QStringList &memberIds);
+    void memberJoined(const QString &channelId, const QString &userId);
+    void channelDeleted(const QString &channelId, const QStringList &roomIds,
+                        const QStringList &memberIds);
+};
+
+} // namespace zarimok::server

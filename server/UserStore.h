@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Records.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <optional>
+
+namespace zarimok::server {
+
+// Accounts and their sessions.
+class UserStore
+{
+public:
+    explicit UserStore(QSqlDatabase db)
+        : m_db(std::move(db))
+    {
+    }
+
+    struct Credentials
+    {
+        User user;
+        QByteArray passwordHash;
+    };
+
+    // No value when the e-mail (compared case-insensitively) is already registered.
+    std::optional<User> createUser(const QString &username, const QString &email,
+                                   const QByteArray &passwordHash);
+    std::optional<Credentials> findByEmail(const QString &email) const;
+    std::optional<User> findById(const QString &userId) const;
+
+    void addSession(const QByteArray &tokenDigest, const QString &userId);
+    std::optional<User> userForSession(const QByteArray &tokenDigest) const;
+
+private:
+    QSqlDatabase m_db;
+};
+
+} // namespace zarimok::server

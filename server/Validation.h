@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace zarimok::server {
+
+// The service's own limits on what users send.
+namespace limits {
+inline constexpr int nameMin = 2;
+inline constexpr int nameMax = 32;
+inline constexpr int passwordMin = 8;
+inline constexpr int passwordMax = 128;
+inline constexpr int emailMax = 254;
+inline constexpr int messageMax = 4000;
+inline constexpr int bodyMax = 64 * 1024;
+inline constexpr int listedMessages = 200;
+} // namespace limits
+
+// Counted in characters (code points), not UTF-16 units.
+qsizetype characterCount(const QString &text);
+// A user, community or room name: 2 to 32 characters after trimming, no control characters.
+bool isValidName(const QString &trimmedName);
+// local@domain: atext or dots, then dot-joined labels of 1-63 letters, digits or inner hyphens.
+bool isValidEmail(const QString &email);
+QString emailKey(const QString &email);
+bool isValidPassword(const QString &password);
+bool isBlank(const QString &text);
+bool isMemeClip(const QString &clipId);
+
+} // namespace zarimok::server
+
+namespace zarimok::server {
+// Why a message body cannot be sent, or empty text when it can.
+QString messageContentProblem(const QString &content);
+} // namespace zarimok::server
