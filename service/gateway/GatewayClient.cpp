@@ -188,6 +188,7 @@ void GatewayClient::handleEnded(QWebSocket *socket)
     if (socket != m_socket)
         return;
     m_handshakeTimer.stop();
+    const bool wasOpen = m_state == State::Open;
     const auto closeCode = socket->closeCode();
     releaseSocket();
     if (m_closedByOwner)
@@ -195,8 +196,11 @@ void GatewayClient::handleEnded(QWebSocket *socket)
 
     const std::chrono::milliseconds delay = m_retryDelay;
     m_retryDelay = std::min(m_retryDelay * 2, maxRetryDelay);
-    qCInfo(lcGateway) << "connection closed, code" << closeCode << "- retrying in" << delay.count()
-                      << "ms";
+    if (wasOpen)
+        qCInfo(lcGateway) << "connection closed, code" << closeCode << "- retrying in"
+                          << delay.count() << "ms";
+    else
+        qCInfo(lcGateway) << "connection attempt failed - retrying in" << delay.count() << "ms";
     m_retryTimer->start(delay, [this] { connectNow(); });
     setState(State::Waiting);
 }

@@ -106,10 +106,19 @@ GatewayEvent decodeTyping(const QJsonObject &frame)
 
 template <typename Event> GatewayEvent decodeVoice(const QJsonObject &frame)
 {
-    if (!presentId(frame, "channelId"_L1) || !presentId(frame, "userId"_L1) ||
-        !presentText(frame, "username"_L1))
+    std::optional<QString> roomId = presentId(frame, "channelId"_L1);
+    std::optional<QString> userId = presentId(frame, "userId"_L1);
+    std::optional<QString> username = presentText(frame, "username"_L1);
+    if (!roomId || !userId || !username)
         return missingField();
-    return Event{toVoiceState(frame)};
+    // The same mapping as toVoiceState, without reading the three texts a second time.
+    VoiceState state;
+    state.channelId = std::move(*roomId);
+    state.userId = std::move(*userId);
+    state.username = std::move(*username);
+    state.micOn = frame.value("micOn"_L1) != QJsonValue(false);
+    state.deafened = frame.value("deafened"_L1) == QJsonValue(true);
+    return Event{std::move(state)};
 }
 
 GatewayEvent decodeDm(const QJsonObject &frame)
