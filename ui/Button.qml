@@ -87,12 +87,14 @@ T.Button {
                 visible: root.icon.name !== ""
                 name: root.icon.name
                 size: root.icon.width
-                color: label.color
+                color: root.foregroundColor
+
+                Behavior on color {
+                    ThemeColorAnimation {}
+                }
             }
 
             Text {
-                id: label
-
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.text !== "" && root.size !== "icon"
                 text: root.text

@@ -12,7 +12,7 @@ Item {
     property real radius: 0
 
     // 0 at the ends of a period, 1 in its middle.
-    property real pulse: 0
+    property real pulse
 
     x: target ? target.x : 0
     y: target ? target.y : 0
