@@ -19,7 +19,7 @@ packages=(
   # libraries
   qtkeychain-qt6-dev libbrotli-dev libsodium-dev libprotobuf-dev protobuf-compiler
   # fonts shipped with the program
-  fonts-noto-core fonts-noto-mono
+  fonts-noto-core fonts-noto-extra fonts-noto-mono
   # run time of the tests: offscreen and X11 rendering, secret service, sound
   xvfb xauth mesa-utils libgl1-mesa-dri gnome-keyring dbus dbus-x11 libsecret-tools
   pulseaudio pulseaudio-utils
