@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Zarimok.Ui
 
 // A round letter avatar in the name's colour, with an optional status dot that looks
@@ -20,6 +21,9 @@ Item {
 
     implicitWidth: size
     implicitHeight: size
+    // The circle never shrinks inside a layout.
+    Layout.minimumWidth: size
+    Layout.minimumHeight: size
     Accessible.role: Accessible.Graphic
     Accessible.name: name
 

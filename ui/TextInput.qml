@@ -88,6 +88,7 @@ T.TextField {
     ThemeToolTip {
         id: validationTip
 
+        objectName: "validationTip"
         y: root.height + 6
         x: 0
         delay: 0

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void textInputReportsBrokenLimits_data();
     void textInputReportsBrokenLimits();
     void fieldLabelClickFocusesItsField();
+    void noticePointsAtFieldUntilEdited();
 
     void avatarDrawsLetterAndDot_data();
     void avatarDrawsLetterAndDot();
@@ -387,6 +388,33 @@ Column {
 
     scene.clickAt(Scene::centreOf(scene.find(u"label"_s)));
     QTRY_VERIFY(field->hasActiveFocus());
+}
+
+void UiWidgetsTest::noticePointsAtFieldUntilEdited()
+{
+    Scene scene(*m_engine, R"(
+import QtQuick
+import Zarimok.Ui
+Column {
+    TextInput { objectName: "first"; width: 300; initialFocus: true }
+    TextInput { objectName: "second"; width: 300 }
+}
+)");
+    QVERIFY2(scene.ok(), qPrintable(scene.errors()));
+    QQuickItem *second = scene.find(u"second"_s);
+    QVERIFY(second);
+    QTRY_VERIFY(scene.find(u"first"_s)->hasActiveFocus());
+
+    QMetaObject::invokeMethod(second, "notice", Q_ARG(QString, u"Bu alanı doldurun"_s));
+    QTRY_VERIFY(second->hasActiveFocus());
+    QObject *tip = second->findChild<QObject *>(u"validationTip"_s);
+    QVERIFY(tip);
+    QCOMPARE(tip->property("text").toString(), u"Bu alanı doldurun"_s);
+    QTRY_VERIFY(tip->property("visible").toBool());
+
+    // Typing answers the notice, so it goes away.
+    QTest::keyClick(scene.window(), Qt::Key_A);
+    QTRY_VERIFY(!tip->property("visible").toBool());
 }
 
 void UiWidgetsTest::avatarDrawsLetterAndDot_data()
