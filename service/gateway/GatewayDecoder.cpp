@@ -106,18 +106,11 @@ GatewayEvent decodeTyping(const QJsonObject &frame)
 
 template <typename Event> GatewayEvent decodeVoice(const QJsonObject &frame)
 {
-    std::optional<QString> roomId = presentId(frame, "channelId"_L1);
-    std::optional<QString> userId = presentId(frame, "userId"_L1);
-    std::optional<QString> username = presentText(frame, "username"_L1);
-    if (!roomId || !userId || !username)
+    // toVoiceState leaves a text empty when it is missing, null or not text, so an empty
+    // one is exactly a field that is not present.
+    VoiceState state = toVoiceState(frame);
+    if (state.channelId.isEmpty() || state.userId.isEmpty() || state.username.isEmpty())
         return missingField();
-    // The same mapping as toVoiceState, without reading the three texts a second time.
-    VoiceState state;
-    state.channelId = std::move(*roomId);
-    state.userId = std::move(*userId);
-    state.username = std::move(*username);
-    state.micOn = frame.value("micOn"_L1) != QJsonValue(false);
-    state.deafened = frame.value("deafened"_L1) == QJsonValue(true);
     return Event{std::move(state)};
 }
 
