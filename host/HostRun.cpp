@@ -79,6 +79,7 @@ std::unique_ptr<QQuickWindow> createMainWindow(QQmlEngine &engine, const WindowS
         {QStringLiteral("height"), settings.initialSize.height()},
         {QStringLiteral("minimumWidth"), settings.minimumSize.width()},
         {QStringLiteral("minimumHeight"), settings.minimumSize.height()},
+        {QStringLiteral("visible"), true},
     };
     std::unique_ptr<QObject> root(component.createWithInitialProperties(properties));
     if (!root) {
@@ -131,6 +132,9 @@ int runHost(int &argc, char **argv, const HostHooks &hooks)
                                      failure = message;
                                  QCoreApplication::exit(kFatalExitStatus);
                              });
+            qCInfo(lcHost).nospace()
+                << "main window " << window->width() << 'x' << window->height() << ", minimum "
+                << window->minimumWidth() << 'x' << window->minimumHeight();
             if (hooks.windowCreated)
                 hooks.windowCreated(window.get());
             const int status = QGuiApplication::exec();
