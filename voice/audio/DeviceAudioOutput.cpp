@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -15,9 +16,13 @@ Q_LOGGING_CATEGORY(lcAudioOutput, "zarimok.voice.audio")
 namespace zarimok {
 namespace {
 
-// Small enough that a cue starts soon after it is scheduled, large enough that
-// the 20 ms feeding period never runs the sink dry.
-constexpr int kSinkBufferMs = 40;
+// The sink is fed in push mode from a fast timer that tops its buffer up:
+// Qt 6.4's PulseAudio sink in pull mode reads whole 20 ms periods and stalls
+// when its buffer is small enough for a prompt cue (the server waits for a
+// pre-buffer that one period does not fill). A cue starts after about the
+// buffer's length.
+constexpr int kSinkBufferMs = 30;
+constexpr int kFeedIntervalMs = 5;
 
 void writeFrames(std::span<const float> mono, const QAudioFormat &format, char *out)
 {
@@ -81,45 +86,6 @@ struct DeviceAudioOutput::Core
 
 namespace {
 
-// Pull-mode source of the sink: every read renders the next frames of the graph.
-class GraphReader : public QIODevice
-{
-public:
-    GraphReader(std::shared_ptr<DeviceAudioOutput::Core> core, QAudioFormat format, QObject *parent)
-        : QIODevice(parent)
-        , m_core(std::move(core))
-        , m_format(format)
-    {
-    }
-
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override
-    {
-        return m_format.bytesForDuration(kSinkBufferMs * 1000) + QIODevice::bytesAvailable();
-    }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const int bytesPerFrame = m_format.bytesPerFrame();
-        const qint64 frames = bytesPerFrame > 0 ? maxSize / bytesPerFrame : 0;
-        if (frames <= 0)
-            return 0;
-        m_mono.resize(size_t(frames));
-        const qint64 first = m_core->renderedFrames.load();
-        m_core->graph.render(first, m_mono);
-        writeFrames(m_mono, m_format, data);
-        m_core->renderedFrames.store(first + frames);
-        return frames * bytesPerFrame;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    std::shared_ptr<DeviceAudioOutput::Core> m_core;
-    QAudioFormat m_format;
-    std::vector<float> m_mono;
-};
-
 // Owns the sink on the audio thread.
 class SinkWorker : public QObject
 {
@@ -159,10 +125,9 @@ public:
                 m_core->state = DeviceAudioOutput::State::Running;
             }
         });
-        m_reader = new GraphReader(m_core, m_format, this);
-        m_reader->open(QIODevice::ReadOnly);
-        m_sink->start(m_reader);
-        if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
+        m_input = m_sink->start();
+        if (!m_input || m_sink->error() != QAudio::NoError ||
+            m_sink->state() == QAudio::StoppedState) {
             qCInfo(lcAudioOutput) << "audio output could not start:" << m_sink->error()
                                   << m_device.description();
             m_core->state = DeviceAudioOutput::State::Closed;
@@ -170,6 +135,31 @@ public:
         }
         if (m_core->state == DeviceAudioOutput::State::Starting)
             m_core->state = DeviceAudioOutput::State::Running;
+        m_feed = new QTimer(this);
+        m_feed->setTimerType(Qt::PreciseTimer);
+        m_feed->setInterval(kFeedIntervalMs);
+        QObject::connect(m_feed, &QTimer::timeout, this, [this] { feed(); });
+        m_feed->start();
+        feed();
+    }
+
+    // Renders as many frames as the sink has room for.
+    void feed()
+    {
+        if (!m_input || m_sink->state() == QAudio::StoppedState ||
+            m_sink->state() == QAudio::SuspendedState)
+            return;
+        const int bytesPerFrame = m_format.bytesPerFrame();
+        const qint64 frames = bytesPerFrame > 0 ? m_sink->bytesFree() / bytesPerFrame : 0;
+        if (frames <= 0)
+            return;
+        m_mono.resize(size_t(frames));
+        m_bytes.resize(frames * bytesPerFrame);
+        const qint64 first = m_core->renderedFrames.load();
+        m_core->graph.render(first, m_mono);
+        writeFrames(m_mono, m_format, m_bytes.data());
+        const qint64 written = m_input->write(m_bytes);
+        m_core->renderedFrames.store(first + std::max<qint64>(0, written) / bytesPerFrame);
     }
 
     void resume()
@@ -189,7 +179,10 @@ private:
     QAudioDevice m_device;
     QAudioFormat m_format;
     QAudioSink *m_sink = nullptr;
-    GraphReader *m_reader = nullptr;
+    QIODevice *m_input = nullptr; // the sink's, for pushing frames
+    QTimer *m_feed = nullptr;
+    std::vector<float> m_mono;
+    QByteArray m_bytes;
 };
 
 } // namespace

@@ -8,9 +8,10 @@
 
 namespace zarimok {
 
-// An output that plays on a sound device through one QAudioSink fed in pull
-// mode. Rendering runs on the audio thread; connect() and the clock are safe
-// to use from the UI thread. The clock counts the frames handed to the sink.
+// An output that plays on a sound device through one QAudioSink. Rendering
+// runs on the audio thread, which keeps the sink's short buffer topped up;
+// connect() and the clock are safe to use from the UI thread. The clock
+// counts the frames handed to the sink.
 class DeviceAudioOutput : public AudioOutput
 {
 public:

@@ -8,7 +8,9 @@
 
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QUrl>
@@ -21,9 +23,12 @@ namespace {
 constexpr float kMemeClipLevel = 0.9f;
 
 // Players are children of the application object, so they go before the
-// media system does at exit.
+// media system does at exit. Each clip keeps its player once opened: opening
+// one costs a good part of a second on the UI thread with Qt 6.4's FFmpeg
+// backend, while rewinding a loaded one is free.
 QPointer<QMediaPlayer> s_joinPlayer;
-QPointer<QMediaPlayer> s_memePlayer;
+QHash<QString, QPointer<QMediaPlayer>> s_memePlayers;
+QPointer<QMediaPlayer> s_memePlayer; // the current one
 // A join cue asked the clip to play and it has not sounded yet: an error now
 // means it could not start.
 bool s_joinStartPending = false;
@@ -56,6 +61,14 @@ QMediaPlayer *createClipPlayer(QStringView key, float level)
     // The name only tells the demuxer what the bytes are.
     player->setSourceDevice(clip, QUrl(QStringLiteral("clip.mp4")));
     return player;
+}
+
+// Qt 6.4's FFmpeg backend crashes its audio thread when a clip with sound
+// plays while the system has no output device at all; nothing would be heard
+// anyway, so no clip starts then.
+bool hasOutputDevice()
+{
+    return !QMediaDevices::defaultAudioOutput().isNull();
 }
 
 bool hasFailed(const QMediaPlayer *player)
@@ -98,12 +111,18 @@ Q_COREAPP_STARTUP_FUNCTION(selectMediaBackend)
 void playJoinCue()
 {
     primeAudioOutput();
+    if (!hasOutputDevice()) {
+        playJoinFallback(); // plays nothing either, but on the same road
+        return;
+    }
     QMediaPlayer *player = ensureJoinPlayer();
     if (!player || hasFailed(player)) {
         playJoinFallback();
         return;
     }
-    player->setPosition(0);
+    // Stopping rewinds to the start; a seek while playing stalls Qt 6.4's
+    // FFmpeg player.
+    player->stop();
     s_joinStartPending = true;
     player->play();
     if (hasFailed(player) && std::exchange(s_joinStartPending, false))
@@ -116,13 +135,18 @@ void playMemeClip(const QString &id)
     if (!clip)
         return;
     primeAudioOutput();
-    if (s_memePlayer) {
-        s_memePlayer->stop(); // pauses at once and rewinds
-        s_memePlayer->deleteLater();
-    }
-    s_memePlayer = createClipPlayer(clip->src, kMemeClipLevel);
     if (s_memePlayer)
-        s_memePlayer->play();
+        s_memePlayer->stop(); // pauses at once and rewinds
+    if (!hasOutputDevice())
+        return;
+    QPointer<QMediaPlayer> &player = s_memePlayers[clip->id];
+    if (!player)
+        player = createClipPlayer(clip->src, kMemeClipLevel);
+    s_memePlayer = player;
+    if (!player)
+        return;
+    player->stop(); // from the start, also when this clip was the one playing
+    player->play();
 }
 
 QMediaPlayer *joinClipPlayer()

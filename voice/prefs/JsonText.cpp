@@ -38,7 +38,9 @@ QString jsonNumberText(double value)
             text += u'.' + digits.mid(1);
         text += u'e' + QString(shown < 0 ? u'-' : u'+') + QString::number(std::abs(shown));
     }
-    return negative ? u'-' + text : text;
+    if (negative)
+        text.prepend(u'-');
+    return text;
 }
 
 QString jsonStringText(const QString &value)
@@ -46,8 +48,8 @@ QString jsonStringText(const QString &value)
     QString out;
     out.reserve(value.size() + 2);
     out += u'"';
-    const auto hex4 = [](char16_t c) {
-        return QStringLiteral("\\u") + QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+    const auto hex4 = [](char16_t c) -> QString {
+        return QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
     };
     for (qsizetype i = 0; i < value.size(); ++i) {
         const char16_t c = value.at(i).unicode();

@@ -1,0 +1,40 @@
+#include "cues/CueState.h"
+#include "cues/Cues.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QTest>
+
+using namespace zarimok;
+
+// Run with no reachable sound server: every cue returns quietly.
+class TestCuesWithoutDevice : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyCueIsQuietWithoutAnOutput()
+    {
+        if (!QMediaDevices::defaultAudioOutput().isNull())
+            QSKIP("this machine has a sound output; the test needs none");
+        primeAudioOutput();
+        QCOMPARE(sharedAudioOutput(), nullptr);
+        playJoinCue();
+        playLeaveCue();
+        playMicCue(true);
+        playMicCue(false);
+        playDeafenCue(true);
+        playDeafenCue(false);
+        playSpeakerTest();
+        playSpeakerTest("some-device");
+        playMemeClip(QStringLiteral("karakopek"));
+        playMemeClip(QStringLiteral("saat2"));
+        playMemeClip(QStringLiteral("kedi"));
+        QTest::qWait(0); // let queued work run
+        QCOMPARE(sharedAudioOutput(), nullptr);
+        QCOMPARE(openSpeakerTestOutputs(), 0);
+    }
+};
+
+QTEST_MAIN(TestCuesWithoutDevice)
+#include "tst_cueswithoutdevice.moc"
