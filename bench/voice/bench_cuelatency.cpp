@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
@@ -32,7 +31,7 @@ public:
                         {QStringLiteral("--device=") + sink + QStringLiteral(".monitor"),
                          QStringLiteral("--format=float32le"), QStringLiteral("--rate=48000"),
                          QStringLiteral("--channels=1"), QStringLiteral("--raw"),
-                         QStringLiteral("--latency-msec=2")});
+                         QStringLiteral("--latency-msec=5")});
         m_process.waitForStarted(5000);
     }
     ~Monitor()
@@ -45,6 +44,8 @@ public:
     // non-silent sample in it was captured, or a negative value if all were silent.
     double poll()
     {
+        // The UI thread keeps its event loop turning, as in the program.
+        QCoreApplication::processEvents();
         if (!m_process.waitForReadyRead(1))
             return -1;
         m_pending += m_process.readAllStandardOutput();
@@ -118,9 +119,16 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     Monitor monitor(qEnvironmentVariable("ZARIMOK_PULSE_SINK"));
-    monitor.drain(300);
+    // A new recording stream holds the null sink back for about a second; let
+    // it settle so only our own path is measured.
+    monitor.drain(2000);
 
-    const double cold = measureOnce(monitor); // creates the shared output
+    // The first use opens the sound system and the output on the calling thread.
+    QElapsedTimer priming;
+    priming.start();
+    zarimok::primeAudioOutput();
+    const double primeMs = double(priming.nsecsElapsed()) / 1e6;
+    const double cold = measureOnce(monitor); // the output's first sound
     std::vector<double> warm;
     for (int i = 0; i < kRuns; ++i) {
         const double ms = measureOnce(monitor);
@@ -128,7 +136,9 @@ int main(int argc, char *argv[])
             warm.push_back(ms);
     }
     std::printf("cue latency, playMicCue to first sound at the null sink\n");
-    std::printf("  first cue (output created): %.1f ms\n", cold);
+    std::printf("  first primeAudioOutput (sound system opened, blocks the caller): %.1f ms\n",
+                primeMs);
+    std::printf("  first cue after priming: %.1f ms\n", cold);
     if (warm.empty()) {
         std::printf("  no cue was heard\n");
         return 1;

@@ -18,6 +18,10 @@ class TestClips : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        if (qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP"))
+            QSKIP(qPrintable(QStringLiteral("clips play only with an output device; no sound "
+                                            "server: ") +
+                             qEnvironmentVariable("ZARIMOK_PULSE_SKIP")));
         for (const MemeClip &clip : memeClips()) {
             if (!AssetTable::read(clip.src))
                 QSKIP("the packaged clips are not in the asset table yet");
