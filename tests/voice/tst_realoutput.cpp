@@ -2,6 +2,7 @@
 #include "AssetTable.h"
 #include "MonitorRecorder.h"
 #include "SoundAnalysis.h"
+#include "audio/DeviceAudioOutput.h"
 #include "cues/CueState.h"
 #include "cues/Cues.h"
 
@@ -141,6 +142,33 @@ private Q_SLOTS:
             QVERIFY2(std::fabs(toneStart - start - 0.07) < 0.006,
                      QByteArray::number((toneStart - start) * 1000).constData());
         }
+    }
+
+    // After a silence the shared output suspends itself; the next cue wakes
+    // it and is heard whole.
+    void cueAfterIdleSuspensionIsHeard()
+    {
+        primeAudioOutput();
+        DeviceAudioOutput *output = sharedAudioOutput();
+        QVERIFY(output);
+        output->setIdleSuspendAfter(200);
+        QTRY_COMPARE_WITH_TIMEOUT(output->state(), DeviceAudioOutput::State::Suspended, 5000);
+        const double clock = output->currentTime();
+
+        const std::vector<float> samples = record(
+            sinkName(), [] { playMicCue(true); }, 0.5);
+        QCOMPARE(sharedAudioOutput(), output); // the same output, woken
+        output->setIdleSuspendAfter(10000);
+        QVERIFY(output->currentTime() > clock);
+        const auto first = soundtest::firstLoud(samples, kLoud);
+        const auto last = soundtest::lastLoud(samples, kLoud);
+        QVERIFY2(first && last, "the cue after the silence was not heard");
+        const double heard = double(*last - *first + 1) / MonitorRecorder::kRate;
+        const auto [rise, fall] = loudSpan(0.06, 0.07);
+        QVERIFY2(std::fabs(heard - (fall - rise)) < 0.006,
+                 QByteArray::number(heard * 1000).constData());
+        QVERIFY2(double(*first) / MonitorRecorder::kRate < 0.2,
+                 QByteArray::number(double(*first) / MonitorRecorder::kRate).constData());
     }
 
     void joinClipPlaysWhole()

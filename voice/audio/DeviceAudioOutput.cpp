@@ -70,6 +70,7 @@ struct DeviceAudioOutput::Core
     AudioGraph graph;
     std::atomic<qint64> renderedFrames{0};
     std::atomic<State> state{State::Starting};
+    std::atomic<int> idleSuspendMs{10000};
 
     // The worker on the audio thread, cleared by the worker as it goes, so
     // commands are never posted to a deleted object.
@@ -159,23 +160,60 @@ public:
         m_core->graph.render(first, m_mono);
         writeFrames(m_mono, m_format, m_bytes.data());
         const qint64 written = m_input->write(m_bytes);
-        m_core->renderedFrames.store(first + std::max<qint64>(0, written) / bytesPerFrame);
+        const qint64 rendered = first + std::max<qint64>(0, written) / bytesPerFrame;
+        m_core->renderedFrames.store(rendered);
+        suspendWhenIdle(rendered);
     }
 
     void resume()
     {
-        if (m_sink && m_sink->state() == QAudio::SuspendedState)
+        if (!m_sink || !m_feed || m_sink->state() == QAudio::StoppedState)
+            return;
+        if (m_sink->state() == QAudio::SuspendedState)
             m_sink->resume();
+        m_core->state = DeviceAudioOutput::State::Running;
+        m_silentSince = -1;
+        if (!m_feed->isActive()) {
+            m_feed->start();
+            feed();
+        }
     }
 
     void suspend()
     {
-        if (m_sink && m_sink->state() != QAudio::StoppedState)
-            m_sink->suspend();
+        if (!m_sink || !m_feed || m_sink->state() == QAudio::StoppedState)
+            return;
+        // Marked first: a chain connected from now on asks for a resume.
+        m_core->state = DeviceAudioOutput::State::Suspended;
+        m_feed->stop();
+        m_sink->suspend();
     }
 
 private:
+    // A long silence releases the device's clock and the feeding timer; the
+    // next chain resumes the output where its clock stopped.
+    void suspendWhenIdle(qint64 rendered)
+    {
+        if (!m_core->graph.isSilentFrom(rendered)) {
+            m_silentSince = -1;
+            return;
+        }
+        if (m_silentSince < 0) {
+            m_silentSince = rendered;
+            return;
+        }
+        const qint64 idleFrames =
+            qint64(m_core->idleSuspendMs.load()) * m_format.sampleRate() / 1000;
+        if (rendered - m_silentSince < idleFrames)
+            return;
+        suspend();
+        // A chain that came while the state still said running asked for nothing.
+        if (!m_core->graph.isSilentFrom(rendered))
+            resume();
+    }
+
     std::shared_ptr<DeviceAudioOutput::Core> m_core;
+    qint64 m_silentSince = -1; // frame from which nothing has sounded
     QAudioDevice m_device;
     QAudioFormat m_format;
     QAudioSink *m_sink = nullptr;
@@ -229,8 +267,16 @@ double DeviceAudioOutput::currentTime() const
 
 void DeviceAudioOutput::connect(SoundChain chain)
 {
-    if (m_core->state != State::Closed)
-        m_core->graph.connect(std::move(chain));
+    if (m_core->state == State::Closed)
+        return;
+    m_core->graph.connect(std::move(chain));
+    if (m_core->state == State::Suspended)
+        resume();
+}
+
+void DeviceAudioOutput::setIdleSuspendAfter(int milliseconds)
+{
+    m_core->idleSuspendMs = milliseconds;
 }
 
 DeviceAudioOutput::State DeviceAudioOutput::state() const

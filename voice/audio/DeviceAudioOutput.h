@@ -27,6 +27,9 @@ public:
     State state() const;
     QAudioDevice device() const { return m_device; }
     QAudioFormat format() const { return m_format; }
+    // After this long without sound the output suspends itself (10 s unless
+    // set); connecting a chain resumes it.
+    void setIdleSuspendAfter(int milliseconds);
     // Asks the sink to resume or pause; both return at once.
     void resume();
     void suspend();
