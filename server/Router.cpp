@@ -43,8 +43,9 @@ HttpReply Router::dispatch(QHttpServerRequest::Method method, const QStringList 
         if (route.method != method)
             continue;
         if (route.access == Access::Session) {
-            static const QByteArray scheme = "Bearer ";
-            const QByteArray token = authorization.startsWith(scheme)
+            // The scheme name is case-insensitive (RFC 9110).
+            static const QByteArray scheme = "bearer ";
+            const QByteArray token = authorization.left(scheme.size()).toLower() == scheme
                                          ? authorization.mid(scheme.size()).trimmed()
                                          : QByteArray();
             std::optional<User> user = token.isEmpty() ? std::nullopt : m_authenticator(token);
