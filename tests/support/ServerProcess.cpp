@@ -3,6 +3,11 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace zarimok::test {
@@ -39,6 +44,10 @@ bool ServerProcess::start()
     m_process = std::make_unique<QProcess>();
     // The server's diagnostics end up in the test log, next to the failure they explain.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // A test that crashes must not leave its server behind, holding the test's output open.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     m_process->start(binary, QStringList{u"--port"_s, u"0"_s, u"--bind"_s, u"127.0.0.1"_s,
                                          u"--data"_s, m_dataDir.path()} +
                                  m_extraArguments);
