@@ -1,6 +1,55 @@
 import QtQuick
+import Zarimok.App
 
-// Placeholder for the root view until sign-in lands.
-Rectangle {
-    color: "#313338"
+// The root view: fills the window and shows the loading view, the sign-in screen or the
+// workspace, as the session decides.
+Item {
+    id: root
+
+    // Created once with the root view; a test may hand in its own before start.
+    property SessionController session: SessionController {}
+
+    Component.onCompleted: root.session.start()
+
+    Rectangle {
+        // The window's own background while the stored token is read.
+        anchors.fill: parent
+        color: "#313338"
+    }
+
+    Loader {
+        id: viewLoader
+        anchors.fill: parent
+        sourceComponent: {
+            switch (root.session.view) {
+            case SessionController.Loading:
+                return loadingView
+            case SessionController.SignIn:
+                return authScreen
+            case SessionController.Workspace:
+                return workspaceView
+            default:
+                return null
+            }
+        }
+    }
+
+    Component {
+        id: loadingView
+        AppLoadingView {}
+    }
+
+    Component {
+        id: authScreen
+        AuthScreen {
+            form: root.session.authForm
+        }
+    }
+
+    Component {
+        id: workspaceView
+        SignedInView {
+            session: root.session
+        }
+    }
 }

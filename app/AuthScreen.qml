@@ -1,0 +1,76 @@
+import QtQuick
+import Zarimok.App
+
+// The sign-in screen: an animated backdrop and, centred over it, the sign-in card.
+Item {
+    id: root
+    objectName: "authScreen"
+
+    required property AuthForm form
+
+    clip: true
+
+    Item {
+        id: scenery
+        anchors.fill: parent
+
+        AuthBackdrop {
+            anchors.fill: parent
+        }
+
+        AuthOrb {
+            x: scenery.width * 0.08
+            y: scenery.height * 0.12
+            tint: "#7056e3"
+            diameter: 280
+            phase: 0
+        }
+
+        AuthOrb {
+            x: scenery.width * 0.90 - width
+            y: scenery.height * 0.84 - height
+            tint: "#23a559"
+            diameter: 220
+            phase: 3000
+        }
+
+        AuthOrb {
+            x: scenery.width * 0.72 - width
+            y: scenery.height * 0.18
+            tint: "#00a8fc"
+            diameter: 160
+            phase: 6000
+        }
+
+        AuthGrid {
+            anchors.fill: parent
+        }
+
+        AuthWave {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: scenery.height * 0.07
+        }
+    }
+
+    // Centres the card; on a window too short for it the card scrolls instead of being cut.
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, card.implicitHeight + 32)
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+
+        AuthCard {
+            id: card
+            form: root.form
+            scenery: scenery
+            width: Math.min(448, scroller.width - 32)
+            height: implicitHeight
+            x: (scroller.width - width) / 2
+            y: (scroller.contentHeight - height) / 2
+            sceneryOffset: Qt.point(x - scroller.contentX, y - scroller.contentY)
+        }
+    }
+}

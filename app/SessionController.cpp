@@ -1,0 +1,141 @@
+#include "SessionController.h"
+
+#include "ApiClient.h"
+#include "AppLogging.h"
+#include "AuthForm.h"
+#include "TokenStore.h"
+
+namespace zarimok {
+
+SessionController::SessionController(QObject *parent)
+    : SessionController(nullptr, nullptr, parent)
+{
+}
+
+SessionController::SessionController(ApiClient *api, TokenStore *store, QObject *parent)
+    : QObject(parent)
+    , m_api(api ? api : new ApiClient(this))
+    , m_store(store ? store : new TokenStore(this))
+    , m_authForm(new AuthForm(m_api, this))
+{
+    connect(m_authForm, &AuthForm::authenticated, this,
+            [this](const AuthResult &result) { onAuthenticated(result.token, result.user); });
+}
+
+SessionController::~SessionController() = default;
+
+SessionController::View SessionController::view() const
+{
+    if (!m_tokenRead)
+        return View::Starting;
+    if (m_loading)
+        return View::Loading;
+    if (m_token.isEmpty() || !m_user)
+        return View::SignIn;
+    return View::Workspace;
+}
+
+void SessionController::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    connect(m_store, &TokenStore::loaded, this, &SessionController::onTokenLoaded,
+            Qt::SingleShotConnection);
+    m_store->load();
+}
+
+void SessionController::onTokenLoaded(const QString &token)
+{
+    m_tokenRead = true;
+    // The loading view stands only while a stored token is being validated.
+    m_loading = !token.isEmpty();
+    if (token.isEmpty())
+        qCInfo(lcSession) << "No stored session; showing the sign-in screen.";
+    else
+        qCInfo(lcSession) << "Validating the stored session.";
+    m_token = token;
+    ++m_tokenGeneration;
+    validateToken();
+    updateView();
+}
+
+void SessionController::setToken(const QString &token)
+{
+    if (token == m_token)
+        return;
+    m_token = token;
+    ++m_tokenGeneration;
+    validateToken();
+    updateView();
+}
+
+void SessionController::validateToken()
+{
+    if (m_token.isEmpty()) {
+        setUser(std::nullopt);
+        setLoading(false);
+        return;
+    }
+    const quint64 generation = m_tokenGeneration;
+    m_api->me(m_token, this, [this, generation](const ApiResult<User> &reply) {
+        if (generation != m_tokenGeneration) {
+            qCDebug(lcSession) << "Dropped the validation of a token that is no longer current.";
+            return;
+        }
+        if (reply) {
+            qCInfo(lcSession) << "The session of user" << reply.value().id << "is valid.";
+            setUser(reply.value());
+        } else {
+            qCInfo(lcSession).noquote() << u"The session was refused or could not be checked (" +
+                                               reply.failure().detail() +
+                                               u"); the stored token is removed.";
+            m_store->clear();
+            setToken(QString());
+        }
+        setLoading(false);
+    });
+}
+
+void SessionController::onAuthenticated(const QString &token, const User &user)
+{
+    m_store->save(token);
+    setUser(user);
+    setToken(token);
+}
+
+void SessionController::signOut()
+{
+    qCInfo(lcSession) << "Signing out.";
+    m_store->clear();
+    m_authForm->reset();
+    setToken(QString());
+}
+
+void SessionController::setUser(const std::optional<User> &user)
+{
+    if (user == m_user)
+        return;
+    m_user = user;
+    Q_EMIT userChanged();
+    updateView();
+}
+
+void SessionController::setLoading(bool loading)
+{
+    if (loading == m_loading)
+        return;
+    m_loading = loading;
+    updateView();
+}
+
+void SessionController::updateView()
+{
+    const View current = view();
+    if (current == m_shownView)
+        return;
+    m_shownView = current;
+    Q_EMIT viewChanged();
+}
+
+} // namespace zarimok

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Records.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace zarimok {
+
+class ApiClient;
+class AuthForm;
+class TokenStore;
+
+// The session behind the root view: the stored token, the signed-in user and the choice
+// between the loading view, the sign-in screen and the workspace. Every change of the token
+// validates it with the service; a reply for an older token, or for a controller that is
+// gone, changes nothing.
+class SessionController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(View view READ view NOTIFY viewChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY viewChanged)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY viewChanged)
+    Q_PROPERTY(QString userId READ userId NOTIFY userChanged)
+    Q_PROPERTY(QString userName READ userName NOTIFY userChanged)
+    Q_PROPERTY(QString userEmail READ userEmail NOTIFY userChanged)
+    Q_PROPERTY(zarimok::AuthForm *authForm READ authForm CONSTANT)
+
+public:
+    enum class View {
+        Starting, // the stored token is still being read
+        Loading,  // a stored token is being validated
+        SignIn,
+        Workspace,
+    };
+    Q_ENUM(View)
+
+    // Talks to the build-time service origin and the user's credential storage.
+    explicit SessionController(QObject *parent = nullptr);
+    // Uses the given service client and token store (not owned).
+    SessionController(ApiClient *api, TokenStore *store, QObject *parent = nullptr);
+    ~SessionController() override;
+
+    View view() const;
+    bool loading() const { return m_loading; }
+    bool signedIn() const { return view() == View::Workspace; }
+    QString userId() const { return m_user ? m_user->id : QString(); }
+    QString userName() const { return m_user ? m_user->username : QString(); }
+    QString userEmail() const { return m_user ? m_user->email : QString(); }
+    AuthForm *authForm() const { return m_authForm; }
+
+    // For the workspace: the session it runs under. The token is a secret: never log it.
+    const QString &token() const { return m_token; }
+    const std::optional<User> &user() const { return m_user; }
+    ApiClient *api() const { return m_api; }
+
+    // Reads the stored token once and validates it.
+    Q_INVOKABLE void start();
+    // Stores the token of a fresh sign-in and shows the workspace at once.
+    void onAuthenticated(const QString &token, const User &user);
+    // Forgets the session: the stored token goes, the sign-in screen returns empty. Nothing
+    // is sent to the service.
+    Q_INVOKABLE void signOut();
+
+Q_SIGNALS:
+    void viewChanged();
+    void userChanged();
+
+private:
+    void onTokenLoaded(const QString &token);
+    void setToken(const QString &token);
+    void validateToken();
+    void setUser(const std::optional<User> &user);
+    void setLoading(bool loading);
+    void updateView();
+
+    ApiClient *m_api = nullptr;
+    TokenStore *m_store = nullptr;
+    AuthForm *m_authForm = nullptr;
+    bool m_started = false;
+    bool m_tokenRead = false;
+    bool m_loading = false;
+    QString m_token;
+    std::optional<User> m_user;
+    // The mark of the current token: bumped whenever it changes.
+    quint64 m_tokenGeneration = 0;
+    View m_shownView = View::Starting;
+};
+
+} // namespace zarimok

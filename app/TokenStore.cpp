@@ -1,0 +1,114 @@
+#include "TokenStore.h"
+
+#include "AppLogging.h"
+
+#include <qt6keychain/keychain.h>
+
+namespace zarimok {
+
+namespace {
+
+bool isMissingBackend(QKeychain::Error error)
+{
+    // Without a secret service qtkeychain answers OtherError (the D-Bus call fails) or, on
+    // some builds, NoBackendAvailable.
+    return error == QKeychain::OtherError || error == QKeychain::NoBackendAvailable ||
+           error == QKeychain::NotImplemented;
+}
+
+} // namespace
+
+TokenStore::TokenStore(QObject *parent)
+    : TokenStore(QString(defaultService), parent)
+{
+}
+
+TokenStore::TokenStore(const QString &service, QObject *parent)
+    : QObject(parent)
+    , m_service(service)
+{
+}
+
+void TokenStore::prepare(QKeychain::Job *job)
+{
+    job->setKey(QString(tokenKey));
+    // A plain-text copy in a settings file is exactly what this store must never make.
+    job->setInsecureFallback(false);
+    job->setAutoDelete(true);
+}
+
+void TokenStore::noteFailure(QKeychain::Job *job, QLatin1StringView operation)
+{
+    // errorString() describes the backend's failure; it never contains the secret.
+    if (isMissingBackend(job->error())) {
+        if (m_persistent) {
+            qCWarning(lcTokenStore).noquote()
+                << u"No secret service is available (" + job->errorString() +
+                       u"); the session token is kept for this run only and written nowhere.";
+        }
+        m_persistent = false;
+        return;
+    }
+    qCWarning(lcTokenStore).noquote()
+        << "Could not" << operation << "the session token:" << job->errorString();
+}
+
+void TokenStore::load()
+{
+    auto *job = new QKeychain::ReadPasswordJob(m_service, this);
+    prepare(job);
+    connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *finished) {
+        auto *read = static_cast<QKeychain::ReadPasswordJob *>(finished);
+        switch (read->error()) {
+        case QKeychain::NoError:
+            qCDebug(lcTokenStore) << "A stored session token was found.";
+            Q_EMIT loaded(read->textData());
+            return;
+        case QKeychain::EntryNotFound:
+            qCDebug(lcTokenStore) << "No session token is stored.";
+            break;
+        default:
+            noteFailure(read, QLatin1StringView("read"));
+            break;
+        }
+        Q_EMIT loaded(QString());
+    });
+    job->start();
+}
+
+void TokenStore::save(const QString &token)
+{
+    auto *job = new QKeychain::WritePasswordJob(m_service, this);
+    prepare(job);
+    job->setTextData(token);
+    connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *finished) {
+        const bool stored = finished->error() == QKeychain::NoError;
+        if (stored)
+            qCDebug(lcTokenStore) << "The session token was stored.";
+        else
+            noteFailure(finished, QLatin1StringView("store"));
+        Q_EMIT saved(stored);
+    });
+    job->start();
+}
+
+void TokenStore::clear()
+{
+    auto *job = new QKeychain::DeletePasswordJob(m_service, this);
+    prepare(job);
+    connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *finished) {
+        const QKeychain::Error error = finished->error();
+        // Nothing stored is as good as removed; without a secret service nothing was stored.
+        bool removed = error == QKeychain::NoError || error == QKeychain::EntryNotFound;
+        if (removed) {
+            qCDebug(lcTokenStore) << "No session token is stored any more.";
+        } else {
+            noteFailure(finished, QLatin1StringView("remove"));
+            removed = isMissingBackend(error);
+        }
+        Q_EMIT cleared(removed);
+    });
+    job->start();
+}
+
+} // namespace zarimok

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace QKeychain {
+class Job;
+}
+
+namespace zarimok {
+
+// The session token in the platform's protected per-user credential storage, under
+// "zarimok.token". Every operation is asynchronous and reports through a signal; operations
+// run one after another in the order they were asked for.
+//
+// Where the system has no secret service the token is kept nowhere: the caller holds it for
+// this run only. The token itself never reaches a log.
+class TokenStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr QLatin1StringView tokenKey{"zarimok.token"};
+    static constexpr QLatin1StringView defaultService{"Zarimok"};
+
+    explicit TokenStore(QObject *parent = nullptr);
+    // `service` names the credential collection; tests use their own.
+    explicit TokenStore(const QString &service, QObject *parent = nullptr);
+
+    // Reads the stored token; answers with loaded().
+    void load();
+    // Stores the token; answers with saved().
+    void save(const QString &token);
+    // Removes the stored token; answers with cleared().
+    void clear();
+
+    // False once the system turned out to have no usable secret service.
+    bool isPersistent() const { return m_persistent; }
+
+Q_SIGNALS:
+    // The stored token, or an empty text when there is none or it cannot be read.
+    void loaded(const QString &token);
+    // Whether the token now lives in the credential storage.
+    void saved(bool stored);
+    // Whether no token is left in the credential storage.
+    void cleared(bool removed);
+
+private:
+    void prepare(QKeychain::Job *job);
+    void noteFailure(QKeychain::Job *job, QLatin1StringView operation);
+
+    QString m_service;
+    bool m_persistent = true;
+};
+
+} // namespace zarimok

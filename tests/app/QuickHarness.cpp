@@ -1,0 +1,81 @@
+#include "QuickHarness.h"
+
+#include "AssetTable.h"
+#include "ThemeFonts.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Zarimok_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Zarimok_UiPlugin)
+
+namespace zarimok::test {
+
+QuickHarness::QuickHarness()
+{
+    static const bool fontsLoaded = loadThemeFonts();
+    Q_UNUSED(fontsLoaded);
+    m_view = std::make_unique<QQuickView>();
+    m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    installAssetImageProvider(m_view->engine());
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    m_view->resize(1280, 800);
+}
+
+QuickHarness::~QuickHarness() = default;
+
+bool QuickHarness::show(const QString &file, const QVariantMap &properties)
+{
+    m_view->setInitialProperties(properties);
+    m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zarimok/App/") + file));
+    if (m_view->status() != QQuickView::Ready) {
+        for (const QQmlError &error : m_view->errors())
+            qWarning().noquote() << error.toString();
+        return false;
+    }
+    m_view->show();
+    m_view->requestActivate();
+    // Typing goes to the focused field, which needs an active window.
+    return QTest::qWaitForWindowActive(m_view.get());
+}
+
+QQuickItem *QuickHarness::root() const
+{
+    return m_view->rootObject();
+}
+
+QQuickItem *QuickHarness::item(const QString &objectName) const
+{
+    if (!root())
+        return nullptr;
+    if (root()->objectName() == objectName)
+        return root();
+    const QList<QQuickItem *> found = root()->findChildren<QQuickItem *>(objectName);
+    for (QQuickItem *candidate : found) {
+        if (candidate->isVisible())
+            return candidate;
+    }
+    return nullptr;
+}
+
+void QuickHarness::type(QQuickItem *field, const QString &text)
+{
+    field->forceActiveFocus();
+    for (QChar c : text) {
+        // Fields insert the event's text; the key code only matters for shortcuts.
+        const Qt::Key key = c.isLetterOrNumber() && c.unicode() < 0x80
+                                ? Qt::Key(c.toUpper().unicode())
+                                : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, field->window(), key, QString(c), Qt::NoModifier);
+    }
+}
+
+void QuickHarness::click(QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+} // namespace zarimok::test

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QQuickView>
+#include <QVariantMap>
+#include <memory>
+
+class QQuickItem;
+
+namespace zarimok::test {
+
+// A window showing one view of the Zarimok.App module, as the program shows it: the packaged
+// fonts, the asset pictures and the static QML modules.
+class QuickHarness
+{
+public:
+    QuickHarness();
+    ~QuickHarness();
+
+    // Loads qrc:/qt/qml/Zarimok/App/<file> with the given required properties and shows it.
+    bool show(const QString &file, const QVariantMap &properties = {});
+    QQuickView &view() { return *m_view; }
+    QQuickItem *root() const;
+
+    // The visible item with this objectName, or nullptr.
+    QQuickItem *item(const QString &objectName) const;
+
+    // Focuses the field and types the text as keystrokes, as a user would.
+    static void type(QQuickItem *field, const QString &text);
+    // Clicks the middle of the item.
+    void click(QQuickItem *item);
+
+private:
+    std::unique_ptr<QQuickView> m_view;
+};
+
+} // namespace zarimok::test

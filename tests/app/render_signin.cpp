@@ -1,0 +1,85 @@
+// Renders the sign-in screen and the loading view to PNG files for a look by eye.
+// Run through tools/render-signin.sh, which gives it an X display so effects draw.
+#include "ApiClient.h"
+#include "AuthForm.h"
+#include "QuickHarness.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QTest>
+
+using namespace zarimok;
+using namespace zarimok::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Long enough for the bars of the wave to be spread over their cycle.
+constexpr int settleMs = 1500;
+
+bool save(QuickHarness &harness, const QString &folder, const QString &name)
+{
+    QTest::qWait(settleMs);
+    const QString path = folder + u'/' + name + u".png"_s;
+    if (!harness.view().grabWindow().save(path)) {
+        qCritical().noquote() << "could not write" << path;
+        return false;
+    }
+    qInfo().noquote() << path;
+    return true;
+}
+
+void type(QuickHarness &harness, const QString &field, const QString &text)
+{
+    if (QQuickItem *input = harness.item(field + u"Field"_s))
+        QuickHarness::type(input, text);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const QString folder = arguments.size() > 1 ? arguments.at(1) : u"pictures"_s;
+    QDir().mkpath(folder);
+    bool ok = true;
+
+    // Nothing listens on port 1: a sign-in fails the way an unreachable service does.
+    ApiClient unreachable(QUrl(u"http://127.0.0.1:1"_s));
+
+    for (const QSize size : {QSize(1280, 800), QSize(900, 600)}) {
+        const QString suffix = size == QSize(1280, 800) ? QString() : u"-small"_s;
+
+        AuthForm login(&unreachable);
+        QuickHarness loginScreen;
+        loginScreen.view().resize(size);
+        loginScreen.show(u"AuthScreen.qml"_s, {{u"form"_s, QVariant::fromValue(&login)}});
+        ok &= save(loginScreen, folder, u"signin-login"_s + suffix);
+        type(loginScreen, u"email"_s, u"ayse@example.com"_s);
+        type(loginScreen, u"password"_s, u"abc"_s);
+        login.submit();
+        QTest::qWaitFor([&login] { return !login.submitting(); }, 10000);
+        ok &= save(loginScreen, folder, u"signin-login-error"_s + suffix);
+
+        AuthForm registration(&unreachable);
+        registration.switchMode();
+        QuickHarness registerScreen;
+        registerScreen.view().resize(size);
+        registerScreen.show(u"AuthScreen.qml"_s, {{u"form"_s, QVariant::fromValue(&registration)}});
+        ok &= save(registerScreen, folder, u"signin-register"_s + suffix);
+        type(registerScreen, u"username"_s, u"Ayşe"_s);
+        type(registerScreen, u"email"_s, u"ayse@example.com"_s);
+        type(registerScreen, u"password"_s, u"parola-1"_s);
+        type(registerScreen, u"passwordRepeat"_s, u"parola-2"_s);
+        registration.submit();
+        ok &= save(registerScreen, folder, u"signin-register-error"_s + suffix);
+    }
+
+    QuickHarness loading;
+    loading.show(u"AppLoadingView.qml"_s);
+    ok &= save(loading, folder, u"loading"_s);
+
+    return ok ? 0 : 1;
+}

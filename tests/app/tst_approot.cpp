@@ -1,0 +1,298 @@
+// Session start through the root view, against a real zarimok-server and a real secret
+// service (run under tests/support/with-keyring.sh).
+#include "ApiClient.h"
+#include "AuthForm.h"
+#include "QuickHarness.h"
+#include "RequestLog.h"
+#include "RestCall.h"
+#include "ServerProcess.h"
+#include "SessionController.h"
+#include "TokenStore.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace zarimok;
+using namespace zarimok::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using View = SessionController::View;
+
+// One start of the program: a root view over its own session, as after a restart.
+struct Start
+{
+    std::unique_ptr<ApiClient> api;
+    std::unique_ptr<TokenStore> store;
+    SessionController *session = nullptr; // lives and dies with the window
+    std::unique_ptr<QuickHarness> harness;
+    QList<View> views;
+};
+
+QString storedToken(const QString &service)
+{
+    TokenStore store(service);
+    QSignalSpy loaded(&store, &TokenStore::loaded);
+    store.load();
+    if (!loaded.wait(10000))
+        return u"<no answer>"_s;
+    return loaded.at(0).at(0).toString();
+}
+
+bool storeToken(const QString &service, const QString &token)
+{
+    TokenStore store(service);
+    QSignalSpy saved(&store, &TokenStore::saved);
+    store.save(token);
+    return saved.wait(10000) && saved.at(0).at(0).toBool();
+}
+
+// Every reply of this client, whether or not anyone still waits for it.
+QNetworkAccessManager *networkOf(ApiClient &api)
+{
+    return api.findChild<QNetworkAccessManager *>();
+}
+
+} // namespace
+
+class AppRootTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void registrationIsKeptAndValidatedOnNextStart();
+    void rejectedTokenIsRemovedAndNextStartSendsNothing();
+    void lateValidationAfterSignOutChangesNothing();
+    void signOutSendsNothingAndEmptiesTheForm();
+    void replyAfterRootViewIsGoneIsDropped();
+
+private:
+    // `prepare` sees the session before the root view starts it.
+    std::unique_ptr<Start> startProgram(const std::function<void(Start &)> &prepare = {});
+    void waitForView(Start &start, View view);
+    void signUpThroughTheForm(Start &start, const QString &email);
+
+    ServerProcess m_server;
+    QString m_service;
+    int m_counter = 0;
+    std::unique_ptr<RequestLog> m_requests;
+};
+
+void AppRootTest::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+}
+
+void AppRootTest::init()
+{
+    // A collection of its own per test, so no test sees another's token.
+    m_service = u"ZarimokTest-%1"_s.arg(++m_counter);
+    m_requests = std::make_unique<RequestLog>();
+}
+
+void AppRootTest::cleanup()
+{
+    m_requests.reset();
+}
+
+std::unique_ptr<Start> AppRootTest::startProgram(const std::function<void(Start &)> &prepare)
+{
+    auto start = std::make_unique<Start>();
+    start->api = std::make_unique<ApiClient>(m_server.origin());
+    start->store = std::make_unique<TokenStore>(m_service);
+    start->harness = std::make_unique<QuickHarness>();
+    // The session is handed in before the root view starts it.
+    start->session =
+        new SessionController(start->api.get(), start->store.get(), &start->harness->view());
+    Start *raw = start.get();
+    QObject::connect(start->session, &SessionController::viewChanged, start->session,
+                     [raw] { raw->views.append(raw->session->view()); });
+    if (prepare)
+        prepare(*start);
+    if (!start->harness->show(u"AppRoot.qml"_s,
+                              {{u"session"_s, QVariant::fromValue(start->session)}}))
+        return nullptr;
+    return start;
+}
+
+void AppRootTest::waitForView(Start &start, View view)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(start.session->view(), view, 10000);
+}
+
+void AppRootTest::signUpThroughTheForm(Start &start, const QString &email)
+{
+    QQuickItem *modeSwitch = start.harness->item(u"modeSwitch"_s);
+    QVERIFY(modeSwitch);
+    start.harness->click(modeSwitch);
+    const QList<std::pair<QString, QString>> typed{{u"usernameField"_s, u"Deniz"_s},
+                                                   {u"emailField"_s, email},
+                                                   {u"passwordField"_s, u"deniz-parola"_s},
+                                                   {u"passwordRepeatField"_s, u"deniz-parola"_s}};
+    for (const auto &[name, text] : typed) {
+        QQuickItem *input = start.harness->item(name);
+        QVERIFY2(input, qPrintable(name));
+        QuickHarness::type(input, text);
+    }
+    start.harness->click(start.harness->item(u"submitButton"_s));
+}
+
+void AppRootTest::registrationIsKeptAndValidatedOnNextStart()
+{
+    QString token;
+    {
+        std::unique_ptr<Start> first = startProgram();
+        QVERIFY(first);
+        waitForView(*first, View::SignIn);
+        // Nothing was stored: the sign-in screen comes at once, without the loading view.
+        QVERIFY(!first->views.contains(View::Loading));
+        QVERIFY(first->harness->item(u"authScreen"_s));
+        QCOMPARE(m_requests->count(), 0);
+
+        QSignalSpy saved(first->store.get(), &TokenStore::saved);
+        signUpThroughTheForm(*first, u"deniz@example.com"_s);
+        waitForView(*first, View::Workspace);
+        QVERIFY(first->harness->item(u"signedInView"_s));
+        QCOMPARE(first->session->userName(), u"Deniz"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 10000);
+        QCOMPARE(saved.at(0).at(0).toBool(), true);
+        token = first->session->token();
+        QVERIFY(!token.isEmpty());
+    }
+    QCOMPARE(storedToken(m_service), token);
+
+    m_requests->reset();
+    std::unique_ptr<Start> second = startProgram();
+    QVERIFY(second);
+    waitForView(*second, View::Workspace);
+    QCOMPARE(second->views, (QList<View>{View::Loading, View::Workspace}));
+    QCOMPARE(second->session->userName(), u"Deniz"_s);
+    QCOMPARE(second->session->userEmail(), u"deniz@example.com"_s);
+    QCOMPARE(m_requests->sent(), QList<QString>{u"GET /users/me"_s});
+    QVERIFY(!second->harness->item(u"authScreen"_s));
+}
+
+void AppRootTest::rejectedTokenIsRemovedAndNextStartSendsNothing()
+{
+    QVERIFY(storeToken(m_service, u"revoked-or-forged-token"_s));
+
+    {
+        std::unique_ptr<Start> first = startProgram();
+        QVERIFY(first);
+        waitForView(*first, View::SignIn);
+        QCOMPARE(first->views, (QList<View>{View::Loading, View::SignIn}));
+        QCOMPARE(m_requests->sent(), QList<QString>{u"GET /users/me"_s});
+        QVERIFY(first->session->token().isEmpty());
+        QTRY_COMPARE(storedToken(m_service), QString());
+    }
+
+    m_requests->reset();
+    std::unique_ptr<Start> second = startProgram();
+    QVERIFY(second);
+    waitForView(*second, View::SignIn);
+    QCOMPARE(second->views, QList<View>{View::SignIn});
+    QCOMPARE(m_requests->count(), 0);
+}
+
+void AppRootTest::lateValidationAfterSignOutChangesNothing()
+{
+    const TestAccount account = registerUser(m_server.origin(), u"Ece"_s);
+    QVERIFY(account.isValid());
+    std::unique_ptr<Start> start = startProgram();
+    QVERIFY(start);
+    waitForView(*start, View::SignIn);
+
+    // A sign-in whose token the service will refuse, signed out of before the check answers,
+    // then a good sign-in: the refusal that arrives late must not end the new session.
+    // All in one go: no reply can arrive in between.
+    QVERIFY(networkOf(*start->api));
+    QSignalSpy answered(networkOf(*start->api), &QNetworkAccessManager::finished);
+    QSignalSpy saved(start->store.get(), &TokenStore::saved);
+    start->session->onAuthenticated(u"soon-refused-token"_s,
+                                    User{u"ghost"_s, u"Hayalet"_s, u"ghost@example.com"_s});
+    QCOMPARE(start->session->view(), View::Workspace);
+    start->session->signOut();
+    QCOMPARE(start->session->view(), View::SignIn);
+    QCOMPARE(start->session->userName(), QString());
+    start->session->onAuthenticated(account.token,
+                                    User{account.userId, account.username, account.email});
+    QCOMPARE(start->session->view(), View::Workspace);
+
+    // Both checks answer; afterwards the session and the store still hold the good token.
+    QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 2, 10000);
+    QCOMPARE(m_requests->count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, 10000);
+    QTRY_COMPARE(storedToken(m_service), account.token);
+    QCOMPARE(start->session->view(), View::Workspace);
+    QCOMPARE(start->session->token(), account.token);
+    QCOMPARE(start->session->userName(), account.username);
+    QVERIFY(!start->views.contains(View::Loading));
+}
+
+void AppRootTest::signOutSendsNothingAndEmptiesTheForm()
+{
+    std::unique_ptr<Start> start = startProgram();
+    QVERIFY(start);
+    waitForView(*start, View::SignIn);
+    signUpThroughTheForm(*start, u"cikis@example.com"_s);
+    waitForView(*start, View::Workspace);
+    QTRY_COMPARE(storedToken(m_service), start->session->token());
+    m_requests->reset();
+
+    QQuickItem *signOut = start->harness->item(u"signOutButton"_s);
+    QVERIFY(signOut);
+    start->harness->click(signOut);
+
+    waitForView(*start, View::SignIn);
+    QTRY_COMPARE(storedToken(m_service), QString());
+    QCOMPARE(m_requests->count(), 0);
+    AuthForm *form = start->session->authForm();
+    QCOMPARE(form->mode(), u"login"_s);
+    for (const QString &name : {u"emailField"_s, u"passwordField"_s}) {
+        QQuickItem *input = start->harness->item(name);
+        QVERIFY2(input, qPrintable(name));
+        QCOMPARE(input->property("text").toString(), QString());
+    }
+    QCOMPARE(form->username(), QString());
+    QCOMPARE(form->passwordRepeat(), QString());
+    QVERIFY(!start->harness->item(u"formErrorLine"_s));
+}
+
+void AppRootTest::replyAfterRootViewIsGoneIsDropped()
+{
+    QVERIFY(storeToken(m_service, u"token-of-a-closed-window"_s));
+    QPointer<SessionController> session;
+    std::unique_ptr<Start> start = startProgram([&session](Start &prepared) {
+        session = prepared.session;
+        // The window goes away right after the check is sent, before it can answer.
+        QObject::connect(prepared.session, &SessionController::viewChanged, prepared.session,
+                         [&prepared] {
+                             if (prepared.session->view() != View::Loading)
+                                 return;
+                             prepared.harness->root()->deleteLater();
+                             prepared.session->deleteLater();
+                         });
+    });
+    QVERIFY(start);
+    QVERIFY(networkOf(*start->api));
+    QSignalSpy answered(networkOf(*start->api), &QNetworkAccessManager::finished);
+    QSignalSpy cleared(start->store.get(), &TokenStore::cleared);
+
+    QTRY_VERIFY_WITH_TIMEOUT(session.isNull(), 10000);
+    QCOMPARE(m_requests->sent(), QList<QString>{u"GET /users/me"_s});
+    // The refusal arrives for nobody and leaves the store alone.
+    QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, 10000);
+    QCOMPARE(cleared.count(), 0);
+    QCOMPARE(storedToken(m_service), u"token-of-a-closed-window"_s);
+}
+
+QTEST_MAIN(AppRootTest)
+#include "tst_approot.moc"
