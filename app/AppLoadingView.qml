@@ -1,14 +1,17 @@
 import QtQuick
+import Zarimok.Ui as Ui
 
 // Shown while a stored session token is checked with the service.
 Rectangle {
     objectName: "appLoadingView"
-    color: "#313338" // dc-chat
+    color: Ui.Theme.dcChat
 
     Text {
         anchors.centerIn: parent
         text: "Yükleniyor..."
-        color: "#949ba4" // dc-muted
-        font.pixelSize: 14
+        textFormat: Text.PlainText
+        color: Ui.Theme.dcMuted
+        font.family: Ui.Theme.fontFamily
+        font.pixelSize: Ui.Theme.textSm
     }
 }

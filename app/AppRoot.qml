@@ -1,5 +1,6 @@
 import QtQuick
 import Zarimok.App
+import Zarimok.Ui as Ui
 
 // The root view: fills the window and shows the loading view, the sign-in screen or the
 // workspace, as the session decides.
@@ -14,7 +15,7 @@ Item {
     Rectangle {
         // The window's own background while the stored token is read.
         anchors.fill: parent
-        color: "#313338"
+        color: Ui.Theme.dcChat
     }
 
     Loader {

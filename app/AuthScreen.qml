@@ -1,5 +1,7 @@
 import QtQuick
+import QtQuick.Templates as T
 import Zarimok.App
+import Zarimok.Ui as Ui
 
 // The sign-in screen: an animated backdrop and, centred over it, the sign-in card.
 Item {
@@ -61,6 +63,26 @@ Item {
         contentHeight: Math.max(height, card.implicitHeight + 32)
         interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
+        T.ScrollBar.vertical: Ui.ThinScrollBar {}
+
+        // Keyboard focus moving to a field or button out of sight brings it into view.
+        function reveal(item: Item) {
+            if (!item || !scroller.interactive || !card.contains(card.mapFromItem(item, 0, 0)))
+                return;
+            const top = item.mapToItem(scroller.contentItem, 0, 0).y - 16;
+            const bottom = top + item.height + 32;
+            if (top < scroller.contentY)
+                scroller.contentY = top;
+            else if (bottom > scroller.contentY + scroller.height)
+                scroller.contentY = bottom - scroller.height;
+        }
+
+        Connections {
+            target: root.Window.window
+            function onActiveFocusItemChanged() {
+                scroller.reveal(root.Window.activeFocusItem);
+            }
+        }
 
         AuthCard {
             id: card

@@ -1,5 +1,6 @@
 import QtQuick
 import Zarimok.App
+import Zarimok.Ui as Ui
 
 // Stands where the workspace goes: who is signed in, and the way out.
 Rectangle {
@@ -8,7 +9,7 @@ Rectangle {
 
     required property SessionController session
 
-    color: "#313338" // dc-chat
+    color: Ui.Theme.dcChat
 
     Column {
         anchors.centerIn: parent
@@ -18,38 +19,18 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.session.userName
             textFormat: Text.PlainText
-            color: "#f2f3f5" // dc-header
+            color: Ui.Theme.dcHeader
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
 
-        Rectangle {
-            id: signOutButton
+        Ui.Button {
             objectName: "signOutButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: signOutLabel.implicitWidth + 32
-            height: 36
-            radius: 6
-            color: signOutArea.containsMouse ? "#a12828" : "#da373c"
-            Accessible.role: Accessible.Button
-            Accessible.name: signOutLabel.text
-
-            Text {
-                id: signOutLabel
-                anchors.centerIn: parent
-                text: "Çıkış Yap"
-                color: "white"
-                font.pixelSize: 14
-                font.weight: Font.Medium
-            }
-
-            MouseArea {
-                id: signOutArea
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: root.session.signOut()
-            }
+            variant: "danger"
+            icon.name: "log-out"
+            text: "Çıkış Yap"
+            onClicked: root.session.signOut()
         }
     }
 }

@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
         type(loginScreen, u"email"_s, u"ayse@example.com"_s);
         type(loginScreen, u"password"_s, u"abc"_s);
         login.submit();
-        QTest::qWaitFor([&login] { return !login.submitting(); }, 10000);
+        ok &= QTest::qWaitFor([&login] { return !login.submitting(); }, 10000);
         ok &= save(loginScreen, folder, u"signin-login-error"_s + suffix);
 
         AuthForm registration(&unreachable);
@@ -75,6 +75,10 @@ int main(int argc, char *argv[])
         type(registerScreen, u"passwordRepeat"_s, u"parola-2"_s);
         registration.submit();
         ok &= save(registerScreen, folder, u"signin-register-error"_s + suffix);
+        // On a short window, keyboard focus on the submit button scrolls the card to it.
+        if (QQuickItem *submit = registerScreen.item(u"submitButton"_s))
+            submit->forceActiveFocus(Qt::TabFocusReason);
+        ok &= save(registerScreen, folder, u"signin-register-focus-submit"_s + suffix);
     }
 
     QuickHarness loading;
