@@ -14,6 +14,8 @@ Item {
     readonly property real blur: 40
     readonly property real reach: root.diameter / 2 + 3 * root.blur
     property real drift: 0
+    // A small disc blurred this much never reaches full strength, even at its centre.
+    readonly property real centreAlpha: 1 - Math.exp(-Math.pow(root.diameter / 2 / root.blur, 2) / 2)
 
     width: root.diameter
     height: root.diameter
@@ -29,9 +31,9 @@ Item {
         gradient: Gradient {
             // Positions are (radius + k * blur) / reach for k = -2 .. 3; the colour follows the
             // normal distribution's tail at k.
-            GradientStop { position: 0.0; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 1 - Math.exp(-Math.pow(root.diameter / 2 / root.blur, 2) / 2)) }
-            GradientStop { position: Math.max(0.01, (root.diameter / 2 - 2 * root.blur) / root.reach); color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.977) }
-            GradientStop { position: Math.max(0.02, (root.diameter / 2 - root.blur) / root.reach); color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.841) }
+            GradientStop { position: 0.0; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, root.centreAlpha) }
+            GradientStop { position: Math.max(0.01, (root.diameter / 2 - 2 * root.blur) / root.reach); color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, Math.min(root.centreAlpha, 0.977)) }
+            GradientStop { position: Math.max(0.02, (root.diameter / 2 - root.blur) / root.reach); color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, Math.min(root.centreAlpha, 0.841)) }
             GradientStop { position: (root.diameter / 2) / root.reach; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.5) }
             GradientStop { position: (root.diameter / 2 + root.blur) / root.reach; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.159) }
             GradientStop { position: (root.diameter / 2 + 2 * root.blur) / root.reach; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.023) }
