@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds everything and runs every benchmark. Each prints its own figures;
+# none of them passes or fails on a number.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZARIMOK_BUILD_DIR:-$root/build}
+
+bash "$root/tools/build.sh"
+
+echo "== start-up: exec to first frame, peak memory"
+bash "$root/bench/host/startup.sh" "$build"
+echo "== gateway: frame decode and dispatch against a bare JSON parse"
+"$build/bench/gateway/bench_gateway_decode"
+echo "== server: gateway fan-out"
+"$build/bench/server/bench_server_fanout"
+echo "== voice: microphone cue to first sound"
+QT_QPA_PLATFORM=offscreen "$build/bench/voice/bench_voice_cue_latency"
