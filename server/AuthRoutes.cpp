@@ -81,10 +81,8 @@ HttpReply login(ServiceContext &context, const RestRequest &request)
 
 void addAuthRoutes(Router &router, ServiceContext &context)
 {
-    router.add(Method::Post, u"/auth/register", Router::Access::Public,
-               [&context](const RestRequest &request) { return registerUser(context, request); });
-    router.add(Method::Post, u"/auth/login", Router::Access::Public,
-               [&context](const RestRequest &request) { return login(context, request); });
+    router.add(Method::Post, u"/auth/register", Router::Access::Public, context, registerUser);
+    router.add(Method::Post, u"/auth/login", Router::Access::Public, context, login);
     router.add(Method::Get, u"/users/me", Router::Access::Session,
                [](const RestRequest &request) { return HttpReply::json(request.user.toJson()); });
 }

@@ -153,20 +153,16 @@ HttpReply joinInvite(ServiceContext &context, const RestRequest &request)
 
 void addChannelRoutes(Router &router, ServiceContext &context)
 {
-    const auto bind = [&context](HttpReply (*handler)(ServiceContext &, const RestRequest &)) {
-        return
-            [&context, handler](const RestRequest &request) { return handler(context, request); };
-    };
     constexpr auto session = Router::Access::Session;
-    router.add(Method::Get, u"/channels", session, bind(listChannels));
-    router.add(Method::Post, u"/channels", session, bind(createChannel));
-    router.add(Method::Get, u"/channels/{}", session, bind(getChannel));
-    router.add(Method::Delete, u"/channels/{}", session, bind(deleteChannel));
-    router.add(Method::Post, u"/channels/{}/sub-channels", session, bind(createRoom));
-    router.add(Method::Delete, u"/channels/{}/sub-channels/{}", session, bind(deleteRoom));
-    router.add(Method::Post, u"/channels/{}/members/{}/role", session, bind(setRole));
-    router.add(Method::Post, u"/channels/{}/invites", session, bind(createInvite));
-    router.add(Method::Post, u"/invites/{}/join", session, bind(joinInvite));
+    router.add(Method::Get, u"/channels", session, context, listChannels);
+    router.add(Method::Post, u"/channels", session, context, createChannel);
+    router.add(Method::Get, u"/channels/{}", session, context, getChannel);
+    router.add(Method::Delete, u"/channels/{}", session, context, deleteChannel);
+    router.add(Method::Post, u"/channels/{}/sub-channels", session, context, createRoom);
+    router.add(Method::Delete, u"/channels/{}/sub-channels/{}", session, context, deleteRoom);
+    router.add(Method::Post, u"/channels/{}/members/{}/role", session, context, setRole);
+    router.add(Method::Post, u"/channels/{}/invites", session, context, createInvite);
+    router.add(Method::Post, u"/invites/{}/join", session, context, joinInvite);
 }
 
 } // namespace zarimok::server

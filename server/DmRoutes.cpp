@@ -57,13 +57,11 @@ HttpReply sendDm(ServiceContext &context, const RestRequest &request)
     if (const auto *denied = std::get_if<HttpReply>(&access))
         return *denied;
     const DmStore::Participants &conversation = std::get<DmStore::Participants>(access);
-    const std::optional<QJsonObject> body = request.jsonObject();
-    const std::optional<QString> content = body ? textField(*body, "content"_L1) : std::nullopt;
-    if (!content)
-        return HttpReply::error(400, errors::invalidBody());
-    if (const QString problem = messageContentProblem(*content); !problem.isEmpty())
-        return HttpReply::error(400, problem);
-    const Message message = context.dms.add(conversation.id, request.user, *content);
+    const auto content = messageContent(request);
+    if (const auto *refused = std::get_if<HttpReply>(&content))
+        return *refused;
+    const Message message =
+        context.dms.add(conversation.id, request.user, std::get<QString>(content));
     Q_EMIT context.events->dmCreated(conversation.id, {conversation.userA, conversation.userB},
                                      message);
     return HttpReply::json(message.toJson(), 201);
@@ -73,15 +71,11 @@ HttpReply sendDm(ServiceContext &context, const RestRequest &request)
 
 void addDmRoutes(Router &router, ServiceContext &context)
 {
-    const auto bind = [&context](HttpReply (*handler)(ServiceContext &, const RestRequest &)) {
-        return
-            [&context, handler](const RestRequest &request) { return handler(context, request); };
-    };
     constexpr auto session = Router::Access::Session;
-    router.add(Method::Post, u"/dms", session, bind(openDm));
-    router.add(Method::Get, u"/dms", session, bind(listDms));
-    router.add(Method::Get, u"/dms/{}/messages", session, bind(listDmMessages));
-    router.add(Method::Post, u"/dms/{}/messages", session, bind(sendDm));
+    router.add(Method::Post, u"/dms", session, context, openDm);
+    router.add(Method::Get, u"/dms", session, context, listDms);
+    router.add(Method::Get, u"/dms/{}/messages", session, context, listDmMessages);
+    router.add(Method::Post, u"/dms/{}/messages", session, context, sendDm);
 }
 
 } // namespace zarimok::server

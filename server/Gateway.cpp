@@ -156,19 +156,15 @@ void Gateway::onClosed(GatewayConnection *connection)
 
 void Gateway::messageCreate(GatewayConnection *connection, const Frame &frame)
 {
-    const std::optional<QString> roomId = textField(frame, "channelId"_L1);
     const std::optional<QString> content = textField(frame, "content"_L1);
-    if (!roomId || !content) {
+    if (!content) {
         connection->sendError(errors::badFields());
         return;
     }
-    const auto access = checkRoomAccess(m_context.channels, *roomId, connection->user().id);
-    if (const auto *denied = std::get_if<HttpReply>(&access)) {
-        connection->sendError(denied->body[u"error"_s].toString());
+    const std::optional<RoomRef> room = accessibleRoom(connection, frame);
+    if (!room)
         return;
-    }
-    const RoomRef &room = std::get<RoomAccess>(access).room;
-    if (room.isVoice()) {
+    if (room->isVoice()) {
         connection->sendError(errors::notATextRoom());
         return;
     }
@@ -176,7 +172,8 @@ void Gateway::messageCreate(GatewayConnection *connection, const Frame &frame)
         connection->sendError(problem);
         return;
     }
-    onMessageCreated(m_context.messages.add(room.id, connection->user(), *content), room.channelId);
+    onMessageCreated(m_context.messages.add(room->id, connection->user(), *content),
+                     room->channelId);
 }
 
 void Gateway::dmCreate(GatewayConnection *connection, const Frame &frame)
@@ -207,53 +204,37 @@ void Gateway::dmCreate(GatewayConnection *connection, const Frame &frame)
 
 void Gateway::typingStart(GatewayConnection *connection, const Frame &frame)
 {
-    const std::optional<QString> roomId = textField(frame, "channelId"_L1);
-    if (!roomId) {
-        connection->sendError(errors::badFields());
+    const std::optional<RoomRef> room = accessibleRoom(connection, frame);
+    if (!room)
         return;
-    }
     const User &user = connection->user();
-    const auto access = checkRoomAccess(m_context.channels, *roomId, user.id);
-    if (const auto *denied = std::get_if<HttpReply>(&access)) {
-        connection->sendError(denied->body[u"error"_s].toString());
-        return;
-    }
-    const RoomRef &room = std::get<RoomAccess>(access).room;
     const QJsonObject typing{{u"op"_s, u"TYPING_START"_s},
                              {u"userId"_s, user.id},
                              {u"username"_s, user.username},
-                             {u"channelId"_s, room.id}};
-    sendToUsers(m_context.channels.memberIds(room.channelId), typing, user.id);
+                             {u"channelId"_s, room->id}};
+    sendToUsers(m_context.channels.memberIds(room->channelId), typing, user.id);
 }
 
 void Gateway::voiceJoin(GatewayConnection *connection, const Frame &frame)
 {
-    const std::optional<QString> roomId = textField(frame, "channelId"_L1);
-    if (!roomId) {
-        connection->sendError(errors::badFields());
+    const std::optional<RoomRef> room = accessibleRoom(connection, frame);
+    if (!room)
         return;
-    }
     const User &user = connection->user();
-    const auto access = checkRoomAccess(m_context.channels, *roomId, user.id);
-    if (const auto *denied = std::get_if<HttpReply>(&access)) {
-        connection->sendError(denied->body[u"error"_s].toString());
-        return;
-    }
-    const RoomRef &room = std::get<RoomAccess>(access).room;
-    if (!room.isVoice()) {
+    if (!room->isVoice()) {
         connection->sendError(errors::notAVoiceRoom());
         return;
     }
-    VoiceState state{room.id, user.id, user.username, true, false};
+    VoiceState state{room->id, user.id, user.username, true, false};
     if (const std::optional<VoiceRoster::Entry> previous = m_voice.entryOf(user.id)) {
         // Microphone and deafen carry over to the new room.
         state.micOn = previous->state.micOn;
         state.deafened = previous->state.deafened;
-        if (previous->state.channelId != room.id)
+        if (previous->state.channelId != room->id)
             endVoiceState(user.id);
     }
-    m_voice.set({state, room.channelId});
-    sendToUsers(m_context.channels.memberIds(room.channelId), voiceFrame(u"VOICE_JOIN"_s, state));
+    m_voice.set({state, room->channelId});
+    sendToUsers(m_context.channels.memberIds(room->channelId), voiceFrame(u"VOICE_JOIN"_s, state));
 }
 
 void Gateway::voiceLeave(GatewayConnection *connection)
@@ -363,6 +344,21 @@ void Gateway::onChannelDeleted(const QString &channelId, const QStringList &room
                                 {u"channelId"_s, channelId},
                                 {u"room"_s, QJsonObject{{u"id"_s, roomId}}}});
     }
+}
+
+std::optional<RoomRef> Gateway::accessibleRoom(GatewayConnection *connection, const Frame &frame)
+{
+    const std::optional<QString> roomId = textField(frame, "channelId"_L1);
+    if (!roomId) {
+        connection->sendError(errors::badFields());
+        return std::nullopt;
+    }
+    auto access = checkRoomAccess(m_context.channels, *roomId, connection->user().id);
+    if (const auto *denied = std::get_if<HttpReply>(&access)) {
+        connection->sendError(denied->body[u"error"_s].toString());
+        return std::nullopt;
+    }
+    return std::move(std::get<RoomAccess>(access).room);
 }
 
 void Gateway::endVoiceState(const QString &userId)

@@ -45,6 +45,9 @@ private:
     void onChannelDeleted(const QString &channelId, const QStringList &roomIds,
                           const QStringList &memberIds);
 
+    // The room the frame's "channelId" names, when the user may use it; otherwise the ERROR is
+    // sent and there is no value.
+    std::optional<RoomRef> accessibleRoom(GatewayConnection *connection, const Frame &frame);
     // Ends the user's voice state, telling the members of its community.
     void endVoiceState(const QString &userId);
     void sendToUsers(const QStringList &userIds, const Frame &frame,

@@ -33,8 +33,7 @@ HttpReply liveKitToken(ServiceContext &context, const RestRequest &request)
 
 void addMediaRoutes(Router &router, ServiceContext &context)
 {
-    router.add(Method::Post, u"/livekit/token", Router::Access::Session,
-               [&context](const RestRequest &request) { return liveKitToken(context, request); });
+    router.add(Method::Post, u"/livekit/token", Router::Access::Session, context, liveKitToken);
 }
 
 } // namespace zarimok::server

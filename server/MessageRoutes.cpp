@@ -5,7 +5,6 @@
 #include "ServiceContext.h"
 #include "Validation.h"
 
-using namespace Qt::Literals::StringLiterals;
 using Method = QHttpServerRequest::Method;
 
 namespace zarimok::server {
@@ -36,15 +35,12 @@ HttpReply sendMessage(ServiceContext &context, const RestRequest &request)
     if (const auto *denied = std::get_if<HttpReply>(&access))
         return *denied;
     const RoomRef &room = std::get<RoomAccess>(access).room;
-    const std::optional<QJsonObject> body = request.jsonObject();
-    const std::optional<QString> content = body ? textField(*body, "content"_L1) : std::nullopt;
-    if (!content)
-        return HttpReply::error(400, errors::invalidBody());
-    if (const QString problem = messageContentProblem(*content); !problem.isEmpty())
-        return HttpReply::error(400, problem);
+    const auto content = messageContent(request);
+    if (const auto *refused = std::get_if<HttpReply>(&content))
+        return *refused;
     if (room.isVoice())
         return HttpReply::error(400, errors::notATextRoom());
-    const Message message = context.messages.add(room.id, request.user, *content);
+    const Message message = context.messages.add(room.id, request.user, std::get<QString>(content));
     Q_EMIT context.events->messageCreated(message, room.channelId);
     return HttpReply::json(message.toJson(), 201);
 }
@@ -53,14 +49,10 @@ HttpReply sendMessage(ServiceContext &context, const RestRequest &request)
 
 void addMessageRoutes(Router &router, ServiceContext &context)
 {
-    const auto bind = [&context](HttpReply (*handler)(ServiceContext &, const RestRequest &)) {
-        return
-            [&context, handler](const RestRequest &request) { return handler(context, request); };
-    };
     constexpr auto session = Router::Access::Session;
-    router.add(Method::Get, u"/channels/{}/messages", session, bind(listMessages));
-    router.add(Method::Post, u"/channels/{}/messages", session, bind(sendMessage));
-    router.add(Method::Post, u"/channels/{}/read", session, bind(markRead));
+    router.add(Method::Get, u"/channels/{}/messages", session, context, listMessages);
+    router.add(Method::Post, u"/channels/{}/messages", session, context, sendMessage);
+    router.add(Method::Post, u"/channels/{}/read", session, context, markRead);
 }
 
 } // namespace zarimok::server

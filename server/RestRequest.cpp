@@ -1,6 +1,11 @@
 #include "RestRequest.h"
 
+#include "ErrorTexts.h"
+#include "Validation.h"
+
 #include <QJsonDocument>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace zarimok::server {
 
@@ -19,6 +24,17 @@ std::optional<QString> textField(const QJsonObject &object, QLatin1StringView na
     if (!value.isString())
         return std::nullopt;
     return value.toString();
+}
+
+std::variant<QString, HttpReply> messageContent(const RestRequest &request)
+{
+    const std::optional<QJsonObject> body = request.jsonObject();
+    const std::optional<QString> content = body ? textField(*body, "content"_L1) : std::nullopt;
+    if (!content)
+        return HttpReply::error(400, errors::invalidBody());
+    if (const QString problem = messageContentProblem(*content); !problem.isEmpty())
+        return HttpReply::error(400, problem);
+    return *content;
 }
 
 } // namespace zarimok::server

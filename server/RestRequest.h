@@ -1,11 +1,13 @@
 #pragma once
 
+#include "HttpReply.h"
 #include "Records.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QStringList>
 #include <optional>
+#include <variant>
 
 namespace zarimok::server {
 
@@ -24,5 +26,8 @@ struct RestRequest
 
 // A field that must be a JSON string; no value when it is missing or of another type.
 std::optional<QString> textField(const QJsonObject &object, QLatin1StringView name);
+
+// The message text in the body's "content", or the 400 reply that refuses it.
+std::variant<QString, HttpReply> messageContent(const RestRequest &request);
 
 } // namespace zarimok::server

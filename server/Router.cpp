@@ -14,6 +14,13 @@ void Router::add(QHttpServerRequest::Method method, QStringView pattern, Access 
     m_routes.push_back({method, pathSegments(pattern.toUtf8()), access, std::move(handler)});
 }
 
+void Router::add(QHttpServerRequest::Method method, QStringView pattern, Access access,
+                 ServiceContext &context, ContextHandler handler)
+{
+    add(method, pattern, access,
+        [&context, handler](const RestRequest &request) { return handler(context, request); });
+}
+
 bool Router::matches(const QStringList &pattern, const QStringList &segments, QStringList *params)
 {
     if (pattern.size() != segments.size())

@@ -9,12 +9,15 @@
 
 namespace zarimok::server {
 
+struct ServiceContext;
+
 // Matches a method and a path like "/channels/{}/members/{}/role" to its handler; `{}` takes
 // one path segment. Routes that need a session get the caller resolved from the bearer token.
 class Router
 {
 public:
     using Handler = std::function<HttpReply(const RestRequest &)>;
+    using ContextHandler = HttpReply (*)(ServiceContext &context, const RestRequest &request);
     using Authenticator = std::function<std::optional<User>(const QByteArray &token)>;
     enum class Access { Public, Session };
 
@@ -25,6 +28,9 @@ public:
 
     void add(QHttpServerRequest::Method method, QStringView pattern, Access access,
              Handler handler);
+    // For the route groups' handlers, which all take the service context first.
+    void add(QHttpServerRequest::Method method, QStringView pattern, Access access,
+             ServiceContext &context, ContextHandler handler);
     // `segments` are the request path's decoded segments; `authorization` the header's value.
     HttpReply dispatch(QHttpServerRequest::Method method, const QStringList &segments,
                        const QByteArray &authorization, const QByteArray &body) const;
