@@ -210,10 +210,12 @@ private Q_SLOTS:
         const double heard = double(*last - *heardFrom) / MonitorRecorder::kRate;
         const double afterSecond =
             double(qsizetype(*last) + start - again) / MonitorRecorder::kRate;
-        // Not just the first clip running out (about 0.74 s), but a whole one
-        // after the second cue, plus the player's restart.
+        // Not just the first clip running out (about 0.44 s after the second
+        // cue), but a whole one after it, plus the player's restart. How long
+        // the restart takes depends on how busy the machine is (over 0.4 s
+        // seen on a loaded one), so the upper bound only rules out a third play.
         QVERIFY2(heard > 0.95, QByteArray::number(heard).constData());
-        QVERIFY2(afterSecond > 0.65 && afterSecond < 0.95,
+        QVERIFY2(afterSecond > 0.65 && afterSecond < 1.6,
                  QByteArray::number(afterSecond).constData());
     }
 
