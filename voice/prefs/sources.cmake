@@ -1,0 +1,3 @@
+list(APPEND VOICE_SOURCES
+    prefs/JsonText.h prefs/JsonText.cpp
+    prefs/VoicePrefs.h prefs/VoicePrefs.cpp)
