@@ -5,8 +5,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZARIMOK_BUILD_DIR:-$root/build}
 
 bash "$root/tools/install-deps.sh"
+# The LiveKit SDK package names a binary for each platform, and the registry serves only
+# some of them, so the lock cannot list them all and `npm ci` refuses it. `npm install
+# --no-save` installs exactly the locked versions and leaves the lock as it is.
 if [ ! -d "$root/node_modules/lucide-static" ] || [ "$root/package-lock.json" -nt "$root/node_modules/.package-lock.json" ]; then
-  (cd "$root" && npm ci --ignore-scripts --no-audit --no-fund)
+  (cd "$root" && npm install --no-save --ignore-scripts --no-audit --no-fund)
 fi
 # ccache, where present, lets several work trees of the repo share compiled objects.
 launcher=()
