@@ -15,7 +15,7 @@
 #include <QPointer>
 #include <QUrl>
 
-Q_LOGGING_CATEGORY(lcCues, "zarimok.voice.cues")
+Q_LOGGING_CATEGORY(lcCues, "zarimok.voice.cues", QtInfoMsg)
 
 namespace zarimok {
 namespace {
