@@ -7,8 +7,8 @@ build=${ZARIMOK_BUILD_DIR:-$root/build}
 
 bash "$root/tools/build.sh"
 
-echo "== start-up: exec to first frame, peak memory"
-bash "$root/bench/host/startup.sh" "$build"
+echo "== footprint: first frame, memory and CPU at the sign-in screen beside a bare window"
+bash "$root/bench/host/footprint.sh" "$build"
 echo "== gateway: frame decode and dispatch against a bare JSON parse"
 "$build/bench/gateway/bench_gateway_decode"
 echo "== server: gateway fan-out"
