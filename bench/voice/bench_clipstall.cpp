@@ -4,6 +4,7 @@
 // longest turn of the event loop while the clips are opened ahead: the worst frame a user
 // could see drop then.
 
+#include "BesideSoundServer.h"
 #include "cues/Cues.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -101,23 +101,9 @@ bool runOnce(const QString &mode, Figures &into)
 
 int main(int argc, char *argv[])
 {
-    if (!qEnvironmentVariableIsSet("ZARIMOK_PULSE_SINK") &&
-        !qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP")) {
-        // Start again next to a private sound server.
-        std::vector<char *> args{const_cast<char *>("bash"),
-                                 const_cast<char *>(ZARIMOK_PULSE_WRAPPER)};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("bash", args.data());
-        std::perror("bash");
-        return 1;
-    }
-    if (qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP")) {
-        std::printf("clip stalls: not measured, no sound server (%s)\n",
-                    qgetenv("ZARIMOK_PULSE_SKIP").constData());
-        return 0;
-    }
+    if (const std::optional<int> status = runBesideSoundServer(argc, argv, "clip stalls"))
+        return *status;
+
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 1)

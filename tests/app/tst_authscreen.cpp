@@ -31,6 +31,7 @@ private Q_SLOTS:
     void failedSignInShowsServiceTextAndKeepsValues();
     void paddedEmailPassesChecksAndRegisters();
     void enterInAFieldSubmitsOnce();
+    void backdropStandsStillWhileMinimized();
 
 private:
     QQuickItem *field(const QString &name) const;
@@ -293,6 +294,17 @@ void AuthScreenTest::enterInAFieldSubmitsOnce()
 
     QTRY_COMPARE(submitting.count(), 2);
     QCOMPARE(m_requests->sent(), QList<QString>{u"POST /auth/login"_s});
+}
+
+void AuthScreenTest::backdropStandsStillWhileMinimized()
+{
+    QQuickItem *screen = m_harness->root();
+    QVERIFY(screen);
+    QVERIFY(screen->property("animating").toBool());
+    m_harness->view().showMinimized();
+    QTRY_VERIFY(!screen->property("animating").toBool());
+    m_harness->view().showNormal();
+    QTRY_VERIFY(screen->property("animating").toBool());
 }
 
 QTEST_MAIN(AuthScreenTest)
