@@ -6,6 +6,10 @@
 
 #include <QJsonDocument>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace zarimok::server {
@@ -65,6 +69,12 @@ GatewayConnection::~GatewayConnection()
         m_socket->disconnect(this);
         m_socket->abort();
     }
+#ifdef __GLIBC__
+    // A dropped backlog is megabytes of small blocks; hand the pages back to the system
+    // instead of keeping them for a peak that is over.
+    if (m_droppedBacklog)
+        ::malloc_trim(0);
+#endif
 }
 
 void GatewayConnection::identify(const User &user, const QByteArray &sessionDigest)
@@ -80,6 +90,7 @@ void GatewayConnection::send(const QString &frameText)
     if (m_closed || m_closing)
         return;
     if (m_socket->bytesToWrite() > sendBacklogMax) {
+        m_droppedBacklog = true;
         closeForPolicy(u"closing a connection that does not read its frames"_s);
         return;
     }

@@ -52,6 +52,7 @@ private:
     bool m_identified = false;
     bool m_closed = false;
     bool m_closing = false;
+    bool m_droppedBacklog = false;
 };
 
 // The text of one outbound frame.

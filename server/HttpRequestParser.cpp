@@ -239,7 +239,9 @@ HttpRequestParser::State HttpRequestParser::readChunkedBody(QByteArray &input)
                     return m_state;
                 }
             } else {
-                const QByteArray sizeText = line.left(line.indexOf(';')).trimmed();
+                const qsizetype extension = line.indexOf(';');
+                const QByteArray sizeText =
+                    (extension < 0 ? line : line.left(extension)).trimmed();
                 bool ok = false;
                 const qint64 size = sizeText.size() <= 15 ? sizeText.toLongLong(&ok, 16) : -1;
                 if (!ok || size < 0 || sizeText.startsWith('+') || sizeText.startsWith('-'))
