@@ -41,7 +41,10 @@ Item {
             }
 
             // A blur of B px is a Gaussian of deviation B / 2; it reaches three deviations out.
+            // Drawn once into a texture: a frame that only moves things around the shadow
+            // (an animated backdrop) then costs a copy, not the blur's arithmetic again.
             ShaderEffect {
+                layer.enabled: true
                 readonly property real sigma: Math.max(0.01, layer.blur / 2)
                 property real margin: 3 * sigma
                 property vector4d tint: Qt.vector4d(layer.tint.r * layer.tint.a,
