@@ -97,6 +97,7 @@ private Q_SLOTS:
     void loneSurrogatesAreRefused();
     void tokensNeverReachTheLog();
     void newDataFolderIsOwnerOnly();
+    void openExistingDataFolderIsKeptWithAWarning();
 
 private:
     // For the cases that need no server of their own.
@@ -534,6 +535,27 @@ void ServerLimitsTest::newDataFolderIsOwnerOnly()
     QVERIFY(ownerOnly(dataDir, rw | QFileDevice::ExeOwner));
     for (const QString &file : {u"zarimok.sqlite"_s, u"zarimok.sqlite-wal"_s})
         QVERIFY2(ownerOnly(dataDir + u'/' + file, rw), qPrintable(file));
+}
+
+void ServerLimitsTest::openExistingDataFolderIsKeptWithAWarning()
+{
+    QTemporaryDir dataDir;
+    QVERIFY(dataDir.isValid());
+    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(dataDir.path(), open));
+    const QString logPath = dataDir.filePath(u"server.log"_s);
+    ServerProcess server({u"--data"_s, dataDir.path()});
+    server.setLogFile(logPath);
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    server.stop();
+    // The owner chose it; the server says what it exposes and changes nothing.
+    QCOMPARE(QFileInfo(dataDir.path()).permissions() & open, open);
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("readable by other users"));
 }
 
 QTEST_GUILESS_MAIN(ServerLimitsTest)
