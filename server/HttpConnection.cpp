@@ -119,6 +119,7 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const Router &router, QObject
     connect(&m_requestTimer, &QTimer::timeout, this, [this] { onRequestFailed(408); });
     connect(&m_drainTimer, &QTimer::timeout, this, [this] {
         m_phase = Phase::Closing;
+        m_idleTimer.start(closeTimeout);
         m_socket->disconnectFromHost();
     });
     m_idleTimer.start(idleTimeout);

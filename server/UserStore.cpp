@@ -1,6 +1,7 @@
 #include "UserStore.h"
 
 #include "Identifiers.h"
+#include "ServerLog.h"
 #include "Sql.h"
 #include "Validation.h"
 
@@ -91,8 +92,13 @@ std::optional<User> UserStore::userForSession(const QByteArray &tokenDigest) con
         return std::nullopt;
     const User user = userFrom(query);
     if (query.value(3).toString() < isoBefore(lastUseResolutionSecs)) {
-        runSql(m_db, u"UPDATE sessions SET last_used_at = ? WHERE token_hash = ?"_s,
-               {nowIso(), tokenDigest});
+        // Reads go on when writes cannot (a full disk); the mark is taken at the next use.
+        try {
+            runSql(m_db, u"UPDATE sessions SET last_used_at = ? WHERE token_hash = ?"_s,
+                   {nowIso(), tokenDigest});
+        } catch (const StoreError &error) {
+            qCWarning(lcStore) << "session use not recorded:" << error.what();
+        }
     }
     return user;
 }

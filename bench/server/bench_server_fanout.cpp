@@ -25,8 +25,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption perUser(u"connections-per-user"_s,
                                      u"Gateway connections per user (default 10)."_s, u"n"_s,
                                      u"10"_s);
-    const QCommandLineOption messages(u"messages"_s, u"Messages in the burst (default 200)."_s,
-                                      u"n"_s, u"200"_s);
+    // One sender may send 100 frames at once before its rate limit answers; stay below it.
+    const QCommandLineOption messages(
+        u"messages"_s, u"Messages in the burst (default 90, within one sender's allowance)."_s,
+        u"n"_s, u"90"_s);
     parser.addOptions({users, perUser, messages});
     parser.process(app);
 

@@ -1,5 +1,6 @@
 #include "FanOutLoad.h"
 
+#include "Percentile.h"
 #include "ServerScenario.h"
 
 #include <QElapsedTimer>
@@ -7,7 +8,6 @@
 #include <QTest>
 #include <QWebSocket>
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -39,12 +39,7 @@ double FanOutResult::messagesPerSecond() const
 
 double FanOutResult::percentileMs(double p) const
 {
-    if (latenciesMs.isEmpty())
-        return 0;
-    QList<double> sorted = latenciesMs;
-    std::sort(sorted.begin(), sorted.end());
-    const auto rank = qsizetype(std::ceil(p / 100.0 * double(sorted.size()))) - 1;
-    return sorted.at(std::clamp<qsizetype>(rank, 0, sorted.size() - 1));
+    return percentileOf(latenciesMs, p);
 }
 
 FanOutResult runFanOut(const QUrl &origin, const QUrl &gatewayUrl, const FanOutPlan &plan)

@@ -2,6 +2,7 @@
 // and slow requests, clients that never read, floods of sign-ins, frames and messages, and
 // input the database cannot keep. Every flood is bounded in count and time.
 #include "GatewayProbe.h"
+#include "LoginFlood.h"
 #include "RestCall.h"
 #include "ServerScenario.h"
 
@@ -13,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -95,6 +97,7 @@ private Q_SLOTS:
     void loneSurrogatesAreRefused();
     void tokensNeverReachTheLog();
     void newDataFolderIsOwnerOnly();
+    void openExistingDataFolderIsKeptWithAWarning();
 
 private:
     // For the cases that need no server of their own.
@@ -299,50 +302,19 @@ void ServerLimitsTest::signInFloodDoesNotHoldUpOtherRequests()
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     const TestAccount account = registerUser(server.origin(), u"Akın"_s);
     QVERIFY(account.isValid());
-    const QByteArray body =
-        jsonText({{u"email"_s, account.email}, {u"password"_s, account.password}});
-    const QByteArray login = "POST /auth/login HTTP/1.1\r\nHost: x\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    const QByteArray me = "GET /users/me HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
-                          account.token.toLatin1() + "\r\n\r\n";
-
     // 16 clients with three correct sign-ins each: every one of them is hashed.
-    constexpr int flooders = 16;
-    constexpr int loginsEach = 3;
-    std::vector<std::unique_ptr<QTcpSocket>> sockets;
-    int loginsAnswered = 0;
-    for (int i = 0; i < flooders; ++i) {
-        sockets.push_back(connectTo(server.origin()));
-        QVERIFY(sockets.back());
-        QTcpSocket *socket = sockets.back().get();
-        auto answered = std::make_shared<int>(0);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [=, &loginsAnswered] {
-            const int count = int(socket->readAll().count("HTTP/1.1 200"));
-            loginsAnswered += count;
-            *answered += count;
-            if (count > 0 && *answered < loginsEach)
-                socket->write(login);
-        });
-        socket->write(login);
-    }
-    // Meanwhile one more client asks who it is, 20 times in a row.
-    std::unique_ptr<QTcpSocket> asker = connectTo(server.origin());
-    QVERIFY(asker);
-    int meAnswered = 0;
-    int loginsAnsweredWhenMeWasDone = -1;
-    QObject::connect(asker.get(), &QTcpSocket::readyRead, asker.get(), [&] {
-        meAnswered += int(asker->readAll().count("HTTP/1.1 200"));
-        if (meAnswered < 20)
-            asker->write(me);
-        else if (loginsAnsweredWhenMeWasDone < 0)
-            loginsAnsweredWhenMeWasDone = loginsAnswered;
-    });
-    asker->write(me);
-    QTRY_COMPARE_WITH_TIMEOUT(loginsAnswered, flooders * loginsEach, 120'000);
-    QCOMPARE(meAnswered, 20);
-    // With hashing on the event loop every one of those waited for sign-ins ahead of it.
-    QVERIFY2(loginsAnsweredWhenMeWasDone < flooders * loginsEach / 2,
-             qPrintable(u"%1 sign-ins went first"_s.arg(loginsAnsweredWhenMeWasDone)));
+    const LoginFloodPlan plan{16, 3};
+    const LoginFloodResult result = runLoginFlood(server.origin(), account, plan);
+    QVERIFY2(result.failure.isEmpty(), qPrintable(result.failure));
+    // With hashing on the event loop each question waits for the sign-ins read before it, and
+    // a handful are answered while the first half of the flood is hashed; off the loop,
+    // dozens.
+    const int half = plan.clients * plan.loginsEach / 2;
+    const auto answeredEarly = std::count_if(result.loginsAnsweredAtProbe.cbegin(),
+                                             result.loginsAnsweredAtProbe.cend(),
+                                             [half](int logins) { return logins < half; });
+    QVERIFY2(answeredEarly >= 20, qPrintable(u"%1 answered during the first half"_s.arg(
+                                      answeredEarly)));
 }
 
 void ServerLimitsTest::failedSignInsAreLimited_data()
@@ -563,6 +535,27 @@ void ServerLimitsTest::newDataFolderIsOwnerOnly()
     QVERIFY(ownerOnly(dataDir, rw | QFileDevice::ExeOwner));
     for (const QString &file : {u"zarimok.sqlite"_s, u"zarimok.sqlite-wal"_s})
         QVERIFY2(ownerOnly(dataDir + u'/' + file, rw), qPrintable(file));
+}
+
+void ServerLimitsTest::openExistingDataFolderIsKeptWithAWarning()
+{
+    QTemporaryDir dataDir;
+    QVERIFY(dataDir.isValid());
+    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(dataDir.path(), open));
+    const QString logPath = dataDir.filePath(u"server.log"_s);
+    ServerProcess server({u"--data"_s, dataDir.path()});
+    server.setLogFile(logPath);
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    server.stop();
+    // The owner chose it; the server says what it exposes and changes nothing.
+    QCOMPARE(QFileInfo(dataDir.path()).permissions() & open, open);
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("readable by other users"));
 }
 
 QTEST_GUILESS_MAIN(ServerLimitsTest)
