@@ -102,14 +102,27 @@ function rms(samples) {
   return Math.sqrt(sum / samples.length) / 32768;
 }
 
-// The frequency of a steady tone from its upward zero crossings, interpolated.
-function pitch(samples, sampleRate = SAMPLE_RATE) {
-  const crossings = [];
-  for (let i = 1; i < samples.length; i++)
-    if (samples[i - 1] < 0 && samples[i] >= 0)
-      crossings.push(i - 1 + -samples[i - 1] / (samples[i] - samples[i - 1]));
-  if (crossings.length < 3) return 0;
-  return ((crossings.length - 1) * sampleRate) / (crossings[crossings.length - 1] - crossings[0]);
+// The strongest frequency between `low` and `high` Hz (Goertzel, in 0.5 Hz steps). A peak over
+// the whole window is not thrown off by the receiver's occasional concealment splices.
+function pitch(samples, { low = 50, high = 2000, sampleRate = SAMPLE_RATE } = {}) {
+  let best = 0;
+  let bestPower = 0;
+  for (let f = low; f <= high; f += 0.5) {
+    const coefficient = 2 * Math.cos((2 * Math.PI * f) / sampleRate);
+    let s1 = 0;
+    let s2 = 0;
+    for (const x of samples) {
+      const s0 = x + coefficient * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    const power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    if (power > bestPower) {
+      bestPower = power;
+      best = f;
+    }
+  }
+  return best;
 }
 
 class SdkRoom extends EventEmitter {
@@ -140,6 +153,7 @@ class SdkRoom extends EventEmitter {
     this.speakers = [];
     this.subscribed = new Map(); // track sid -> { identity, kind, handle }
     this.owned = [];
+    this.senders = []; // tone and pattern senders, stopped on disconnect
     for (const { participant, publications } of connected.participants) {
       this.addRemote(participant.info);
       for (const publication of publications) this.notePublication(participant.info.identity, publication.info);
@@ -265,6 +279,7 @@ class SdkRoom extends EventEmitter {
     })).track;
     this.owned.push(source.handle, track.handle);
     const sender = new ToneSender(source.handle.id, track.handle.id, frequency, amplitude);
+    this.senders.push(sender);
     sender.start();
     sender.sid = await this.publish(track.handle.id, { source: ffi.TrackSource.SOURCE_MICROPHONE, dtx: false, red: false });
     return sender;
@@ -282,6 +297,7 @@ class SdkRoom extends EventEmitter {
     })).track;
     this.owned.push(source.handle, track.handle);
     const sender = new PatternSender(source.handle.id, width, height, fps);
+    this.senders.push(sender);
     sender.start();
     sender.sid = await this.publish(track.handle.id, {
       source: ffi.TrackSource.SOURCE_CAMERA,
@@ -340,6 +356,7 @@ class SdkRoom extends EventEmitter {
   }
 
   async disconnect() {
+    for (const sender of this.senders) sender.stop();
     if (!bridge.rooms.has(this.handle)) return;
     await bridge.call('disconnect', new ffi.DisconnectRequest({ roomHandle: this.handle })).catch(() => {});
     bridge.rooms.delete(this.handle);
@@ -373,6 +390,7 @@ class ToneSender {
       const due = started + n * 10;
       const wait = due - performance.now();
       if (wait > 0) await new Promise((r) => setTimeout(r, wait));
+      if (!this.running) break;
       const loud = this.shape(n * FRAME_SAMPLES);
       const samples = new Int16Array(FRAME_SAMPLES);
       const step = (2 * Math.PI * this.frequency) / SAMPLE_RATE;
@@ -452,6 +470,7 @@ class PatternSender {
     for (let n = 1; this.running; n++) {
       const wait = started + (n * 1000) / this.fps - performance.now();
       if (wait > 0) await new Promise((r) => setTimeout(r, wait));
+      if (!this.running) break;
       const number = n % (1 << PATTERN_BITS);
       drawPattern(rgba, this.width, this.height, number);
       this.sentAt.set(number, performance.now());
@@ -475,4 +494,10 @@ class PatternSender {
   }
 }
 
-module.exports = { SdkRoom, AudioMeter, rms, pitch, readPattern, drawPattern, TrackKind: ffi.TrackKind };
+// Ends the library's threads, which otherwise keep the process alive after the last test.
+async function shutdownSdk() {
+  if (bridge.started) await ffi.livekitDispose();
+  bridge.started = false;
+}
+
+module.exports = { SdkRoom, shutdownSdk, AudioMeter, rms, pitch, readPattern, drawPattern, TrackKind: ffi.TrackKind };
