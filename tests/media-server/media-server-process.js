@@ -10,9 +10,12 @@ const MAIN = path.join(__dirname, '..', 'support', 'media-server', 'main.js');
 function startMediaServer({ faults = [], timeoutMs = 10000 } = {}) {
   const key = 'test-key';
   const secret = crypto.randomBytes(16).toString('hex');
-  const args = [MAIN, '--port', '0', '--key', key, '--secret', secret];
+  const args = [MAIN, '--port', '0'];
   for (const fault of faults) args.push('--fault', fault);
-  const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  const child = spawn(process.execPath, args, {
+    stdio: ['ignore', 'pipe', 'inherit'],
+    env: { ...process.env, LIVEKIT_API_KEY: key, LIVEKIT_API_SECRET: secret },
+  });
   return new Promise((resolve, reject) => {
     let seen = '';
     const timer = setTimeout(() => {

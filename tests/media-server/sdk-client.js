@@ -187,6 +187,9 @@ class SdkRoom extends EventEmitter {
           handle: value.track.handle.id,
         });
         break;
+      case 'trackUnsubscribed':
+        this.subscribed.delete(value.trackSid);
+        break;
       case 'participantMetadataChanged': {
         const remote = this.remote.get(value.participantIdentity);
         if (remote) remote.metadata = value.metadata;
@@ -262,6 +265,15 @@ class SdkRoom extends EventEmitter {
     if (result.message.case !== 'publication') throw new Error(`publishTrack: ${result.message.value}`);
     this.owned.push(result.message.value.handle);
     return result.message.value.info.sid;
+  }
+
+  async unpublish(trackSid) {
+    const result = await bridge.call('unpublishTrack', new ffi.UnpublishTrackRequest({
+      localParticipantHandle: this.localHandle,
+      trackSid,
+      stopOnUnpublish: true,
+    }));
+    check(result, 'unpublishTrack');
   }
 
   // Publishes a sine as the microphone; the returned sender can be muted and stopped.

@@ -158,6 +158,29 @@ test('participant metadata set in the room reaches those present and a later joi
   }
 });
 
+test('an unpublished track goes away for the others and a new one arrives', async () => {
+  const room = 'unpublish-room';
+  const publisher = await connect('publisher', room);
+  const watcher = await connect('watcher', room);
+  try {
+    const first = await publisher.publishTone({ frequency: 300 });
+    await watcher.subscribedTrack('publisher', 1 /* audio */);
+    const unpublished = watcher.waitFor('trackUnpublished', (e) => e.publicationSid === first.sid);
+    const unsubscribed = watcher.waitFor('trackUnsubscribed');
+    first.stop();
+    await publisher.unpublish(first.sid);
+    await Promise.all([unpublished, unsubscribed]);
+    const second = await publisher.publishTone({ frequency: 600 });
+    await watcher.waitUntil(() => watcher.subscribed.has(second.sid), 'a subscription to the new track');
+    const meter = await watcher.listenTo('publisher');
+    await watcher.waitUntil(() => rms(meter.recent(200)) > 0.1, 'the new track is heard');
+    await settle(300);
+    assert.ok(Math.abs(pitch(meter.recent(500), { low: 200, high: 800 }) - 600) <= 2);
+  } finally {
+    await Promise.all([publisher, watcher].map((c) => c.disconnect()));
+  }
+});
+
 test('a participant who leaves disappears for the others, with the track', async () => {
   const room = 'leave-sdk-room';
   const leaver = await connect('leaver', room, 'Leaver Name');
