@@ -377,18 +377,11 @@ class SdkRoom extends EventEmitter {
   }
 }
 
-// Feeds 10 ms frames of a sine to an audio source in real time; `onFrame(at, loud)` sees
-// the moment each frame was captured.
-class ToneSender {
-  constructor(sourceHandle, trackHandle, frequency, amplitude) {
-    this.sourceHandle = sourceHandle;
-    this.trackHandle = trackHandle;
-    this.frequency = frequency;
-    this.amplitude = amplitude;
-    this.phase = 0;
+// Calls frame(n) at the n-th tick of a steady clock, as a capture device would, until stopped.
+class PacedSender {
+  constructor(periodMs) {
+    this.periodMs = periodMs;
     this.running = false;
-    this.shape = () => true; // whether the frame starting at sample n carries the tone
-    this.onFrame = () => {};
   }
 
   start() {
@@ -399,35 +392,53 @@ class ToneSender {
   async loop() {
     const started = performance.now();
     for (let n = 0; this.running; n++) {
-      const due = started + n * 10;
-      const wait = due - performance.now();
+      const wait = started + n * this.periodMs - performance.now();
       if (wait > 0) await new Promise((r) => setTimeout(r, wait));
       if (!this.running) break;
-      const loud = this.shape(n * FRAME_SAMPLES);
-      const samples = new Int16Array(FRAME_SAMPLES);
-      const step = (2 * Math.PI * this.frequency) / SAMPLE_RATE;
-      for (let i = 0; i < FRAME_SAMPLES; i++, this.phase += step)
-        samples[i] = loud ? Math.round(Math.sin(this.phase) * this.amplitude * 32767) : 0;
-      this.onFrame(performance.now(), loud);
-      const bytes = new Uint8Array(samples.buffer);
-      await bridge.call('captureAudioFrame', new ffi.CaptureAudioFrameRequest({
-        sourceHandle: this.sourceHandle,
-        buffer: new ffi.AudioFrameBufferInfo({
-          dataPtr: ffi.livekitRetrievePtr(bytes),
-          numChannels: 1,
-          sampleRate: SAMPLE_RATE,
-          samplesPerChannel: FRAME_SAMPLES,
-        }),
-      })).catch(() => {});
+      await this.frame(n);
     }
-  }
-
-  mute(muted) {
-    bridge.request('localTrackMute', new ffi.LocalTrackMuteRequest({ trackHandle: this.trackHandle, mute: muted }));
   }
 
   stop() {
     this.running = false;
+  }
+}
+
+// Feeds 10 ms frames of a sine to an audio source; `onFrame(at, loud)` sees the moment each
+// frame was captured.
+class ToneSender extends PacedSender {
+  constructor(sourceHandle, trackHandle, frequency, amplitude) {
+    super(10);
+    this.sourceHandle = sourceHandle;
+    this.trackHandle = trackHandle;
+    this.frequency = frequency;
+    this.amplitude = amplitude;
+    this.phase = 0;
+    this.shape = () => true; // whether the frame starting at sample n carries the tone
+    this.onFrame = () => {};
+  }
+
+  async frame(n) {
+    const loud = this.shape(n * FRAME_SAMPLES);
+    const samples = new Int16Array(FRAME_SAMPLES);
+    const step = (2 * Math.PI * this.frequency) / SAMPLE_RATE;
+    for (let i = 0; i < FRAME_SAMPLES; i++, this.phase += step)
+      samples[i] = loud ? Math.round(Math.sin(this.phase) * this.amplitude * 32767) : 0;
+    this.onFrame(performance.now(), loud);
+    const bytes = new Uint8Array(samples.buffer);
+    await bridge.call('captureAudioFrame', new ffi.CaptureAudioFrameRequest({
+      sourceHandle: this.sourceHandle,
+      buffer: new ffi.AudioFrameBufferInfo({
+        dataPtr: ffi.livekitRetrievePtr(bytes),
+        numChannels: 1,
+        sampleRate: SAMPLE_RATE,
+        samplesPerChannel: FRAME_SAMPLES,
+      }),
+    })).catch(() => {});
+  }
+
+  mute(muted) {
+    bridge.request('localTrackMute', new ffi.LocalTrackMuteRequest({ trackHandle: this.trackHandle, mute: muted }));
   }
 }
 
@@ -461,48 +472,32 @@ function readPattern(rgba, width, height) {
   return number;
 }
 
-class PatternSender {
+class PatternSender extends PacedSender {
   constructor(sourceHandle, width, height, fps) {
+    super(1000 / fps);
     this.sourceHandle = sourceHandle;
     this.width = width;
     this.height = height;
-    this.fps = fps;
-    this.running = false;
+    this.rgba = new Uint8Array(width * height * 4);
     this.sentAt = new Map(); // frame number -> capture time
   }
 
-  start() {
-    this.running = true;
-    this.loop();
-  }
-
-  async loop() {
-    const rgba = new Uint8Array(this.width * this.height * 4);
-    const started = performance.now();
-    for (let n = 1; this.running; n++) {
-      const wait = started + (n * 1000) / this.fps - performance.now();
-      if (wait > 0) await new Promise((r) => setTimeout(r, wait));
-      if (!this.running) break;
-      const number = n % (1 << PATTERN_BITS);
-      drawPattern(rgba, this.width, this.height, number);
-      this.sentAt.set(number, performance.now());
-      bridge.request('captureVideoFrame', new ffi.CaptureVideoFrameRequest({
-        sourceHandle: this.sourceHandle,
-        buffer: new ffi.VideoBufferInfo({
-          type: ffi.VideoBufferType.RGBA,
-          width: this.width,
-          height: this.height,
-          dataPtr: ffi.livekitRetrievePtr(rgba),
-          stride: this.width * 4,
-        }),
-        timestampUs: BigInt(Math.round(performance.now() * 1000)),
-        rotation: ffi.VideoRotation.VIDEO_ROTATION_0,
-      }));
-    }
-  }
-
-  stop() {
-    this.running = false;
+  frame(n) {
+    const number = (n + 1) % (1 << PATTERN_BITS);
+    drawPattern(this.rgba, this.width, this.height, number);
+    this.sentAt.set(number, performance.now());
+    bridge.request('captureVideoFrame', new ffi.CaptureVideoFrameRequest({
+      sourceHandle: this.sourceHandle,
+      buffer: new ffi.VideoBufferInfo({
+        type: ffi.VideoBufferType.RGBA,
+        width: this.width,
+        height: this.height,
+        dataPtr: ffi.livekitRetrievePtr(this.rgba),
+        stride: this.width * 4,
+      }),
+      timestampUs: BigInt(Math.round(performance.now() * 1000)),
+      rotation: ffi.VideoRotation.VIDEO_ROTATION_0,
+    }));
   }
 }
 

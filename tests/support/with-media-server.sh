@@ -18,7 +18,9 @@
 #   ZARIMOK_SERVER_ORIGIN   http://127.0.0.1:<port> of the zarimok-server started here
 #                           (only when ZARIMOK_SERVER_BIN is set)
 #   ZARIMOK_MEDIA_SKIP      why there is no namespace or no media server (set only then);
-#                           the command must then report itself skipped, never passed
+#                           the command must then report itself skipped, never passed: exit
+#                           77 with the test's SKIP_RETURN_CODE 77 (tests/media-server), or
+#                           QSKIP with SKIP_REGULAR_EXPRESSION "SKIP" for a Qt Test
 # Options for the media server (e.g. "--fault no-answer --verbose") go in ZARIMOK_MEDIA_ARGS.
 # Usage: with-media-server.sh <program> [args...]
 set -u
