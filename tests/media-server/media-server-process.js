@@ -7,7 +7,7 @@ const path = require('node:path');
 
 const MAIN = path.join(__dirname, '..', 'support', 'media-server', 'main.js');
 
-function startMediaServer({ faults = [], timeoutMs = 10000 } = {}) {
+function startMediaServer({ faults = [], timeoutMs = 30000 } = {}) {
   const key = 'test-key';
   const secret = crypto.randomBytes(16).toString('hex');
   const args = [MAIN, '--port', '0'];

@@ -14,7 +14,7 @@ before(async () => {
 });
 after(async () => {
   await shutdownSdk();
-  await server.stop();
+  await server?.stop();
 });
 
 const connect = (identity, room, name = identity) =>

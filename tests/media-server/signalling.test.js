@@ -13,7 +13,7 @@ let server;
 before(async () => {
   server = await startMediaServer();
 });
-after(() => server.stop());
+after(() => server?.stop());
 
 const token = (identity, room, extra = {}) => grantFor({ key: server.key, secret: server.secret, identity, room, ...extra });
 const join = (identity, room, target = server) =>
@@ -166,6 +166,28 @@ test('fault switches', async (t) => {
           await faulty.stop();
         }
       });
+    }
+  });
+
+  await t.test('an offer never answered', async () => {
+    const { createPeerConnection } = require('../support/media-server/peers');
+    const faulty = await startMediaServer({ faults: ['no-answer'] });
+    const pc = createPeerConnection();
+    try {
+      pc.createDataChannel('_reliable');
+      await pc.setLocalDescription(await pc.createOffer());
+      const client = await join('u', 'r', faulty);
+      const offer = new proto.SessionDescription({ type: 'offer', sdp: pc.localDescription.sdp });
+      client.send('offer', offer);
+      await client.sync();
+      await assert.rejects(client.next('answer', () => true, 1000));
+      await setFault(faulty, 'no-answer', null);
+      client.send('offer', offer);
+      assert.match((await client.next('answer')).sdp, /^v=0/);
+      await client.close();
+    } finally {
+      await pc.close();
+      await faulty.stop();
     }
   });
 

@@ -64,9 +64,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# wait_for_line <file> <pattern> <pid>: prints the first matching line, within 20 s.
+# wait_for_line <file> <pattern> <pid>: prints the first matching line, within 60 s (a busy
+# machine starts node slowly).
 wait_for_line() {
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         line=$(grep -m1 -E "$2" "$1" 2>/dev/null) && { echo "$line"; return 0; }
         kill -0 "$3" 2>/dev/null || return 1
         sleep 0.1

@@ -16,7 +16,7 @@ class PublishedTrack {
     this.info = info; // livekit.TrackInfo, shared with the owner's ParticipantInfo
     this.owner = owner;
     this.faults = faults;
-    this.outputs = new Set();
+    this.outputs = new Map(); // subscriber's sender -> its keyframe request subscription
     this.receiver = null;
     this.ssrc = null;
     this.loudAt = 0;
@@ -45,7 +45,7 @@ class PublishedTrack {
     this.ssrc = packet.header.ssrc;
     this.noteAudioLevel(extensions?.[AUDIO_LEVEL_URI]);
     if (this.faults.has('stop-forwarding')) return;
-    for (const sender of this.outputs) {
+    for (const sender of this.outputs.keys()) {
       // werift's sendRtp rewrites the packet it is given: each listener gets its own copy,
       // without the publisher's header extensions (their ids belong to the other connection).
       const header = new RtpHeader({
@@ -77,16 +77,17 @@ class PublishedTrack {
   }
 
   addOutput(sender) {
-    this.outputs.add(sender);
-    sender.onRtcp.subscribe((packet) => {
+    const feedback = sender.onRtcp.subscribe((packet) => {
       if (packet.type === PAYLOAD_SPECIFIC_FEEDBACK && [PLI, FIR].includes(packet.feedback?.count))
         this.requestKeyframe();
     });
+    this.outputs.set(sender, feedback);
     // A listener who arrives late would otherwise wait for the next keyframe.
     this.requestKeyframe();
   }
 
   removeOutput(sender) {
+    this.outputs.get(sender)?.unSubscribe();
     this.outputs.delete(sender);
   }
 
