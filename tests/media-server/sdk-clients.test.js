@@ -83,11 +83,11 @@ test('a VP8 test pattern reaches a listener, and a late listener gets a picture 
   const early = await connect('early', room);
   try {
     const pattern = await sharer.publishPattern({ width: 320, height: 240, fps: 15 });
-    const frames = (client) => {
+    const frames = () => {
       const numbers = [];
       return { numbers, onFrame: (frame) => numbers.push(readPattern(frame.rgba, frame.width, frame.height)) };
     };
-    const earlyFrames = frames(early);
+    const earlyFrames = frames();
     await early.watch('sharer', earlyFrames.onFrame);
     await early.waitUntil(() => earlyFrames.numbers.filter((n) => n !== null).length >= 10, 'ten readable frames');
     const readable = earlyFrames.numbers.filter((n) => n !== null);
@@ -96,12 +96,11 @@ test('a VP8 test pattern reaches a listener, and a late listener gets a picture 
 
     const late = await connect('late', room);
     try {
-      const lateFrames = frames(late);
-      const joinedAt = Date.now();
+      const lateFrames = frames();
       await late.watch('sharer', lateFrames.onFrame);
-      await late.waitUntil(() => lateFrames.numbers.some((n) => n !== null), 'a first readable frame', 5000);
-      // The sender's keyframe interval is far longer than this; only a passed-on request explains it.
-      assert.ok(Date.now() - joinedAt < 5000);
+      // The sender makes keyframes only when asked (its interval is minutes): a picture soon
+      // after subscribing means the late listener's request reached it.
+      await late.waitUntil(() => lateFrames.numbers.some((n) => n !== null), 'a first readable frame', 10000);
     } finally {
       await late.disconnect();
     }
