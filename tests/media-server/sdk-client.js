@@ -507,4 +507,4 @@ async function shutdownSdk() {
   bridge.started = false;
 }
 
-module.exports = { SdkRoom, shutdownSdk, AudioMeter, rms, pitch, readPattern, drawPattern, TrackKind: ffi.TrackKind };
+module.exports = { SdkRoom, shutdownSdk, rms, pitch, readPattern, TrackKind: ffi.TrackKind };

@@ -5,7 +5,7 @@ require('./namespace-guard').requireNamespace();
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { startMediaServer, setFault } = require('./media-server-process');
-const { SdkRoom, shutdownSdk, rms, pitch, readPattern } = require('./sdk-client');
+const { SdkRoom, TrackKind, shutdownSdk, rms, pitch, readPattern } = require('./sdk-client');
 const { grantFor } = require('./grant');
 
 let server;
@@ -163,7 +163,7 @@ test('an unpublished track goes away for the others and a new one arrives', asyn
   const watcher = await connect('watcher', room);
   try {
     const first = await publisher.publishTone({ frequency: 300 });
-    await watcher.subscribedTrack('publisher', 1 /* audio */);
+    await watcher.subscribedTrack('publisher', TrackKind.KIND_AUDIO);
     const unpublished = watcher.waitFor('trackUnpublished', (e) => e.publicationSid === first.sid);
     const unsubscribed = watcher.waitFor('trackUnsubscribed');
     first.stop();
@@ -187,7 +187,7 @@ test('a participant who leaves disappears for the others, with the track', async
   try {
     assert.equal(stays.remote.get('leaver')?.name, 'Leaver Name');
     await leaver.publishTone();
-    await stays.subscribedTrack('leaver', 1 /* audio */);
+    await stays.subscribedTrack('leaver', TrackKind.KIND_AUDIO);
     const unsubscribed = stays.waitFor('trackUnsubscribed');
     const gone = stays.waitFor('participantDisconnected', (e) => e.participantIdentity === 'leaver');
     await leaver.disconnect();

@@ -21,7 +21,6 @@ class PublishedTrack {
     this.ssrc = null;
     this.loudAt = 0;
     this.peakAmplitude = 0;
-    this.forwarded = 0;
   }
 
   get sid() {
@@ -56,7 +55,6 @@ class PublishedTrack {
         ssrc: packet.header.ssrc,
       });
       sender.sendRtp(new RtpPacket(header, packet.payload)).catch(() => {});
-      this.forwarded += 1;
     }
   }
 

@@ -187,4 +187,4 @@ function createMediaServer({ key, secret, faults, log = () => {} }) {
   };
 }
 
-module.exports = { createMediaServer, PING_INTERVAL_S, PING_TIMEOUT_S };
+module.exports = { createMediaServer };
