@@ -152,6 +152,25 @@ test('keep-alive: both ping forms are answered with the client\'s timestamp', as
   await client.close();
 });
 
+test('a client that falls silent for the ping timeout is dropped, and the others are told', async () => {
+  const room = 'silent-room';
+  const started = Date.now();
+  const silent = await join('silent', room);
+  const { pingTimeout } = await silent.next('join');
+  const talking = await join('talking', room);
+  const keepAlive = setInterval(() => talking.send('pingReq', new proto.Ping({ timestamp: 1n })), 1000);
+  try {
+    await talking.next('update', (u) =>
+      u.participants.some((p) => p.identity === 'silent' && p.state === proto.ParticipantInfo_State.DISCONNECTED),
+      (pingTimeout + 5) * 1000);
+    await silent.closed;
+    assert.ok(Date.now() - started >= pingTimeout * 1000, 'not dropped before the timeout');
+  } finally {
+    clearInterval(keepAlive);
+    await talking.close();
+  }
+});
+
 test('fault switches', async (t) => {
   await t.test('a JoinResponse without a required field', async (t) => {
     for (const field of ['room', 'participant', 'pingInterval', 'pingTimeout']) {
