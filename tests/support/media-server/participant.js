@@ -26,11 +26,11 @@ class Participant {
     this.socket = socket;
     this.log = (text) => log(`${this.identity}: ${text}`);
     this.tracks = new Map(); // track sid -> PublishedTrack
-    this.announced = new Map(); // cid -> PublishedTrack whose media has not arrived yet
+    this.announced = new Map(); // cid -> PublishedTrack no answered offer has carried yet
     this.publisher = new PublisherConnection({
       sendAnswer: (sdp) => this.send('answer', new proto.SessionDescription({ type: 'answer', sdp })),
       sendCandidate: (candidate) => this.sendCandidate(candidate, proto.SignalTarget.PUBLISHER),
-      onMedia: (cid, transceiver) => this.mediaArrived(cid, transceiver, events),
+      onMedia: (cid, transceiver) => this.trackOffered(cid, transceiver, events),
       onUnpublish: (cid) => {
         const published = [...this.tracks.values()].find((t) => t.cid === cid);
         if (published) events.onUnpublish(this, published);
@@ -116,7 +116,7 @@ class Participant {
     this.send('trackPublished', new proto.TrackPublishedResponse({ cid: request.cid, track: info }));
   }
 
-  mediaArrived(cid, transceiver, events) {
+  trackOffered(cid, transceiver, events) {
     const published = this.announced.get(cid);
     if (!published) return;
     this.announced.delete(cid);
