@@ -1,6 +1,7 @@
 'use strict';
 // The HTTP side: the signalling WebSocket at /rtc (one protobuf SignalRequest or
 // SignalResponse per binary frame), /rtc/validate, and the fault switches.
+const crypto = require('node:crypto');
 const http = require('node:http');
 const { WebSocketServer } = require('ws');
 const proto = require('@livekit/protocol');
@@ -65,7 +66,10 @@ function createMediaServer({ key, secret, faults, log = () => {} }) {
 
   // The switches are guarded by the API secret like everything else on this server.
   function controlFault(request, response, name, value) {
-    if (bearerToken(request) !== secret) return response.writeHead(401).end();
+    const given = Buffer.from(bearerToken(request) ?? '');
+    const expected = Buffer.from(secret);
+    if (given.length !== expected.length || !crypto.timingSafeEqual(given, expected))
+      return response.writeHead(401).end();
     try {
       if (request.method === 'PUT') faults.set(name, value);
       else if (request.method === 'DELETE') faults.clear(name);
