@@ -6,6 +6,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZARIMOK_BUILD_DIR:-$root/build}
 
 bash "$root/tools/build.sh"
+# Voice rooms on this machine: the test media server on ws://127.0.0.1:7880, checking grants
+# with the key and a fresh secret that zarimok-server (it reads LIVEKIT_*) signs them with.
+# It stops by itself when this script ends.
+export LIVEKIT_URL=ws://127.0.0.1:7880 LIVEKIT_API_KEY=zarimok-local
+LIVEKIT_API_SECRET=$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')
+export LIVEKIT_API_SECRET
+node "$root/tests/support/media-server/main.js" --port 7880 --stop-with-parent &
+
 # The client starts only once the server listens: its first request would fail otherwise.
 ready=$(mktemp -u "${TMPDIR:-/tmp}/zarimok-run.XXXXXX")
 mkfifo "$ready"
