@@ -1,6 +1,7 @@
 # The LiveKit adapter: the SDK's C library from npm, its schema generated from the
 # installed package, and the media layer implemented on top of it.
-find_package(Protobuf REQUIRED)
+# GLOBAL: tests and benchmarks in other folders link the same imported targets.
+find_package(Protobuf REQUIRED GLOBAL)
 find_program(NODE_EXECUTABLE node REQUIRED)
 
 set(LIVEKIT_PACKAGE ${CMAKE_SOURCE_DIR}/node_modules/@livekit/rtc-ffi-bindings)
@@ -72,8 +73,19 @@ add_custom_target(zarimok_livekit_runtime ALL
 add_dependencies(zarimok_livekit_proto zarimok_livekit_runtime)
 
 list(APPEND VOICE_SOURCES
+    livekit/LiveKitLogging.h
     livekit/LiveKitLibrary.h livekit/LiveKitLibrary.cpp
-    livekit/FfiClient.h livekit/FfiClient.cpp)
+    livekit/FfiClient.h livekit/FfiClient.cpp
+    livekit/SampleRing.h
+    livekit/PlaybackMix.h livekit/PlaybackMix.cpp
+    livekit/Apm.h livekit/Apm.cpp
+    livekit/AudioDeviceChoice.h livekit/AudioDeviceChoice.cpp
+    livekit/MicCapture.h livekit/MicCapture.cpp
+    livekit/SpeakerOutput.h livekit/SpeakerOutput.cpp
+    livekit/VoiceAudio.h livekit/VoiceAudio.cpp
+    livekit/RemoteAudioStream.h livekit/RemoteAudioStream.cpp
+    livekit/RoomParticipants.h livekit/RoomParticipants.cpp
+    livekit/LiveKitRoom.h livekit/LiveKitRoom.cpp livekit/LiveKitRoomEvents.cpp)
 list(APPEND VOICE_LIBS zarimok_livekit_proto ${CMAKE_DL_LIBS})
 # Programs in the build tree (tests, benchmarks) live in other folders than the
 # executable; they find the run-time folder by this path.
