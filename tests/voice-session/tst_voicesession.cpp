@@ -254,7 +254,7 @@ void TestVoiceSession::olderJoinNeverTearsDownNewerRoom()
 {
     QFETCH(bool, firstHasRoom);
     FakeRoomFactory &rooms = *m_subject->rooms;
-    rooms.prepare = [&](FakeRoom &room) { room.holdConnect = rooms.rooms.empty(); };
+    rooms.prepare = [&](FakeRoom &room) { room.holdConnect = firstHasRoom && rooms.rooms.empty(); };
     VoiceSession &session = *m_subject->session;
     std::optional<VoiceSession::JoinResult> first;
     session.join(VoiceSessionInfo{m_service.voiceRoomId, u"ilk"_s, u"Kulüp"_s},
