@@ -84,8 +84,9 @@ list(APPEND VOICE_SOURCES
     livekit/SpeakerOutput.h livekit/SpeakerOutput.cpp
     livekit/VoiceAudio.h livekit/VoiceAudio.cpp
     livekit/RemoteAudioStream.h livekit/RemoteAudioStream.cpp
-    livekit/RoomParticipants.h livekit/RoomParticipants.cpp
-    livekit/LiveKitRoom.h livekit/LiveKitRoom.cpp livekit/LiveKitRoomEvents.cpp)
+    livekit/LiveKitTracks.h livekit/LiveKitTracks.cpp
+    livekit/LiveKitParticipants.h livekit/LiveKitParticipants.cpp
+    livekit/LiveKitMediaRoom.h livekit/LiveKitMediaRoom.cpp livekit/LiveKitMediaRoomEvents.cpp)
 list(APPEND VOICE_LIBS zarimok_livekit_proto ${CMAKE_DL_LIBS})
 # Programs in the build tree (tests, benchmarks) live in other folders than the
 # executable; they find the run-time folder by this path.

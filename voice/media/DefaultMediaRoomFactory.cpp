@@ -1,12 +1,12 @@
 #include "media/DefaultMediaRoomFactory.h"
 
-#include "media/UnavailableMediaRoomFactory.h"
+#include "livekit/LiveKitMediaRoom.h"
 
 namespace zarimok {
 
 std::shared_ptr<MediaRoomFactory> defaultMediaRoomFactory()
 {
-    return std::make_shared<UnavailableMediaRoomFactory>();
+    return std::make_shared<livekit::LiveKitMediaRoomFactory>();
 }
 
 } // namespace zarimok
