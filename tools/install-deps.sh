@@ -23,6 +23,8 @@ packages=(
   # run time of the tests: offscreen and X11 rendering, secret service, sound
   xvfb xauth mesa-utils libgl1-mesa-dri gnome-keyring dbus dbus-x11 libsecret-tools
   pulseaudio pulseaudio-utils
+  # the voice tests' private network namespace (tests/support/with-media-server.sh)
+  iproute2
   # the media tools of tools/make-assets.sh
   ffmpeg sox espeak-ng imagemagick
 )

@@ -18,7 +18,9 @@
 #   ZARIMOK_SERVER_ORIGIN   http://127.0.0.1:<port> of the zarimok-server started here
 #                           (only when ZARIMOK_SERVER_BIN is set)
 #   ZARIMOK_MEDIA_SKIP      why there is no namespace or no media server (set only then);
-#                           the command must then report itself skipped, never passed
+#                           the command must then report itself skipped, never passed: exit
+#                           77 with the test's SKIP_RETURN_CODE 77 (tests/media-server), or
+#                           QSKIP with SKIP_REGULAR_EXPRESSION "SKIP" for a Qt Test
 # Options for the media server (e.g. "--fault no-answer --verbose") go in ZARIMOK_MEDIA_ARGS.
 # Usage: with-media-server.sh <program> [args...]
 set -u
@@ -75,7 +77,7 @@ wait_for_line() {
 key=${ZARIMOK_MEDIA_KEY:-zarimok-test}
 secret=${ZARIMOK_MEDIA_SECRET:-$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')}
 # shellcheck disable=SC2086 # ZARIMOK_MEDIA_ARGS is a list of options
-node "$here/media-server/main.js" --port 0 --key "$key" --secret "$secret" ${ZARIMOK_MEDIA_ARGS:-} \
+LIVEKIT_API_KEY=$key LIVEKIT_API_SECRET=$secret node "$here/media-server/main.js" --port 0 ${ZARIMOK_MEDIA_ARGS:-} \
     >"$work/media.out" 2> >(tee "$work/media.err" >&2) &
 pids+=($!)
 line=$(wait_for_line "$work/media.out" '^media-server listening on ' "${pids[0]}") ||

@@ -6,7 +6,7 @@ const proto = require('@livekit/protocol');
 const { PublisherConnection } = require('./publisher');
 const { SubscriberConnection } = require('./subscriber');
 const { PublishedTrack } = require('./forwarding');
-const { isLoopbackCandidate } = require('./peers');
+const { isLoopbackCandidate, isLocalCandidate } = require('./peers');
 
 // The SDK checks these prefixes.
 function newSid(prefix) {
@@ -89,7 +89,7 @@ class Participant {
     } catch {
       return;
     }
-    if (!init || !isLoopbackCandidate(init.candidate)) return;
+    if (!init || !isLocalCandidate(init.candidate)) return;
     const connection = request.target === proto.SignalTarget.SUBSCRIBER ? this.subscriber : this.publisher;
     connection.addCandidate(init);
   }

@@ -1,6 +1,7 @@
 'use strict';
 // werift peer connections that stay on loopback: the server side of every client's
 // publisher and subscriber connection.
+const os = require('node:os');
 const {
   RTCPeerConnection,
   RTCRtpCodecParameters,
@@ -42,11 +43,25 @@ function createPeerConnection() {
   });
 }
 
-// Only loopback candidates travel, in either direction.
-function isLoopbackCandidate(candidate) {
+function candidateAddress(candidate) {
   const fields = String(candidate ?? '').replace(/^a=/, '').split(' ');
   // candidate:<foundation> <component> <transport> <priority> <address> <port> ...
-  return fields.length > 5 && /^127\./.test(fields[4]);
+  return fields.length > 5 ? fields[4] : null;
+}
+
+// The server offers only loopback candidates.
+function isLoopbackCandidate(candidate) {
+  return /^127\./.test(candidateAddress(candidate) ?? '');
+}
+
+// A client's candidate is taken only when it is an address of this machine: inside a test
+// namespace that is loopback alone; on a desktop it is the machine's own interfaces, which
+// the SDK must use because it ignores loopback. Media never leaves the machine either way.
+function isLocalCandidate(candidate) {
+  const address = candidateAddress(candidate);
+  if (address === null) return false;
+  if (/^127\./.test(address)) return true;
+  return Object.values(os.networkInterfaces()).some((list) => list.some((entry) => entry.address === address));
 }
 
 function keepLoopbackCandidates(sdp) {
@@ -78,4 +93,4 @@ function trackIdsByMid(sdp) {
   return result;
 }
 
-module.exports = { createPeerConnection, isLoopbackCandidate, outgoingSdp, trackIdsByMid };
+module.exports = { createPeerConnection, isLoopbackCandidate, isLocalCandidate, outgoingSdp, trackIdsByMid };

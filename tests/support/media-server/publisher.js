@@ -37,6 +37,9 @@ class PublisherConnection {
       return;
     }
     if (this.closed) return;
+    // werift would otherwise hand a section that stopped sending to the next new one, and
+    // then find no transceiver for the old section's mid in the client's later offers.
+    for (const transceiver of this.pc.getTransceivers()) transceiver.usedForSender = true;
     this.sendAnswer(outgoingSdp(this.pc.localDescription.sdp));
     for (const transceiver of this.pc.getTransceivers()) this.bind(transceiver, cids.get(transceiver.mid));
     for (const [transceiver, cid] of this.bound) {
