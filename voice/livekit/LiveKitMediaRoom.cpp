@@ -28,9 +28,10 @@ std::shared_ptr<MediaRoom> LiveKitMediaRoomFactory::createRoom(const RoomOptions
     QString why;
     FfiClient *client = FfiClient::instance(&why);
     if (!client) {
+        // The user gets one plain line; the reason is for the log.
         qCWarning(lcLiveKit) << why;
         if (error)
-            *error = why;
+            *error = QStringLiteral("Ses bileşeni yüklenemedi");
         return nullptr;
     }
     return std::make_shared<LiveKitMediaRoom>(client, options);
