@@ -103,7 +103,7 @@ int main(int argc, char **argv)
     std::mutex lock;
     std::vector<double> handOverMs;
     QMetaObject::invokeMethod(audio.capture(), [&] {
-        audio.capture()->frameTimes = [&](int64_t readNs, int64_t handedNs) {
+        audio.capture()->frameTaken = [&](const int16_t *, int64_t readNs, int64_t handedNs) {
             std::lock_guard guard(lock);
             handOverMs.push_back(double(handedNs - readNs) / 1e6);
         };

@@ -10,15 +10,25 @@
 
 namespace zarimok::test {
 
-inline bool pactl(const QStringList &arguments)
+// The module index that pactl load-module printed, or -1.
+inline int pactl(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral("pactl"), arguments);
-    return process.waitForFinished(10000) && process.exitCode() == 0;
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const int index = process.readAllStandardOutput().trimmed().toInt(&ok);
+    return ok ? index : 0;
 }
 
-// A null sink named `name`; its monitor is `name`.monitor.
-inline bool addSink(const QString &name)
+inline bool unloadModule(int index)
+{
+    return pactl({QStringLiteral("unload-module"), QString::number(index)}) >= 0;
+}
+
+// A null sink named `name` (its monitor is `name`.monitor); answers the module index.
+inline int addSink(const QString &name)
 {
     return pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                   QStringLiteral("sink_name=") + name, QStringLiteral("rate=48000"),
@@ -27,7 +37,7 @@ inline bool addSink(const QString &name)
 }
 
 // A capture device `name` that hears what plays on the sink `from`.
-inline bool addMicrophone(const QString &name, const QString &from)
+inline int addMicrophone(const QString &name, const QString &from)
 {
     return pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
                   QStringLiteral("source_name=") + name, QStringLiteral("master=") + from + QStringLiteral(".monitor"),

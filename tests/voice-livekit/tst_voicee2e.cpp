@@ -48,6 +48,7 @@ struct Client
     std::unique_ptr<ApiClient> api;
     std::unique_ptr<VoiceSession> session;
     std::unique_ptr<MonitorRecorder> ear;
+    int earModule = -1;
 
     QString talkSink() const { return name + QStringLiteral("_talk"); }
     QString mic() const { return name + QStringLiteral("_mic"); }
@@ -91,6 +92,7 @@ private Q_SLOTS:
     void zeroVolumeSilencesOnlyThatParticipant();
     void statusAndMetadataReachTheOthersAndLateJoiners();
     void leavingRemovesTheTile();
+    void speakerThatDisappearsGivesWayToTheDefault();
 
 private:
     std::unique_ptr<Client> makeClient(const QString &name);
@@ -155,7 +157,7 @@ std::unique_ptr<Client> VoiceEndToEnd::makeClient(const QString &name)
              QJsonObject{});
     addSink(client->talkSink());
     addMicrophone(client->mic(), client->talkSink());
-    addSink(client->speaker());
+    client->earModule = addSink(client->speaker());
     client->api = std::make_unique<ApiClient>(m_origin);
     client->session = std::make_unique<VoiceSession>(client->api.get(), client->account.token);
     client->ear = std::make_unique<MonitorRecorder>(client->speaker());
@@ -292,8 +294,26 @@ void VoiceEndToEnd::leavingRemovesTheTile()
     joinAll({&a, &b});
     a.session->leave();
     QTRY_VERIFY_WITH_TIMEOUT(b.tile(a.account.userId) == nullptr, 10000);
-    QCOMPARE(b.session->tiles().size(), 1);
+    QCOMPARE(b.session->tiles().size(), qsizetype(1));
     QVERIFY(b.session->tiles().first().local);
+}
+
+void VoiceEndToEnd::speakerThatDisappearsGivesWayToTheDefault()
+{
+    m_clients.push_back(makeClient(QStringLiteral("pelin")));
+    m_clients.push_back(makeClient(QStringLiteral("rana")));
+    Client &a = *m_clients[0];
+    Client &b = *m_clients[1];
+    joinAll({&a, &b});
+    m_voice = std::make_unique<SinkPlayer>(a.talkSink(), sine(kTone, 60));
+    QTRY_VERIFY_WITH_TIMEOUT(b.hears(kTone), 15000);
+
+    // The chosen speaker is unplugged mid-call: the system default takes over.
+    QVERIFY(unloadModule(b.earModule));
+    b.ear = std::make_unique<MonitorRecorder>(qEnvironmentVariable("ZARIMOK_PULSE_SINK"));
+    QVERIFY(b.ear->started());
+    QTRY_VERIFY_WITH_TIMEOUT(b.hears(kTone), 10000);
+    QCOMPARE(b.session->state(), VoiceSession::State::Connected);
 }
 
 QTEST_MAIN(VoiceEndToEnd)

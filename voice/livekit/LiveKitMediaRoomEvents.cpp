@@ -4,6 +4,8 @@
 #include "FfiClient.h"
 #include "LiveKitLogging.h"
 
+#include <algorithm>
+
 namespace zarimok::livekit {
 
 namespace {

@@ -136,8 +136,8 @@ void MicCapture::sendFrame(int16_t *frame, int64_t readNs)
     buffer->set_samples_per_channel(kFrameSamples);
     if (!m_client->request(request))
         slot.busy.store(false, std::memory_order_release);
-    if (frameTimes)
-        frameTimes(readNs, nowNs());
+    if (frameTaken)
+        frameTaken(slot.samples.data(), readNs, nowNs());
 }
 
 } // namespace zarimok::livekit

@@ -35,9 +35,9 @@ public:
     void open(const QString &deviceId);
     QAudioDevice device() const { return m_device; }
 
-    // For measurement: called on the voice audio thread with the time a frame was
-    // read and the time it was handed to the SDK (steady clock, nanoseconds).
-    std::function<void(int64_t readNs, int64_t handedNs)> frameTimes;
+    // For measurement: called on the voice audio thread with each processed frame, the
+    // time it was read and the time it was handed to the SDK (steady clock, ns).
+    std::function<void(const int16_t *frame, int64_t readNs, int64_t handedNs)> frameTaken;
 
 Q_SIGNALS:
     void deviceOpened(const QAudioDevice &device);

@@ -74,6 +74,8 @@ void PlaybackMix::render(int16_t *out, size_t count)
         input->mixInto(m_accumulator.data(), count);
     for (size_t i = 0; i < count; ++i)
         out[i] = int16_t(std::clamp(std::lround(m_accumulator[i]), -32768L, 32767L));
+    if (tap)
+        tap(out, count);
 }
 
 } // namespace zarimok::livekit

@@ -3,6 +3,7 @@
 #include "SampleRing.h"
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -48,6 +49,10 @@ public:
 
     // Playback thread: the next count mono samples of the mix, clipped to 16 bits.
     void render(int16_t *out, size_t count);
+
+    // For measurement: sees every rendered block on the playback thread. Set it
+    // before playback starts.
+    std::function<void(const int16_t *samples, size_t count)> tap;
 
 private:
     using Inputs = std::vector<std::shared_ptr<MixInput>>;
