@@ -17,7 +17,7 @@ private Q_SLOTS:
 void LiveKitUnloadableTest::brokenLibraryFailsTheRoomWithAPlainLine()
 {
     // The build put a file that is no library where this program looks first.
-    livekit::LiveKitMediaRoomFactory factory;
+    zarimok::livekit::LiveKitMediaRoomFactory factory;
     QString error;
     QVERIFY(factory.createRoom(RoomOptions{}, &error) == nullptr);
     QCOMPARE(error, QStringLiteral("Ses bileşeni yüklenemedi"));

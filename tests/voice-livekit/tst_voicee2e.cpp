@@ -171,6 +171,8 @@ void VoiceEndToEnd::join(Client &client)
     devices.micId = client.mic();
     devices.speakerId = client.speaker();
     devices.volumes = QJsonObject{};
+    // A steady test tone is exactly what noise suppression learns to remove.
+    devices.noiseSuppression = false;
     saveVoicePrefs(devices);
     std::optional<VoiceSession::JoinResult> result;
     client.session->join(VoiceSessionInfo{m_roomId, QStringLiteral("Sohbet"), QStringLiteral("Ses")},
