@@ -66,6 +66,17 @@ struct Client
         return rms(samples) > 0.02
                && std::abs(soundtest::frequency(samples, MonitorRecorder::kRate, 0, 0.3) - frequency) < 5;
     }
+    // What this client plays now, for failure messages.
+    QByteArray heard() const
+    {
+        const auto samples = recent();
+        return QStringLiteral("%1 heard rms %2 at %3 Hz after %4 s")
+            .arg(name)
+            .arg(rms(samples))
+            .arg(soundtest::frequency(samples, MonitorRecorder::kRate, 0, 0.3))
+            .arg(ear->seconds())
+            .toUtf8();
+    }
     bool silent() const { return ear->frames() > 0 && rms(recent()) < 0.003; }
     const ParticipantTile *tile(const QString &id) const
     {
@@ -201,7 +212,7 @@ void VoiceEndToEnd::speechReachesTheOtherClientAtItsPitch()
     Client &b = *m_clients[1];
     joinAll({&a, &b});
     m_voice = std::make_unique<SinkPlayer>(a.talkSink(), sine(kTone, 60));
-    QTRY_VERIFY_WITH_TIMEOUT(b.hears(kTone), 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(b.hears(kTone), b.heard().constData(), 15000);
     QVERIFY(b.tile(a.account.userId)->micOn);
     // Nobody speaks into b's microphone: a hears nothing of it.
     QVERIFY(!a.hears(kTone));
@@ -215,13 +226,13 @@ void VoiceEndToEnd::muteStopsTheVoiceAndUnmuteRestoresIt()
     Client &b = *m_clients[1];
     joinAll({&a, &b});
     m_voice = std::make_unique<SinkPlayer>(a.talkSink(), sine(kTone, 60));
-    QTRY_VERIFY_WITH_TIMEOUT(b.hears(kTone), 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(b.hears(kTone), b.heard().constData(), 15000);
 
     a.session->toggleMic();
     QTRY_VERIFY_WITH_TIMEOUT(b.silent(), 5000);
     QTRY_VERIFY(!b.tile(a.account.userId)->micOn);
     a.session->toggleMic();
-    QTRY_VERIFY_WITH_TIMEOUT(b.hears(kTone), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(b.hears(kTone), b.heard().constData(), 5000);
     QTRY_VERIFY(b.tile(a.account.userId)->micOn);
 }
 
@@ -237,13 +248,13 @@ void VoiceEndToEnd::deafenSilencesEveryRemoteTrack()
     // Two speakers at different pitches; c hears both until it deafens.
     m_voice = std::make_unique<SinkPlayer>(a.talkSink(), sine(kTone, 60));
     SinkPlayer second(b.talkSink(), sine(660, 60));
-    QTRY_VERIFY_WITH_TIMEOUT(rms(c.recent()) > 0.03, 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(rms(c.recent()) > 0.03, c.heard().constData(), 15000);
 
     c.session->toggleDeafen();
     QTRY_VERIFY_WITH_TIMEOUT(c.silent(), 5000);
     QVERIFY(b.session->micOn()); // deafening is c's own business
     c.session->toggleDeafen();
-    QTRY_VERIFY_WITH_TIMEOUT(rms(c.recent()) > 0.03, 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(rms(c.recent()) > 0.03, c.heard().constData(), 5000);
 }
 
 void VoiceEndToEnd::zeroVolumeSilencesOnlyThatParticipant()
@@ -257,7 +268,7 @@ void VoiceEndToEnd::zeroVolumeSilencesOnlyThatParticipant()
     joinAll({&a, &b, &c});
     m_voice = std::make_unique<SinkPlayer>(a.talkSink(), sine(kTone, 60));
     SinkPlayer second(b.talkSink(), sine(660, 60));
-    QTRY_VERIFY_WITH_TIMEOUT(rms(c.recent()) > 0.03, 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(rms(c.recent()) > 0.03, c.heard().constData(), 15000);
 
     c.session->setUserVolume(a.account.userId, 0);
     // Only b's 660 Hz is left in c's mix.
@@ -308,13 +319,13 @@ void VoiceEndToEnd::speakerThatDisappearsGivesWayToTheDefault()
     Client &b = *m_clients[1];
     joinAll({&a, &b});
     m_voice = std::make_unique<SinkPlayer>(a.talkSink(), sine(kTone, 60));
-    QTRY_VERIFY_WITH_TIMEOUT(b.hears(kTone), 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(b.hears(kTone), b.heard().constData(), 15000);
 
     // The chosen speaker is unplugged mid-call: the system default takes over.
     QVERIFY(unloadModule(b.earModule));
     b.ear = std::make_unique<MonitorRecorder>(qEnvironmentVariable("ZARIMOK_PULSE_SINK"));
     QVERIFY(b.ear->started());
-    QTRY_VERIFY_WITH_TIMEOUT(b.hears(kTone), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(b.hears(kTone), b.heard().constData(), 10000);
     QCOMPARE(b.session->state(), VoiceSession::State::Connected);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QAudioSource>
 #include <QMediaDevices>
+#include <algorithm>
 #include <chrono>
 
 namespace zarimok::livekit {
@@ -119,6 +120,11 @@ void MicCapture::sendFrame(int16_t *frame, int64_t readNs)
     m_nextSlot = (m_nextSlot + 1) % kSlots;
     std::copy(frame, frame + kFrameSamples, slot.samples.begin());
     m_apm->processCapture(slot.samples.data());
+    if (!m_loggedFirstFrame) {
+        m_loggedFirstFrame = true;
+        qCDebug(lcLiveKitAudio) << "first captured frame, peak"
+                                << *std::max_element(slot.samples.begin(), slot.samples.end());
+    }
 
     const uint64_t asyncId = m_client->nextAsyncId();
     slot.busy.store(true, std::memory_order_release);

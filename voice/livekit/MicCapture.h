@@ -66,6 +66,7 @@ private:
     std::vector<int16_t> m_pending;
     std::shared_ptr<std::array<Slot, kSlots>> m_slots;
     int m_nextSlot = 0;
+    bool m_loggedFirstFrame = false;
 };
 
 } // namespace zarimok::livekit

@@ -5,6 +5,8 @@
 #include "PlaybackMix.h"
 #include "VoiceAudio.h"
 
+#include <atomic>
+
 namespace zarimok::livekit {
 
 RemoteAudioStream::RemoteAudioStream(VoiceAudio *audio, uint64_t trackHandle)
@@ -25,8 +27,12 @@ RemoteAudioStream::RemoteAudioStream(VoiceAudio *audio, uint64_t trackHandle)
     }
     m_streamHandle = response->new_audio_stream().stream().handle().id();
     m_input = audio->addInput();
-    client->setFrameSink(m_streamHandle, [input = m_input](const int16_t *samples, uint32_t count,
-                                                           uint32_t rate, uint32_t channels) {
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    client->setFrameSink(m_streamHandle, [input = m_input, first](const int16_t *samples, uint32_t count,
+                                                                  uint32_t rate, uint32_t channels) {
+        if (first->exchange(false))
+            qCDebug(lcLiveKitAudio) << "first received frame:" << count << "samples at" << rate << "Hz,"
+                                    << channels << "channels";
         // We asked for mono 48 kHz; anything else would play at the wrong pitch.
         if (rate == uint32_t(kVoiceSampleRate) && channels == 1)
             input->push(samples, count);

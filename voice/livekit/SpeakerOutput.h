@@ -8,16 +8,18 @@
 #include <memory>
 
 class QAudioSink;
+class QIODevice;
 class QMediaDevices;
+class QTimer;
 
 namespace zarimok::livekit {
 
 class Apm;
-class MixDevice;
+class MixFrames;
 class PlaybackMix;
 
 // Plays the mix of every received track through one QAudioSink on the voice audio
-// thread; what it plays is also the echo canceller's reverse stream. A device that
+// thread, pushing whole frames as the sink makes room; what it plays is also the echo canceller's reverse stream. A device that
 // disappears is replaced by the system default without stopping.
 class SpeakerOutput : public QObject
 {
@@ -40,6 +42,7 @@ Q_SIGNALS:
 private:
     void start(const QAudioDevice &device);
     void onDevicesChanged();
+    void feed();
 
     std::shared_ptr<PlaybackMix> m_mix;
     std::shared_ptr<Apm> m_apm;
@@ -47,8 +50,10 @@ private:
     QAudioDevice m_device;
     QAudioFormat m_format;
     QMediaDevices *m_devices = nullptr;
+    QTimer *m_feed = nullptr;
     QAudioSink *m_sink = nullptr;
-    MixDevice *m_io = nullptr;
+    QIODevice *m_input = nullptr; // the sink's, for pushing frames
+    std::unique_ptr<MixFrames> m_frames;
 };
 
 } // namespace zarimok::livekit
