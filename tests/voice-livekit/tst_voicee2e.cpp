@@ -271,8 +271,8 @@ void VoiceEndToEnd::zeroVolumeSilencesOnlyThatParticipant()
     QTRY_VERIFY2_WITH_TIMEOUT(rms(c.recent()) > 0.03, c.heard().constData(), 15000);
 
     c.session->setUserVolume(a.account.userId, 0);
-    // Only b's 660 Hz is left in c's mix.
-    QTRY_VERIFY_WITH_TIMEOUT(c.hears(660), 5000);
+    // Only b's 660 Hz is left in c's mix (b's sound may still be on its way).
+    QTRY_VERIFY2_WITH_TIMEOUT(c.hears(660), c.heard().constData(), 15000);
     c.session->setUserVolume(a.account.userId, 1);
     QTRY_VERIFY_WITH_TIMEOUT(!c.hears(660) && rms(c.recent()) > 0.03, 5000);
 }
