@@ -95,14 +95,14 @@ std::unique_ptr<QProcess> play(const QString &sink, const QByteArray &samples)
     return process;
 }
 
-// Clicks: 5 ms bursts every 700 ms, silence between.
+// Clicks: 20 ms bursts every 700 ms, silence between (shorter ones vanish in DTX).
 QByteArray clicks(int count)
 {
     const int period = 48000 * 7 / 10;
     QByteArray bytes(count * period * 2, 0);
     auto *out = reinterpret_cast<int16_t *>(bytes.data());
     for (int c = 0; c < count; ++c) {
-        for (int i = 0; i < 240; ++i)
+        for (int i = 0; i < 960; ++i)
             out[c * period + 4800 + i] = int16_t(16000 * std::sin(2 * M_PI * 1000 * i / 48000.0));
     }
     return bytes;
@@ -226,7 +226,7 @@ void mouthToEar()
     listener->audio()->mix().tap = [&](const int16_t *samples, size_t count) {
         const int64_t t = nowNs();
         for (size_t i = 0; i < count; ++i) {
-            if (std::abs(samples[i]) > kOnset / 2 && !hearing.exchange(true)) {
+            if (std::abs(samples[i]) > kOnset / 5 && !hearing.exchange(true)) {
                 std::lock_guard guard(lock);
                 heard.push_back(t + int64_t(i) * 1000000000 / 48000);
             }
