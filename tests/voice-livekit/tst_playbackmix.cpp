@@ -1,0 +1,128 @@
+// The mix of received tracks: gains, the start-up depth that absorbs jitter, and the
+// bound on how far behind playback may fall.
+#include "livekit/PlaybackMix.h"
+
+#include <QTest>
+#include <vector>
+
+using namespace zarimok::livekit;
+
+namespace {
+
+std::vector<int16_t> constant(int16_t value, size_t count)
+{
+    return std::vector<int16_t>(count, value);
+}
+
+std::vector<int16_t> ramp(size_t count)
+{
+    std::vector<int16_t> out(count);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = int16_t(i % 30000);
+    return out;
+}
+
+std::vector<int16_t> render(PlaybackMix &mix, size_t count)
+{
+    std::vector<int16_t> out(count);
+    mix.render(out.data(), count);
+    return out;
+}
+
+} // namespace
+
+class PlaybackMixTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void gainsScaleAndSum_data();
+    void gainsScaleAndSum();
+    void trackWaitsForTwoFramesBeforePlaying();
+    void trackThatRanDryRefillsBeforePlayingAgain();
+    void lateConsumerDropsOldestSoundToStayCurrent();
+    void removedInputFallsSilent();
+};
+
+void PlaybackMixTest::gainsScaleAndSum_data()
+{
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<QList<double>>("gains");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("one track at full level") << QList<int>{1000} << QList<double>{1.0} << 1000;
+    QTest::newRow("one track at half level") << QList<int>{1000} << QList<double>{0.5} << 500;
+    QTest::newRow("deafened: gain zero") << QList<int>{1000} << QList<double>{0.0} << 0;
+    QTest::newRow("two tracks add up") << QList<int>{1000, -300} << QList<double>{1.0, 1.0} << 700;
+    QTest::newRow("one of two silenced") << QList<int>{1000, 2000} << QList<double>{0.0, 1.0} << 2000;
+    QTest::newRow("sum clips high, never wraps") << QList<int>{30000, 30000} << QList<double>{1.0, 1.0} << 32767;
+    QTest::newRow("sum clips low, never wraps") << QList<int>{-30000, -30000} << QList<double>{1.0, 1.0} << -32768;
+}
+
+void PlaybackMixTest::gainsScaleAndSum()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(QList<double>, gains);
+    QFETCH(int, expected);
+    PlaybackMix mix;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        auto input = mix.addInput();
+        input->setGain(float(gains[i]));
+        const auto samples = constant(int16_t(values[i]), 3 * kFrameSamples);
+        input->push(samples.data(), samples.size());
+    }
+    const auto out = render(mix, kFrameSamples);
+    QCOMPARE(out.front(), int16_t(expected));
+    QCOMPARE(out.back(), int16_t(expected));
+}
+
+void PlaybackMixTest::trackWaitsForTwoFramesBeforePlaying()
+{
+    PlaybackMix mix;
+    auto input = mix.addInput();
+    const auto samples = ramp(2 * kFrameSamples);
+    input->push(samples.data(), kFrameSamples);
+    QCOMPARE(render(mix, kFrameSamples), constant(0, kFrameSamples));
+    input->push(samples.data() + kFrameSamples, kFrameSamples);
+    // Nothing was lost while waiting: playback starts at the first sample.
+    QCOMPARE(render(mix, 2 * kFrameSamples), samples);
+}
+
+void PlaybackMixTest::trackThatRanDryRefillsBeforePlayingAgain()
+{
+    PlaybackMix mix;
+    auto input = mix.addInput();
+    const auto first = constant(100, 2 * kFrameSamples);
+    input->push(first.data(), first.size());
+    render(mix, 3 * kFrameSamples); // more than there was: runs dry
+    const auto next = constant(200, kFrameSamples);
+    input->push(next.data(), next.size());
+    QCOMPARE(render(mix, kFrameSamples), constant(0, kFrameSamples));
+    input->push(next.data(), next.size());
+    QCOMPARE(render(mix, kFrameSamples), constant(200, kFrameSamples));
+}
+
+void PlaybackMixTest::lateConsumerDropsOldestSoundToStayCurrent()
+{
+    PlaybackMix mix;
+    auto input = mix.addInput();
+    // 300 ms arrive while playback stalls; what plays next must be the newest sound.
+    const auto old = constant(1, 28 * kFrameSamples);
+    const auto recent = constant(2, 2 * kFrameSamples);
+    input->push(old.data(), old.size());
+    input->push(recent.data(), recent.size());
+    QCOMPARE(render(mix, 2 * kFrameSamples), recent);
+}
+
+void PlaybackMixTest::removedInputFallsSilent()
+{
+    PlaybackMix mix;
+    auto input = mix.addInput();
+    const auto samples = constant(500, 4 * kFrameSamples);
+    input->push(samples.data(), samples.size());
+    mix.removeInput(input);
+    QCOMPARE(mix.inputCount(), size_t(0));
+    QCOMPARE(render(mix, kFrameSamples), constant(0, kFrameSamples));
+}
+
+QTEST_APPLESS_MAIN(PlaybackMixTest)
+#include "tst_playbackmix.moc"

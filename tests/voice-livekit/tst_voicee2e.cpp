@@ -1,0 +1,333 @@
+// Real voice sessions of different users through the test media server and zarimok-server,
+// with real sound devices: what one says, the other hears, and every control reaches it.
+#include "../voice/MonitorRecorder.h"
+#include "../voice/SoundAnalysis.h"
+#include "PulseDevices.h"
+#include "RestCall.h"
+#include "prefs/VoicePrefs.h"
+#include "rest/ApiClient.h"
+#include "session/VoiceSession.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+using namespace zarimok;
+using namespace zarimok::test;
+
+namespace {
+
+constexpr double kTone = 440.0;
+
+QByteArray sine(double frequency, double seconds)
+{
+    const int n = int(seconds * 48000);
+    QByteArray bytes(n * 2, Qt::Uninitialized);
+    auto *out = reinterpret_cast<int16_t *>(bytes.data());
+    for (int i = 0; i < n; ++i)
+        out[i] = int16_t(12000 * std::sin(2 * M_PI * frequency * i / 48000.0));
+    return bytes;
+}
+
+double rms(const std::vector<float> &samples)
+{
+    double sum = 0;
+    for (float s : samples)
+        sum += double(s) * s;
+    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
+// One user with a session, a microphone fed from `<name>_talk` and a speaker `<name>_ear`.
+struct Client
+{
+    QString name;
+    TestAccount account;
+    std::unique_ptr<ApiClient> api;
+    std::unique_ptr<VoiceSession> session;
+    std::unique_ptr<MonitorRecorder> ear;
+    int earModule = -1;
+
+    QString talkSink() const { return name + QStringLiteral("_talk"); }
+    QString mic() const { return name + QStringLiteral("_mic"); }
+    QString speaker() const { return name + QStringLiteral("_ear"); }
+
+    // The last 300 ms of what this client played.
+    std::vector<float> recent() const
+    {
+        const qsizetype frames = ear->frames();
+        return ear->samples(std::max<qsizetype>(0, frames - MonitorRecorder::kRate * 3 / 10));
+    }
+    bool hears(double frequency) const
+    {
+        const auto samples = recent();
+        return rms(samples) > 0.02
+               && std::abs(soundtest::frequency(samples, MonitorRecorder::kRate, 0, 0.3) - frequency) < 5;
+    }
+    // What this client plays now, for failure messages.
+    QByteArray heard() const
+    {
+        const auto samples = recent();
+        return QStringLiteral("%1 heard rms %2 at %3 Hz after %4 s")
+            .arg(name)
+            .arg(rms(samples))
+            .arg(soundtest::frequency(samples, MonitorRecorder::kRate, 0, 0.3))
+            .arg(ear->seconds())
+            .toUtf8();
+    }
+    bool silent() const { return ear->frames() > 0 && rms(recent()) < 0.003; }
+    const ParticipantTile *tile(const QString &id) const
+    {
+        for (const ParticipantTile &t : session->tiles()) {
+            if (t.id == id)
+                return &t;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+class VoiceEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void speechReachesTheOtherClientAtItsPitch();
+    void muteStopsTheVoiceAndUnmuteRestoresIt();
+    void deafenSilencesEveryRemoteTrack();
+    void zeroVolumeSilencesOnlyThatParticipant();
+    void statusAndMetadataReachTheOthersAndLateJoiners();
+    void leavingRemovesTheTile();
+    void speakerThatDisappearsGivesWayToTheDefault();
+
+private:
+    std::unique_ptr<Client> makeClient(const QString &name);
+    void join(Client &client);
+    void joinAll(std::initializer_list<Client *> clients);
+
+    QUrl m_origin;
+    QString m_roomId;
+    QString m_communityId;
+    QString m_inviteCode;
+    TestAccount m_owner;
+    std::vector<std::unique_ptr<Client>> m_clients;
+    std::unique_ptr<SinkPlayer> m_voice;
+};
+
+void VoiceEndToEnd::initTestCase()
+{
+    if (qEnvironmentVariableIsSet("ZARIMOK_MEDIA_SKIP"))
+        QSKIP(qPrintable(QStringLiteral("no media server: ") + qEnvironmentVariable("ZARIMOK_MEDIA_SKIP")));
+    if (qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP"))
+        QSKIP(qPrintable(QStringLiteral("no sound server: ") + qEnvironmentVariable("ZARIMOK_PULSE_SKIP")));
+    if (!qEnvironmentVariableIsSet("ZARIMOK_SERVER_ORIGIN"))
+        QSKIP("zarimok-server was not started beside the media server");
+    QStandardPaths::setTestModeEnabled(true);
+    m_origin = QUrl(qEnvironmentVariable("ZARIMOK_SERVER_ORIGIN"));
+
+    m_owner = registerUser(m_origin, QStringLiteral("kurucu"));
+    QVERIFY(m_owner.isValid());
+    const auto community = callRest(m_origin, "POST", QStringLiteral("/channels"), m_owner.token,
+                                    QJsonObject{{QStringLiteral("name"), QStringLiteral("Ses")}});
+    m_communityId = community.json[QLatin1String("id")].toString();
+    const auto room = callRest(m_origin, "POST", QStringLiteral("/channels/%1/sub-channels").arg(m_communityId),
+                               m_owner.token,
+                               QJsonObject{{QStringLiteral("name"), QStringLiteral("Sohbet")},
+                                           {QStringLiteral("kind"), QStringLiteral("VOICE")}});
+    m_roomId = room.json[QLatin1String("id")].toString();
+    const auto invite = callRest(m_origin, "POST", QStringLiteral("/channels/%1/invites").arg(m_communityId),
+                                 m_owner.token, QJsonObject{});
+    m_inviteCode = invite.json[QLatin1String("code")].toString();
+    QVERIFY2(!m_roomId.isEmpty() && !m_inviteCode.isEmpty(), room.body.constData());
+}
+
+void VoiceEndToEnd::cleanup()
+{
+    m_voice.reset();
+    for (auto &client : m_clients) {
+        if (client->session->state() != VoiceSession::State::Idle)
+            client->session->leave();
+    }
+    for (auto &client : m_clients)
+        QTRY_COMPARE(client->session->state(), VoiceSession::State::Idle);
+    m_clients.clear();
+}
+
+std::unique_ptr<Client> VoiceEndToEnd::makeClient(const QString &name)
+{
+    static int serial = 0;
+    auto client = std::make_unique<Client>();
+    client->name = name + QString::number(++serial);
+    client->account = registerUser(m_origin, client->name);
+    callRest(m_origin, "POST", QStringLiteral("/invites/%1/join").arg(m_inviteCode), client->account.token,
+             QJsonObject{});
+    addSink(client->talkSink());
+    addMicrophone(client->mic(), client->talkSink());
+    client->earModule = addSink(client->speaker());
+    client->api = std::make_unique<ApiClient>(m_origin);
+    client->session = std::make_unique<VoiceSession>(client->api.get(), client->account.token);
+    client->ear = std::make_unique<MonitorRecorder>(client->speaker());
+    return client;
+}
+
+void VoiceEndToEnd::join(Client &client)
+{
+    // Every session reads the stored devices when it joins: store this client's first.
+    VoicePrefsPatch devices;
+    devices.micId = client.mic();
+    devices.speakerId = client.speaker();
+    devices.volumes = QJsonObject{};
+    // A steady test tone is exactly what noise suppression learns to remove.
+    devices.noiseSuppression = false;
+    saveVoicePrefs(devices);
+    std::optional<VoiceSession::JoinResult> result;
+    client.session->join(VoiceSessionInfo{m_roomId, QStringLiteral("Sohbet"), QStringLiteral("Ses")},
+                         [&](const VoiceSession::JoinResult &r) { result = r; });
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 20000);
+    QVERIFY2(!result->error, qPrintable(result->error.value_or(QString())));
+    QVERIFY(client.ear->started());
+}
+
+void VoiceEndToEnd::joinAll(std::initializer_list<Client *> clients)
+{
+    for (Client *client : clients) {
+        join(*client);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (Client *client : clients)
+        QTRY_COMPARE_WITH_TIMEOUT(client->session->tiles().size(), qsizetype(clients.size()), 15000);
+}
+
+void VoiceEndToEnd::speechReachesTheOtherClientAtItsPitch()
+{
+    m_clients.push_back(makeClient(QStringLiteral("ali")));
+    m_clients.push_back(makeClient(QStringLiteral("ayse")));
+    Client &a = *m_clients[0];
+    Client &b = *m_clients[1];
+    joinAll({&a, &b});
+    m_voice = std::make_unique<SinkPlayer>(a.talkSink(), sine(kTone, 60));
+    QTRY_VERIFY2_WITH_TIMEOUT(b.hears(kTone), b.heard().constData(), 15000);
+    QVERIFY(b.tile(a.account.userId)->micOn);
+    // Nobody speaks into b's microphone: a hears nothing of it.
+    QVERIFY(!a.hears(kTone));
+}
+
+void VoiceEndToEnd::muteStopsTheVoiceAndUnmuteRestoresIt()
+{
+    m_clients.push_back(makeClient(QStringLiteral("can")));
+    m_clients.push_back(makeClient(QStringLiteral("ece")));
+    Client &a = *m_clients[0];
+    Client &b = *m_clients[1];
+    joinAll({&a, &b});
+    m_voice = std::make_unique<SinkPlayer>(a.talkSink(), sine(kTone, 60));
+    QTRY_VERIFY2_WITH_TIMEOUT(b.hears(kTone), b.heard().constData(), 15000);
+
+    a.session->toggleMic();
+    QTRY_VERIFY_WITH_TIMEOUT(b.silent(), 5000);
+    QTRY_VERIFY(!b.tile(a.account.userId)->micOn);
+    a.session->toggleMic();
+    QTRY_VERIFY2_WITH_TIMEOUT(b.hears(kTone), b.heard().constData(), 5000);
+    QTRY_VERIFY(b.tile(a.account.userId)->micOn);
+}
+
+void VoiceEndToEnd::deafenSilencesEveryRemoteTrack()
+{
+    m_clients.push_back(makeClient(QStringLiteral("deniz")));
+    m_clients.push_back(makeClient(QStringLiteral("efe")));
+    m_clients.push_back(makeClient(QStringLiteral("filiz")));
+    Client &a = *m_clients[0];
+    Client &b = *m_clients[1];
+    Client &c = *m_clients[2];
+    joinAll({&a, &b, &c});
+    // Two speakers at different pitches; c hears both until it deafens.
+    m_voice = std::make_unique<SinkPlayer>(a.talkSink(), sine(kTone, 60));
+    SinkPlayer second(b.talkSink(), sine(660, 60));
+    QTRY_VERIFY2_WITH_TIMEOUT(rms(c.recent()) > 0.03, c.heard().constData(), 15000);
+
+    c.session->toggleDeafen();
+    QTRY_VERIFY_WITH_TIMEOUT(c.silent(), 5000);
+    QVERIFY(b.session->micOn()); // deafening is c's own business
+    c.session->toggleDeafen();
+    QTRY_VERIFY2_WITH_TIMEOUT(rms(c.recent()) > 0.03, c.heard().constData(), 5000);
+}
+
+void VoiceEndToEnd::zeroVolumeSilencesOnlyThatParticipant()
+{
+    m_clients.push_back(makeClient(QStringLiteral("gul")));
+    m_clients.push_back(makeClient(QStringLiteral("hakan")));
+    m_clients.push_back(makeClient(QStringLiteral("irem")));
+    Client &a = *m_clients[0];
+    Client &b = *m_clients[1];
+    Client &c = *m_clients[2];
+    joinAll({&a, &b, &c});
+    m_voice = std::make_unique<SinkPlayer>(a.talkSink(), sine(kTone, 60));
+    SinkPlayer second(b.talkSink(), sine(660, 60));
+    QTRY_VERIFY2_WITH_TIMEOUT(rms(c.recent()) > 0.03, c.heard().constData(), 15000);
+
+    c.session->setUserVolume(a.account.userId, 0);
+    // Only b's 660 Hz is left in c's mix (b's sound may still be on its way).
+    QTRY_VERIFY2_WITH_TIMEOUT(c.hears(660), c.heard().constData(), 15000);
+    c.session->setUserVolume(a.account.userId, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!c.hears(660) && rms(c.recent()) > 0.03, 5000);
+}
+
+void VoiceEndToEnd::statusAndMetadataReachTheOthersAndLateJoiners()
+{
+    m_clients.push_back(makeClient(QStringLiteral("kaan")));
+    m_clients.push_back(makeClient(QStringLiteral("lale")));
+    Client &a = *m_clients[0];
+    Client &b = *m_clients[1];
+    joinAll({&a, &b});
+    a.session->toggleDeafen();
+    QTRY_VERIFY_WITH_TIMEOUT(b.tile(a.account.userId) && b.tile(a.account.userId)->deafened, 10000);
+
+    // Someone who comes later learns it from the metadata alone.
+    m_clients.push_back(makeClient(QStringLiteral("mert")));
+    Client &c = *m_clients[2];
+    join(c);
+    QTRY_VERIFY_WITH_TIMEOUT(c.tile(a.account.userId) && c.tile(a.account.userId)->deafened, 10000);
+    QVERIFY(!c.tile(b.account.userId)->deafened);
+
+    a.session->toggleDeafen();
+    QTRY_VERIFY_WITH_TIMEOUT(!c.tile(a.account.userId)->deafened, 10000);
+}
+
+void VoiceEndToEnd::leavingRemovesTheTile()
+{
+    m_clients.push_back(makeClient(QStringLiteral("nur")));
+    m_clients.push_back(makeClient(QStringLiteral("oya")));
+    Client &a = *m_clients[0];
+    Client &b = *m_clients[1];
+    joinAll({&a, &b});
+    a.session->leave();
+    QTRY_VERIFY_WITH_TIMEOUT(b.tile(a.account.userId) == nullptr, 10000);
+    QCOMPARE(b.session->tiles().size(), qsizetype(1));
+    QVERIFY(b.session->tiles().first().local);
+}
+
+void VoiceEndToEnd::speakerThatDisappearsGivesWayToTheDefault()
+{
+    m_clients.push_back(makeClient(QStringLiteral("pelin")));
+    m_clients.push_back(makeClient(QStringLiteral("rana")));
+    Client &a = *m_clients[0];
+    Client &b = *m_clients[1];
+    joinAll({&a, &b});
+    m_voice = std::make_unique<SinkPlayer>(a.talkSink(), sine(kTone, 60));
+    QTRY_VERIFY2_WITH_TIMEOUT(b.hears(kTone), b.heard().constData(), 15000);
+
+    // The chosen speaker is unplugged mid-call: the system default takes over.
+    QVERIFY(unloadModule(b.earModule));
+    b.ear = std::make_unique<MonitorRecorder>(qEnvironmentVariable("ZARIMOK_PULSE_SINK"));
+    QVERIFY(b.ear->started());
+    QTRY_VERIFY2_WITH_TIMEOUT(b.hears(kTone), b.heard().constData(), 10000);
+    QCOMPARE(b.session->state(), VoiceSession::State::Connected);
+}
+
+QTEST_MAIN(VoiceEndToEnd)
+#include "tst_voicee2e.moc"

@@ -1,0 +1,192 @@
+#include "LiveKitParticipants.h"
+
+#include "FfiClient.h"
+#include "LiveKitMediaRoom.h"
+
+namespace zarimok::livekit {
+
+namespace {
+
+QString text(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+TrackSource trackSourceOf(proto::TrackSource source)
+{
+    switch (source) {
+    case proto::SOURCE_CAMERA: return TrackSource::Camera;
+    case proto::SOURCE_MICROPHONE: return TrackSource::Microphone;
+    case proto::SOURCE_SCREENSHARE: return TrackSource::ScreenShare;
+    case proto::SOURCE_SCREENSHARE_AUDIO: return TrackSource::ScreenShareAudio;
+    default: return TrackSource::Unknown;
+    }
+}
+
+LiveKitRemotePublication::LiveKitRemotePublication(FfiClient *client,
+                                                   const proto::OwnedTrackPublication &owned)
+    : m_client(client)
+    , m_handle(owned.handle().id())
+    , m_sid(text(owned.info().sid()))
+    , m_kind(owned.info().kind() == proto::KIND_VIDEO ? TrackKind::Video : TrackKind::Audio)
+    , m_source(trackSourceOf(owned.info().source()))
+    , m_muted(owned.info().muted())
+{
+}
+
+LiveKitRemotePublication::~LiveKitRemotePublication()
+{
+    unsubscribe();
+    m_client->dropHandle(m_handle);
+}
+
+void LiveKitRemotePublication::subscribe(uint64_t trackHandle, VoiceAudio *audio)
+{
+    unsubscribe();
+    m_trackHandle = trackHandle;
+    if (m_kind == TrackKind::Audio) {
+        // The audio track owns the handle from here on.
+        m_audioTrack = std::make_unique<LiveKitRemoteAudioTrack>(m_client, audio, trackHandle, m_sid);
+    }
+}
+
+void LiveKitRemotePublication::unsubscribe()
+{
+    if (m_audioTrack)
+        m_audioTrack.reset();
+    else
+        m_client->dropHandle(m_trackHandle);
+    m_trackHandle = 0;
+}
+
+LiveKitRemoteParticipant::LiveKitRemoteParticipant(FfiClient *client,
+                                                   const proto::OwnedParticipant &owned)
+    : m_client(client)
+    , m_handle(owned.handle().id())
+    , m_identity(text(owned.info().identity()))
+    , m_name(text(owned.info().name()))
+    , m_metadata(text(owned.info().metadata()))
+{
+}
+
+LiveKitRemoteParticipant::~LiveKitRemoteParticipant()
+{
+    m_publications.clear();
+    m_client->dropHandle(m_handle);
+}
+
+bool LiveKitRemoteParticipant::hasUnmuted(TrackSource source) const
+{
+    for (const auto &p : m_publications) {
+        if (p->source() == source && !p->isMuted())
+            return true;
+    }
+    return false;
+}
+
+bool LiveKitRemoteParticipant::isMicrophoneEnabled() const
+{
+    return hasUnmuted(TrackSource::Microphone);
+}
+
+bool LiveKitRemoteParticipant::isScreenShareEnabled() const
+{
+    return hasUnmuted(TrackSource::ScreenShare);
+}
+
+QList<TrackPublication *> LiveKitRemoteParticipant::trackPublications() const
+{
+    QList<TrackPublication *> list;
+    for (const auto &p : m_publications)
+        list << p.get();
+    return list;
+}
+
+QList<RemoteTrackPublication *> LiveKitRemoteParticipant::remoteTrackPublications() const
+{
+    QList<RemoteTrackPublication *> list;
+    for (const auto &p : m_publications)
+        list << p.get();
+    return list;
+}
+
+LiveKitRemotePublication *LiveKitRemoteParticipant::publication(const QString &sid) const
+{
+    for (const auto &p : m_publications) {
+        if (p->sid() == sid)
+            return p.get();
+    }
+    return nullptr;
+}
+
+void LiveKitRemoteParticipant::addPublication(const proto::OwnedTrackPublication &owned)
+{
+    removePublication(text(owned.info().sid()));
+    m_publications.push_back(std::make_unique<LiveKitRemotePublication>(m_client, owned));
+}
+
+void LiveKitRemoteParticipant::removePublication(const QString &sid)
+{
+    std::erase_if(m_publications, [&](const auto &p) { return p->sid() == sid; });
+}
+
+LiveKitLocalParticipant::LiveKitLocalParticipant(LiveKitMediaRoom *room,
+                                                 const proto::OwnedParticipant &owned)
+    : m_room(room)
+    , m_handle(owned.handle().id())
+    , m_identity(text(owned.info().identity()))
+    , m_name(text(owned.info().name()))
+    , m_metadata(text(owned.info().metadata()))
+{
+}
+
+LiveKitLocalParticipant::~LiveKitLocalParticipant()
+{
+    m_microphone.reset();
+    m_room->client()->dropHandle(m_handle);
+}
+
+bool LiveKitLocalParticipant::isMicrophoneEnabled() const
+{
+    return m_microphone && !m_microphone->isMuted();
+}
+
+QList<TrackPublication *> LiveKitLocalParticipant::trackPublications() const
+{
+    QList<TrackPublication *> list;
+    if (m_microphone)
+        list << m_microphone.get();
+    return list;
+}
+
+void LiveKitLocalParticipant::setMicrophoneEnabled(bool enabled,
+                                                   const std::optional<CaptureOptions> &capture,
+                                                   MediaCallback done)
+{
+    m_room->setMicrophoneEnabled(enabled, capture, std::move(done));
+}
+
+void LiveKitLocalParticipant::setScreenShareEnabled(bool, MediaCallback done)
+{
+    deliverLater(std::move(done), MediaOutcome::failure(QStringLiteral("screen sharing is not available")));
+}
+
+void LiveKitLocalParticipant::publishData(const QByteArray &payload, const DataPublishOptions &options,
+                                          MediaCallback done)
+{
+    m_room->publishData(payload, options.reliable, std::move(done));
+}
+
+void LiveKitLocalParticipant::setMetadata(const QString &metadata, MediaCallback done)
+{
+    m_room->setMetadata(metadata, std::move(done));
+}
+
+void LiveKitLocalParticipant::setMicrophone(std::unique_ptr<LiveKitLocalPublication> publication)
+{
+    m_microphone = std::move(publication);
+}
+
+} // namespace zarimok::livekit

@@ -1,0 +1,81 @@
+#include "PlaybackMix.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarimok::livekit {
+
+namespace {
+
+// A track starts (and restarts after running dry) only with this much in hand, so
+// network jitter becomes a short delay instead of crackle.
+constexpr size_t kStartDepth = 2 * kFrameSamples;
+// More than this queued means we fell behind: drop the oldest to keep latency low.
+constexpr size_t kMaxDepth = 12 * kFrameSamples;
+
+} // namespace
+
+MixInput::MixInput()
+    : m_ring(kVoiceSampleRate / 2)
+{
+}
+
+void MixInput::push(const int16_t *samples, size_t count)
+{
+    m_ring.write(samples, count);
+}
+
+size_t MixInput::mixInto(float *out, size_t count)
+{
+    const size_t depth = m_ring.available();
+    if (depth > kMaxDepth)
+        m_ring.skip(depth - kStartDepth);
+    if (!m_playing) {
+        if (m_ring.available() < kStartDepth)
+            return 0;
+        m_playing = true;
+    }
+    m_scratch.resize(count);
+    const size_t got = m_ring.read(m_scratch.data(), count);
+    if (got < count)
+        m_playing = false;
+    const float gain = m_gain.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < got; ++i)
+        out[i] += gain * float(m_scratch[i]);
+    return got;
+}
+
+std::shared_ptr<MixInput> PlaybackMix::addInput()
+{
+    auto input = std::make_shared<MixInput>();
+    auto next = std::make_shared<Inputs>(*m_inputs.load());
+    next->push_back(input);
+    m_inputs.store(std::move(next));
+    return input;
+}
+
+void PlaybackMix::removeInput(const std::shared_ptr<MixInput> &input)
+{
+    auto next = std::make_shared<Inputs>(*m_inputs.load());
+    std::erase(*next, input);
+    m_inputs.store(std::move(next));
+}
+
+size_t PlaybackMix::inputCount() const
+{
+    return m_inputs.load()->size();
+}
+
+void PlaybackMix::render(int16_t *out, size_t count)
+{
+    m_accumulator.assign(count, 0.0f);
+    const auto inputs = m_inputs.load();
+    for (const auto &input : *inputs)
+        input->mixInto(m_accumulator.data(), count);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = int16_t(std::clamp(std::lround(m_accumulator[i]), -32768L, 32767L));
+    if (tap)
+        tap(out, count);
+}
+
+} // namespace zarimok::livekit

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "SampleRing.h"
+
+#include <atomic>
+#include <functional>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zarimok::livekit {
+
+inline constexpr int kVoiceSampleRate = 48000;
+inline constexpr int kFrameSamples = kVoiceSampleRate / 100; // 10 ms, mono
+
+// One received audio track in the mix: the SDK's thread pushes its frames, the
+// playback thread pulls them; the gain may change from any thread at any time.
+class MixInput
+{
+public:
+    MixInput();
+
+    // Producer (SDK thread): mono 48 kHz samples.
+    void push(const int16_t *samples, size_t count);
+    void setGain(float gain) { m_gain.store(gain, std::memory_order_relaxed); }
+    float gain() const { return m_gain.load(std::memory_order_relaxed); }
+
+    // Consumer (playback thread): adds gain × samples into out; silence while the
+    // input is filling up again after running dry. Answers the samples taken.
+    size_t mixInto(float *out, size_t count);
+    size_t buffered() const { return m_ring.available(); }
+
+private:
+    SampleRing m_ring;
+    std::atomic<float> m_gain{1.0f};
+    bool m_playing = false; // consumer only
+    std::vector<int16_t> m_scratch;
+};
+
+// Every received track summed into one mono stream at its own gain. Inputs are
+// added and removed on the UI thread while the playback thread mixes: the list is
+// replaced whole, never changed in place.
+class PlaybackMix
+{
+public:
+    std::shared_ptr<MixInput> addInput();
+    void removeInput(const std::shared_ptr<MixInput> &input);
+    size_t inputCount() const;
+
+    // Playback thread: the next count mono samples of the mix, clipped to 16 bits.
+    void render(int16_t *out, size_t count);
+
+    // For measurement: sees every rendered block on the playback thread. Set it
+    // before playback starts.
+    std::function<void(const int16_t *samples, size_t count)> tap;
+
+private:
+    using Inputs = std::vector<std::shared_ptr<MixInput>>;
+    std::atomic<std::shared_ptr<const Inputs>> m_inputs{std::make_shared<const Inputs>()};
+    std::vector<float> m_accumulator;
+};
+
+} // namespace zarimok::livekit
