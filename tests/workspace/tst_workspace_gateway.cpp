@@ -205,14 +205,13 @@ void WorkspaceGatewayTest::typingNoticesAreSpaced()
     options.clock = [&now] { return now; };
     openAlice(std::move(options));
     const qint64 start = now;
-    for (int at : changesAtMs) {
-        now = start + at;
-        m_workspace->setRoomDraft(text + QString::number(at));
+    for (qsizetype i = 0; i < changesAtMs.size(); ++i) {
+        now = start + changesAtMs.at(i);
+        m_workspace->setRoomDraft(text.repeated(i + 1));
     }
-    // A message sent last shows that every notice before it has gone out.
-    m_workspace->setRoomDraft(u"son"_s);
-    m_workspace->sendRoomMessage();
-    QTRY_VERIFY(sentOps(m_gateway->latestReceived()).contains(u"MESSAGE_CREATE"_s));
+    // A frame sent last shows that every notice before it has gone out.
+    m_workspace->sendVoiceMeme(u"saat2"_s);
+    QTRY_VERIFY(sentOps(m_gateway->latestReceived()).contains(u"VOICE_MEME"_s));
     QCOMPARE(sentOps(m_gateway->latestReceived()).count(u"TYPING_START"_s), notices);
 }
 

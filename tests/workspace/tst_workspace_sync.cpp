@@ -24,6 +24,15 @@ struct Seat
     TestAccount account;
     std::unique_ptr<ApiClient> api;
     std::unique_ptr<WorkspaceController> workspace;
+    // The first presence change is the READY snapshot: from then on the service delivers this
+    // user's events.
+    std::unique_ptr<QSignalSpy> presence;
+
+    bool waitUntilReady()
+    {
+        return QTest::qWaitFor([this] { return !presence->isEmpty(); }, 10'000)
+            && waitForCommunity(*workspace, workspace->selectedChannelId());
+    }
 };
 
 } // namespace
@@ -95,6 +104,8 @@ std::unique_ptr<Seat> WorkspaceSyncTest::seat(const TestAccount &account, const 
     seat->api = std::make_unique<ApiClient>(origin.isValid() ? origin : m_origin);
     seat->workspace =
         std::make_unique<WorkspaceController>(userOf(account), account.token, seat->api.get());
+    seat->presence = std::make_unique<QSignalSpy>(seat->workspace.get(),
+                                                  &WorkspaceController::presenceChanged);
     return seat;
 }
 
@@ -105,8 +116,8 @@ void WorkspaceSyncTest::othersMessageShowsOnceInOpenRoomAndCountsInOthers()
     auto alice = seat(m_alice);
     auto bob = seat(m_bob);
     for (Seat *s : {alice.get(), bob.get()}) {
-        QVERIFY(waitForCommunity(*s->workspace, m_team.id));
-        QVERIFY(waitForGateway(*s->workspace));
+        QVERIFY(s->waitUntilReady());
+        QCOMPARE(s->workspace->channelDetailId(), m_team.id);
         QCOMPARE(s->workspace->selectedRoomId(), genel);
     }
 
@@ -143,8 +154,8 @@ void WorkspaceSyncTest::ownMessageNeverCounts()
     const QString genel = m_team.roomIds.at(0);
     const QString sohbet = m_team.roomIds.at(1);
     auto alice = seat(m_alice);
-    QVERIFY(waitForCommunity(*alice->workspace, m_team.id));
-    QVERIFY(waitForGateway(*alice->workspace));
+    QVERIFY(alice->waitUntilReady());
+    QCOMPARE(alice->workspace->channelDetailId(), m_team.id);
 
     // Her own message to a room she has not open (from another device), then Bob's message to
     // the open room: once that one shows, the first has been handled too.
@@ -160,8 +171,8 @@ void WorkspaceSyncTest::messageOfAnotherCommunityLeavesNoTrace()
     QVERIFY(other.isValid());
     QVERIFY(joinCommunity(m_origin, m_bob, m_alice, other.id));
     auto alice = seat(m_alice);
-    QVERIFY(waitForCommunity(*alice->workspace, m_team.id));
-    QVERIFY(waitForGateway(*alice->workspace));
+    QVERIFY(alice->waitUntilReady());
+    QCOMPARE(alice->workspace->channelDetailId(), m_team.id);
     QSignalSpy textRoomsChanged(alice->workspace->textRooms(), &QAbstractItemModel::dataChanged);
 
     QVERIFY(!postMessage(m_origin, m_bob, other.roomIds.at(0), u"öteki"_s).isEmpty());
@@ -175,8 +186,8 @@ void WorkspaceSyncTest::roomMessageWhileDirectChatIsOpenCounts()
 {
     const QString genel = m_team.roomIds.at(0);
     auto alice = seat(m_alice);
-    QVERIFY(waitForCommunity(*alice->workspace, m_team.id));
-    QVERIFY(waitForGateway(*alice->workspace));
+    QVERIFY(alice->waitUntilReady());
+    QCOMPARE(alice->workspace->channelDetailId(), m_team.id);
     alice->workspace->openDmWith(m_bob.userId);
     QTRY_VERIFY(alice->workspace->hasActiveDm());
     QCOMPARE(alice->workspace->mainArea(), MainArea::DirectChat);
@@ -191,8 +202,8 @@ void WorkspaceSyncTest::directMessageReachesOnlyTheOpenConversation()
     const TestAccount carol = newAccount(u"carol"_s);
     QVERIFY(joinCommunity(m_origin, m_alice, carol, m_team.id));
     auto alice = seat(m_alice);
-    QVERIFY(waitForCommunity(*alice->workspace, m_team.id));
-    QVERIFY(waitForGateway(*alice->workspace));
+    QVERIFY(alice->waitUntilReady());
+    QCOMPARE(alice->workspace->channelDetailId(), m_team.id);
     alice->workspace->openDmWith(m_bob.userId);
     QTRY_VERIFY(alice->workspace->hasActiveDm());
     QCOMPARE(alice->workspace->activeDmPeerId(), m_bob.userId);
@@ -216,8 +227,8 @@ void WorkspaceSyncTest::directMessageReachesOnlyTheOpenConversation()
 void WorkspaceSyncTest::sentDraftAppearsOnlyWithTheEcho()
 {
     auto alice = seat(m_alice);
-    QVERIFY(waitForCommunity(*alice->workspace, m_team.id));
-    QVERIFY(waitForGateway(*alice->workspace));
+    QVERIFY(alice->waitUntilReady());
+    QCOMPARE(alice->workspace->channelDetailId(), m_team.id);
 
     const QString typed = u"  iki\nsatır  "_s;
     alice->workspace->setRoomDraft(typed);
@@ -235,8 +246,8 @@ void WorkspaceSyncTest::sentDraftAppearsOnlyWithTheEcho()
 void WorkspaceSyncTest::blankDraftIsNotSent()
 {
     auto alice = seat(m_alice);
-    QVERIFY(waitForCommunity(*alice->workspace, m_team.id));
-    QVERIFY(waitForGateway(*alice->workspace));
+    QVERIFY(alice->waitUntilReady());
+    QCOMPARE(alice->workspace->channelDetailId(), m_team.id);
 
     alice->workspace->setRoomDraft(u" \n\t "_s);
     alice->workspace->sendRoomMessage();
@@ -251,8 +262,8 @@ void WorkspaceSyncTest::newRoomIsSelectedAndReachesOthers()
     auto alice = seat(m_alice);
     auto bob = seat(m_bob);
     for (Seat *s : {alice.get(), bob.get()}) {
-        QVERIFY(waitForCommunity(*s->workspace, m_team.id));
-        QVERIFY(waitForGateway(*s->workspace));
+        QVERIFY(s->waitUntilReady());
+        QCOMPARE(s->workspace->channelDetailId(), m_team.id);
     }
 
     alice->workspace->openDialog(u"create-room"_s, u"VOICE"_s);
@@ -271,7 +282,7 @@ void WorkspaceSyncTest::newRoomIsSelectedAndReachesOthers()
     // Her own ROOM_CREATE echo did not add the room twice; Bob got it once.
     QTRY_COMPARE(idsOf(bob->workspace->voiceRooms()), (QStringList{m_team.roomIds.at(2), created}));
     QVERIFY(!postMessage(m_origin, m_bob, m_team.roomIds.at(0), u"işaret"_s).isEmpty());
-    QTRY_COMPARE(alice->workspace->messages()->rowCount(), 1);
+    QTRY_COMPARE(unreadOf(*alice->workspace, m_team.roomIds.at(0)), 1);
     QCOMPARE(idsOf(alice->workspace->voiceRooms()), (QStringList{m_team.roomIds.at(2), created}));
     QCOMPARE(bob->workspace->selectedRoomId(), m_team.roomIds.at(0));
 }
@@ -284,8 +295,8 @@ void WorkspaceSyncTest::deletedRoomMovesSelectionToFirstRemaining()
     auto alice = seat(m_alice);
     auto bob = seat(m_bob);
     for (Seat *s : {alice.get(), bob.get()}) {
-        QVERIFY(waitForCommunity(*s->workspace, m_team.id));
-        QVERIFY(waitForGateway(*s->workspace));
+        QVERIFY(s->waitUntilReady());
+        QCOMPARE(s->workspace->channelDetailId(), m_team.id);
     }
     QVERIFY(!bob->workspace->canManage());
     bob->workspace->removeRoom(sohbet);
@@ -374,7 +385,7 @@ void WorkspaceSyncTest::channelDeletionAsksFirst()
     alice->workspace->answerDeleteConfirmation(false);
     QVERIFY(!alice->workspace->busy());
 
-    const TestCommunity spare = createCommunity(m_origin, m_alice, u"Yedek"_s, {u"TEXT:a"_s});
+    const TestCommunity spare = createCommunity(m_origin, m_alice, u"Yedek"_s, {u"TEXT:oda"_s});
     QVERIFY(spare.isValid());
     alice->workspace->deleteSelectedChannel();
     alice->workspace->answerDeleteConfirmation(true);
