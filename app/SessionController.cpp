@@ -4,6 +4,7 @@
 #include "AppLogging.h"
 #include "AuthForm.h"
 #include "TokenStore.h"
+#include "WorkspaceController.h"
 
 namespace zarimok {
 
@@ -22,7 +23,10 @@ SessionController::SessionController(ApiClient *api, TokenStore *store, QObject 
             [this](const AuthResult &result) { onAuthenticated(result.token, result.user); });
 }
 
-SessionController::~SessionController() = default;
+SessionController::~SessionController()
+{
+    delete m_workspace;
+}
 
 SessionController::View SessionController::view() const
 {
@@ -135,7 +139,22 @@ void SessionController::updateView()
     if (current == m_shownView)
         return;
     m_shownView = current;
+    syncWorkspace();
     Q_EMIT viewChanged();
+}
+
+// The workspace lives exactly as long as the workspace view: made for the signed-in user,
+// destroyed at sign-out.
+void SessionController::syncWorkspace()
+{
+    if (m_shownView == View::Workspace && !m_workspace) {
+        m_workspace = new WorkspaceController(*m_user, m_token, m_api, this);
+        // Queued: the workspace is destroyed by the sign-out it asks for.
+        connect(m_workspace, &WorkspaceController::logoutRequested, this,
+                &SessionController::signOut, Qt::QueuedConnection);
+    } else if (m_shownView != View::Workspace && m_workspace) {
+        std::exchange(m_workspace, nullptr)->deleteLater();
+    }
 }
 
 } // namespace zarimok

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+Q_MOC_INCLUDE("WorkspaceController.h")
 #include <optional>
 
 namespace zarimok {
@@ -12,6 +14,7 @@ namespace zarimok {
 class ApiClient;
 class AuthForm;
 class TokenStore;
+class WorkspaceController;
 
 // The session behind the root view: the stored token, the signed-in user and the choice
 // between the loading view, the sign-in screen and the workspace. Every change of the token
@@ -29,6 +32,8 @@ class SessionController : public QObject
     Q_PROPERTY(QString userName READ userName NOTIFY userChanged)
     Q_PROPERTY(QString userEmail READ userEmail NOTIFY userChanged)
     Q_PROPERTY(zarimok::AuthForm *authForm READ authForm CONSTANT)
+    // The signed-in user's workspace; null outside the workspace view.
+    Q_PROPERTY(zarimok::WorkspaceController *workspace READ workspace NOTIFY viewChanged)
 
 public:
     enum class View {
@@ -52,6 +57,7 @@ public:
     QString userName() const { return m_user ? m_user->username : QString(); }
     QString userEmail() const { return m_user ? m_user->email : QString(); }
     AuthForm *authForm() const { return m_authForm; }
+    WorkspaceController *workspace() const { return m_workspace; }
 
     // For the workspace: the session it runs under. The token is a secret: never log it.
     const QString &token() const { return m_token; }
@@ -77,10 +83,12 @@ private:
     void setUser(const std::optional<User> &user);
     void setLoading(bool loading);
     void updateView();
+    void syncWorkspace();
 
     ApiClient *m_api = nullptr;
     TokenStore *m_store = nullptr;
     AuthForm *m_authForm = nullptr;
+    WorkspaceController *m_workspace = nullptr;
     bool m_started = false;
     bool m_tokenRead = false;
     bool m_loading = false;
