@@ -109,6 +109,16 @@ int main(int argc, char **argv)
         sink += model.rowCount();
     });
 
+    // The model's share of opening the room.
+    QList<Message> decoded;
+    for (const QJsonValue &value : QJsonDocument::fromJson(reply).array())
+        decoded.append(*Message::fromJson(value));
+    const double fill = bestOf(rounds, [&] {
+        MessageListModel model;
+        model.replaceAll(decoded);
+        sink += model.rowCount();
+    });
+
     const QList<QByteArray> frames = arrivalFrames();
     const double bareFrames = bestOf(rounds, [&] {
         for (const QByteArray &frame : frames)
@@ -141,6 +151,7 @@ int main(int argc, char **argv)
                .arg(openRoom, 0, 'f', 2)
                .arg(bareReply, 0, 'f', 2)
                .arg(openRoom / bareReply, 0, 'f', 2);
+    out << QStringLiteral("    of which the model fill: %1 ms\n").arg(fill, 0, 'f', 2);
     out << QStringLiteral("  %1 arrivals: %2 ms; bare parse %3 ms; ratio %4\n")
                .arg(messageCount)
                .arg(arrivals, 0, 'f', 2)

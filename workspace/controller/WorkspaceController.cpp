@@ -2,6 +2,8 @@
 
 #include "ApiClient.h"
 #include "GatewayClient.h"
+#include "LoadedCommunity.h"
+#include "VoiceAnnouncer.h"
 #include "cues/Cues.h"
 #include "VoiceRosters.h"
 #include "WorkspaceLogging.h"
@@ -58,12 +60,8 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     , m_token(std::move(token))
     , m_railEntries(new ChannelListModel(this))
     , m_rosters(new VoiceRosters(this))
-    , m_textRooms(new RoomListModel([this](const QString &id) { return m_rosters->roster(id); },
-                                    this))
-    , m_voiceRooms(new RoomListModel([this](const QString &id) { return m_rosters->roster(id); },
-                                     this))
-    , m_onlineMembers(new MemberListModel(this))
-    , m_offlineMembers(new MemberListModel(this))
+    , m_community(new LoadedCommunity(
+          m_rosters, [this](const QString &userId) { return isOnline(userId); }, this))
     , m_messages(new MessageListModel(this))
     , m_dmMessages(new MessageListModel(this))
     , m_voice(new VoiceSession(m_api, m_token, m_options.mediaRooms, this))
@@ -71,19 +69,16 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setInterval(typingLineMs);
     connect(&m_typingTimer, &QTimer::timeout, this, [this] { setTypingUser({}, {}); });
-    connect(m_rosters, &VoiceRosters::membershipChanged, this,
-            &WorkspaceController::syncMemberModels);
-    connect(m_voice, &VoiceSession::sessionChanged, this,
-            &WorkspaceController::onVoiceSessionChanged);
-    connect(m_voice, &VoiceSession::micOnChanged, this, &WorkspaceController::announceVoiceState);
-    connect(m_voice, &VoiceSession::deafenedChanged, this,
-            &WorkspaceController::announceVoiceState);
+    connect(m_rosters, &VoiceRosters::membershipChanged, m_community,
+            &LoadedCommunity::refreshMembers);
+    connect(m_voice, &VoiceSession::sessionChanged, this, &WorkspaceController::navigationChanged);
     connect(m_voice, &VoiceSession::errorChanged, this, &WorkspaceController::errorChanged);
 
     qCInfo(lcWorkspace) << "Workspace opened for user" << m_user.id;
     GatewayClient::Options gatewayOptions;
     gatewayOptions.origin = m_api->origin();
     m_gateway = new GatewayClient(m_token, gatewayHandlers(), std::move(gatewayOptions), this);
+    m_voiceAnnouncer = new VoiceAnnouncer(m_voice, m_gateway, this);
     loadChannels();
 }
 
@@ -93,6 +88,7 @@ WorkspaceController::~WorkspaceController()
     // itself down without a leave cue.
     m_gateway->close();
     m_typingTimer.stop();
+    delete m_voiceAnnouncer;
     disconnect(m_voice, nullptr, this, nullptr);
     delete m_voice;
     delete m_gateway;
@@ -140,11 +136,11 @@ void WorkspaceController::onMessage(const Message &message)
         m_messages->appendUnique(message);
         if (!own)
             m_api->markRead(m_token, message.channelId, this, [](const ApiResult<Ack> &) {});
-        clearUnread(message.channelId);
+        m_community->clearUnread(message.channelId);
         return;
     }
     if (!own)
-        bumpUnread(message.channelId);
+        m_community->bumpUnread(message.channelId);
 }
 
 void WorkspaceController::onTyping(const QString &userId, const QString &username,
@@ -160,7 +156,7 @@ void WorkspaceController::onTyping(const QString &userId, const QString &usernam
 void WorkspaceController::onReady(const QStringList &onlineUserIds)
 {
     m_onlineUserIds = QSet<QString>(onlineUserIds.cbegin(), onlineUserIds.cend());
-    syncMemberModels();
+    m_community->refreshMembers();
     Q_EMIT presenceChanged();
     if (++m_readyCount > 1)
         catchUpAfterReconnect();
@@ -172,7 +168,7 @@ void WorkspaceController::onPresence(const QString &userId, bool online)
         m_onlineUserIds.insert(userId);
     else
         m_onlineUserIds.remove(userId);
-    syncMemberModels();
+    m_community->refreshMembers();
     Q_EMIT presenceChanged();
 }
 
@@ -193,22 +189,18 @@ void WorkspaceController::onVoiceMeme(const QString &clipId)
 
 void WorkspaceController::onRoomCreate(const QString &communityId, const Room &room)
 {
-    if (!m_detail || m_detail->id != communityId || findRoom(room.id))
-        return;
-    m_detail->rooms.append(room);
-    syncRoomModels();
-    Q_EMIT navigationChanged();
+    if (channelDetailId() == communityId && m_community->addRoom(room))
+        Q_EMIT navigationChanged();
 }
 
 void WorkspaceController::onRoomDelete(const QString &communityId, const QString &roomId)
 {
-    if (!m_detail || m_detail->id != communityId)
+    if (!hasChannelDetail() || channelDetailId() != communityId)
         return;
-    m_detail->rooms.removeIf([&roomId](const Room &room) { return room.id == roomId; });
-    syncRoomModels();
+    m_community->removeRoom(roomId);
     Q_EMIT navigationChanged();
     if (roomId == m_selectedRoomId)
-        setSelectedRoomId(m_detail->rooms.isEmpty() ? QString() : m_detail->rooms.first().id);
+        setSelectedRoomId(m_community->firstRoomId());
 }
 
 void WorkspaceController::onDm(const QString &conversationId, const Message &message)
@@ -237,7 +229,7 @@ void WorkspaceController::catchUpAfterReconnect()
                           }
                           setDetail(reply.value());
                           keepOrSelectFirstRoom();
-                          if (const Room *room = findRoom(m_selectedRoomId);
+                          if (const Room *room = m_community->room(m_selectedRoomId);
                               room && !room->isVoice())
                               mergeRoomMessages(room->id);
                       });
@@ -258,17 +250,20 @@ void WorkspaceController::mergeRoomMessages(const QString &roomId)
                 if (!m_messages->contains(message.id) && !isOwnId(message.authorId))
                     othersArrived = true;
             }
+            // The service's list, then whatever arrived here that it did not list yet.
             QList<Message> merged = reply.value();
+            QSet<QString> listed;
+            for (const Message &message : std::as_const(merged))
+                listed.insert(message.id);
             for (const Message &message : m_messages->rows()) {
-                if (!std::any_of(merged.cbegin(), merged.cend(),
-                                 [&message](const Message &m) { return m.id == message.id; }))
+                if (!listed.contains(message.id))
                     merged.append(message);
             }
             m_messages->replaceAll(merged);
             // The user has the room open, as if these had arrived live.
             if (othersArrived)
                 m_api->markRead(m_token, roomId, this, [](const ApiResult<Ack> &) {});
-            clearUnread(roomId);
+            m_community->clearUnread(roomId);
         });
 }
 
@@ -331,7 +326,7 @@ void WorkspaceController::loadDetail()
 
 void WorkspaceController::loadMessagesWhenTriggered()
 {
-    const Room *room = findRoom(m_selectedRoomId);
+    const Room *room = m_community->room(m_selectedRoomId);
     MessagesTrigger trigger{m_selectedRoomId,
                             room ? std::optional<QString>(room->kind) : std::nullopt};
     if (trigger == m_messagesTrigger)
@@ -356,7 +351,7 @@ void WorkspaceController::loadMessagesWhenTriggered()
                                 return;
                             }
                             m_messages->replaceAll(reply.value());
-                            clearUnread(roomId);
+                            m_community->clearUnread(roomId);
                         });
 }
 
@@ -544,8 +539,7 @@ void WorkspaceController::removeRoom(const QString &roomId)
                         if (channelId == m_selectedChannelId) {
                             setDetail(detail);
                             if (m_selectedRoomId == roomId)
-                                setSelectedRoomId(detail.rooms.isEmpty() ? QString()
-                                                                         : detail.rooms.first().id);
+                                setSelectedRoomId(m_community->firstRoomId());
                         }
                         finish(std::nullopt);
                     }));
@@ -559,7 +553,7 @@ void WorkspaceController::toggleMemberMenu(const QString &memberId)
         setMemberMenu(std::nullopt);
         return;
     }
-    if (const Member *member = findMember(memberId))
+    if (const Member *member = m_community->member(memberId))
         setMemberMenu(*member);
 }
 
@@ -576,12 +570,8 @@ void WorkspaceController::changeMemberRole(const QString &memberId, const QStrin
     runBusy([=, this](const BusyFinish &finish) {
         m_api->setRole(m_token, channelId, memberId, role, this,
                        busyStep<Member>(finish, [=, this](const Member &updated) {
-                           if (m_detail && m_detail->id == channelId) {
-                               for (Member &member : m_detail->members) {
-                                   if (member.id == updated.id)
-                                       member = updated;
-                               }
-                               syncMemberModels();
+                           if (channelDetailId() == channelId) {
+                               m_community->replaceMember(updated);
                                Q_EMIT navigationChanged();
                            }
                            closeMemberMenu();
@@ -673,53 +663,20 @@ void WorkspaceController::sendDmMessage()
 
 void WorkspaceController::joinVoiceRoom(const QString &roomId)
 {
-    const Room *room = findRoom(roomId);
+    const Room *room = m_community->room(roomId);
     if (!room)
         return;
     primeAudioOutput();
     const VoiceSessionInfo info{roomId, room->name,
-                                m_detail ? m_detail->name : QStringLiteral("Zarimok")};
+                                hasChannelDetail() ? channelName() : QStringLiteral("Zarimok")};
     setSelectedRoomId(roomId);
     setActiveDm(std::nullopt);
-    m_voice->join(info, [this, roomId](const VoiceSession::JoinResult &result) {
-        // A newer join has taken over; it answers for itself.
-        if (result.superseded)
-            return;
-        if (result.error) {
-            setError(*result.error);
-            return;
-        }
-        m_announcedVoiceRoom = roomId;
-        m_gateway->voiceJoin(roomId);
-        announceVoiceState();
-    });
+    m_voiceAnnouncer->join(info, [this](const QString &error) { setError(error); });
 }
 
 void WorkspaceController::leaveVoiceRoom()
 {
-    m_announcedVoiceRoom.clear();
-    m_gateway->voiceLeave();
-    m_voice->leave();
-}
-
-// A session that ends without leaveVoiceRoom (the media server dropped it, or a new join
-// replaced it) leaves the gateway's roster too, so nobody keeps a ghost of this user there.
-void WorkspaceController::onVoiceSessionChanged()
-{
-    Q_EMIT navigationChanged();
-    if (!m_voice->session() && !m_announcedVoiceRoom.isEmpty()) {
-        m_announcedVoiceRoom.clear();
-        m_gateway->voiceLeave();
-        return;
-    }
-    announceVoiceState();
-}
-
-void WorkspaceController::announceVoiceState()
-{
-    const std::optional<VoiceSessionInfo> session = m_voice->session();
-    if (session && session->roomId == m_announcedVoiceRoom)
-        m_gateway->voiceState(m_voice->micOn(), m_voice->deafened());
+    m_voiceAnnouncer->leave();
 }
 
 void WorkspaceController::toggleMic() { m_voice->toggleMic(); }
@@ -775,28 +732,23 @@ void WorkspaceController::setSelectedChannelId(const QString &channelId)
 
 void WorkspaceController::setDetail(const ChannelDetail &detail)
 {
-    m_detail = detail;
-    syncRoomModels();
-    syncMemberModels();
+    m_community->set(detail);
     Q_EMIT navigationChanged();
     loadMessagesWhenTriggered();
 }
 
 void WorkspaceController::clearDetail()
 {
-    if (!m_detail)
+    if (!hasChannelDetail())
         return;
-    m_detail.reset();
-    syncRoomModels();
-    syncMemberModels();
+    m_community->clear();
     Q_EMIT navigationChanged();
 }
 
 void WorkspaceController::keepOrSelectFirstRoom()
 {
-    if (findRoom(m_selectedRoomId))
-        return;
-    setSelectedRoomId(m_detail->rooms.isEmpty() ? QString() : m_detail->rooms.first().id);
+    if (!m_community->room(m_selectedRoomId))
+        setSelectedRoomId(m_community->firstRoomId());
 }
 
 void WorkspaceController::setSelectedRoomId(const QString &roomId)
@@ -889,90 +841,21 @@ void WorkspaceController::setNewRoomKind(const QString &kind)
     Q_EMIT newRoomKindChanged();
 }
 
-void WorkspaceController::bumpUnread(const QString &roomId)
-{
-    if (const Room *room = findRoom(roomId)) {
-        Room bumped = *room;
-        ++bumped.unreadCount;
-        replaceRoom(bumped);
-    }
-}
-
-void WorkspaceController::clearUnread(const QString &roomId)
-{
-    if (const Room *room = findRoom(roomId); room && room->unreadCount > 0) {
-        Room cleared = *room;
-        cleared.unreadCount = 0;
-        replaceRoom(cleared);
-    }
-}
-
-void WorkspaceController::replaceRoom(const Room &room)
-{
-    for (Room &listed : m_detail->rooms) {
-        if (listed.id == room.id)
-            listed = room;
-    }
-    RoomListModel *model = room.isVoice() ? m_voiceRooms : m_textRooms;
-    if (const qsizetype row = model->indexOf(room.id); row >= 0)
-        model->replaceAt(row, room);
-}
-
-void WorkspaceController::syncRoomModels()
-{
-    QList<Room> text;
-    QList<Room> voice;
-    if (m_detail) {
-        for (const Room &room : std::as_const(m_detail->rooms))
-            (room.isVoice() ? voice : text).append(room);
-    }
-    m_textRooms->replaceAll(text);
-    m_voiceRooms->replaceAll(voice);
-}
-
-void WorkspaceController::syncMemberModels()
-{
-    QList<MemberRow> online;
-    QList<MemberRow> offline;
-    if (m_detail) {
-        for (const Member &member : std::as_const(m_detail->members)) {
-            MemberRow row{member, m_rosters->contains(member.id)};
-            (isOnline(member.id) ? online : offline).append(row);
-        }
-    }
-    m_onlineMembers->replaceAll(online);
-    m_offlineMembers->replaceAll(offline);
-}
-
 // ---- Reading ---------------------------------------------------------------------------------
 
-const Room *WorkspaceController::findRoom(const QString &roomId) const
-{
-    if (!m_detail || roomId.isEmpty())
-        return nullptr;
-    for (const Room &room : m_detail->rooms) {
-        if (room.id == roomId)
-            return &room;
-    }
-    return nullptr;
-}
-
-const Member *WorkspaceController::findMember(const QString &memberId) const
-{
-    if (!m_detail)
-        return nullptr;
-    for (const Member &member : m_detail->members) {
-        if (member.id == memberId)
-            return &member;
-    }
-    return nullptr;
-}
-
 ChannelListModel *WorkspaceController::railEntries() const { return m_railEntries; }
-RoomListModel *WorkspaceController::textRooms() const { return m_textRooms; }
-RoomListModel *WorkspaceController::voiceRooms() const { return m_voiceRooms; }
-MemberListModel *WorkspaceController::onlineMembers() const { return m_onlineMembers; }
-MemberListModel *WorkspaceController::offlineMembers() const { return m_offlineMembers; }
+RoomListModel *WorkspaceController::textRooms() const { return m_community->textRooms(); }
+RoomListModel *WorkspaceController::voiceRooms() const { return m_community->voiceRooms(); }
+
+MemberListModel *WorkspaceController::onlineMembers() const
+{
+    return m_community->onlineMembers();
+}
+
+MemberListModel *WorkspaceController::offlineMembers() const
+{
+    return m_community->offlineMembers();
+}
 MessageListModel *WorkspaceController::messages() const { return m_messages; }
 MessageListModel *WorkspaceController::dmMessages() const { return m_dmMessages; }
 VoiceSession *WorkspaceController::voice() const { return m_voice; }
@@ -1000,17 +883,28 @@ int WorkspaceController::ownedCount() const
 
 bool WorkspaceController::canCreateChannel() const { return ownedCount() < 2; }
 QString WorkspaceController::selectedChannelId() const { return m_selectedChannelId; }
-bool WorkspaceController::hasChannelDetail() const { return m_detail.has_value(); }
-QString WorkspaceController::channelDetailId() const { return m_detail ? m_detail->id : QString(); }
-QString WorkspaceController::channelName() const { return m_detail ? m_detail->name : QString(); }
+bool WorkspaceController::hasChannelDetail() const { return m_community->detail().has_value(); }
+
+QString WorkspaceController::channelDetailId() const
+{
+    return hasChannelDetail() ? m_community->detail()->id : QString();
+}
+
+QString WorkspaceController::channelName() const
+{
+    return hasChannelDetail() ? m_community->detail()->name : QString();
+}
 
 QString WorkspaceController::myRole() const
 {
-    const Member *me = findMember(m_user.id);
+    const Member *me = m_community->member(m_user.id);
     return me ? me->role : QString();
 }
 
-bool WorkspaceController::isOwner() const { return m_detail && isOwnId(m_detail->ownerId); }
+bool WorkspaceController::isOwner() const
+{
+    return hasChannelDetail() && isOwnId(m_community->detail()->ownerId);
+}
 
 bool WorkspaceController::canManage() const
 {
@@ -1018,25 +912,28 @@ bool WorkspaceController::canManage() const
     return isOwner() || role == u"admin" || role == u"owner";
 }
 
-int WorkspaceController::roomCount() const { return m_detail ? int(m_detail->rooms.size()) : 0; }
+int WorkspaceController::roomCount() const
+{
+    return hasChannelDetail() ? int(m_community->detail()->rooms.size()) : 0;
+}
 QString WorkspaceController::selectedRoomId() const { return m_selectedRoomId; }
-bool WorkspaceController::hasSelectedRoom() const { return findRoom(m_selectedRoomId); }
+bool WorkspaceController::hasSelectedRoom() const { return m_community->room(m_selectedRoomId); }
 
 QString WorkspaceController::selectedRoomName() const
 {
-    const Room *room = findRoom(m_selectedRoomId);
+    const Room *room = m_community->room(m_selectedRoomId);
     return room ? room->name : QString();
 }
 
 QString WorkspaceController::selectedRoomKind() const
 {
-    const Room *room = findRoom(m_selectedRoomId);
+    const Room *room = m_community->room(m_selectedRoomId);
     return room ? room->kind : QString();
 }
 
 bool WorkspaceController::selectedRoomIsVoice() const
 {
-    const Room *room = findRoom(m_selectedRoomId);
+    const Room *room = m_community->room(m_selectedRoomId);
     return room && room->isVoice();
 }
 

@@ -24,7 +24,9 @@ namespace zarimok {
 
 class ApiClient;
 class GatewayClient;
+class LoadedCommunity;
 class MediaRoomFactory;
+class VoiceAnnouncer;
 class VoiceRosters;
 class VoiceSession;
 
@@ -304,9 +306,6 @@ private:
     void mergeDmMessages(const QString &conversationId);
     void runBusy(const std::function<void(const BusyFinish &)> &task);
 
-    void onVoiceSessionChanged();
-    void announceVoiceState();
-
     void onMessage(const Message &message);
     void onTyping(const QString &userId, const QString &username, const QString &roomId);
     void onReady(const QStringList &onlineUserIds);
@@ -331,14 +330,7 @@ private:
     void setError(const QString &error);
     void setTypingUser(const QString &userId, const QString &username);
     void setMemberMenu(const std::optional<Member> &member);
-    void bumpUnread(const QString &roomId);
-    void clearUnread(const QString &roomId);
-    void replaceRoom(const Room &room);
-    void syncRoomModels();
-    void syncMemberModels();
 
-    const Room *findRoom(const QString &roomId) const;
-    const Member *findMember(const QString &memberId) const;
     bool isOwnId(const QString &userId) const { return userId == m_user.id; }
 
     ApiClient *const m_api;
@@ -348,20 +340,15 @@ private:
 
     ChannelListModel *const m_railEntries;
     VoiceRosters *const m_rosters;
-    RoomListModel *const m_textRooms;
-    RoomListModel *const m_voiceRooms;
-    MemberListModel *const m_onlineMembers;
-    MemberListModel *const m_offlineMembers;
+    LoadedCommunity *const m_community;
     MessageListModel *const m_messages;
     MessageListModel *const m_dmMessages;
     GatewayClient *m_gateway = nullptr;
     VoiceSession *m_voice = nullptr;
-    // The voice room this user is announced in on the gateway; empty when none.
-    QString m_announcedVoiceRoom;
+    VoiceAnnouncer *m_voiceAnnouncer = nullptr;
 
     bool m_channelsLoaded = false;
     QString m_selectedChannelId;
-    std::optional<ChannelDetail> m_detail;
     QString m_selectedRoomId;
     MessagesTrigger m_messagesTrigger;
     std::optional<DmConversation> m_activeDm;

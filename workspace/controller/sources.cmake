@@ -2,6 +2,8 @@ list(APPEND WORKSPACE_SOURCES
     controller/WorkspaceLogging.h controller/WorkspaceLogging.cpp
     controller/BusyTask.h
     controller/VoiceRosters.h controller/VoiceRosters.cpp
+    controller/LoadedCommunity.h controller/LoadedCommunity.cpp
+    controller/VoiceAnnouncer.h controller/VoiceAnnouncer.cpp
     controller/WorkspaceController.h controller/WorkspaceController.cpp)
 # The QML type registration includes the QML-facing headers by file name; the target exists
 # only once the area's CMakeLists.txt has run.

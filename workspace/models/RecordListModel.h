@@ -11,8 +11,8 @@ namespace zarimok {
 // A list model over plain records, each known by a key (its id). Rows change by rows: an
 // append is one insertion, a replaced record one dataChanged, and replaceAll() turns a whole
 // new list into the removals, insertions and changes that lead there, so that views keep
-// their items and their scroll position. Only a new list that shares nothing with the old one,
-// or that reorders it, resets the model.
+// their items and their scroll position. Only a new list that shares nothing with a non-empty
+// old one, that reorders it or that holds an id twice resets the model.
 template <typename Row> class RecordListModel : public ListModelBase
 {
 public:
@@ -66,8 +66,9 @@ public:
         for (qsizetype i = 0; i < rows.size(); ++i)
             wanted.insert(key(rows.at(i)), i);
         const bool keysUnique = wanted.size() == rows.size();
-        if (!keysUnique || !sharesAnyKey(wanted) || !removeRowsNotIn(wanted)
-            || !keepsOrder(wanted)) {
+        // From or to an empty list the insertion or removal below says it exactly.
+        const bool related = m_rows.isEmpty() || rows.isEmpty() || sharesAnyKey(wanted);
+        if (!keysUnique || !related || !removeRowsNotIn(wanted) || !keepsOrder(wanted)) {
             reset(rows);
             return;
         }
