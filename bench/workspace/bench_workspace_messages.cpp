@@ -74,14 +74,12 @@ double bestOf(int rounds, const std::function<void()> &run)
 // What a view does with every change: reads the new row's roles.
 void watchLikeAView(MessageListModel &model, qint64 &sink)
 {
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
-                     [&model, &sink](const QModelIndex &, int first, int last) {
-                         for (int row = first; row <= last; ++row)
-                             sink += model.index(row)
-                                         .data(MessageListModel::ContentRole)
-                                         .toString()
-                                         .size();
-                     });
+    QObject::connect(
+        &model, &QAbstractItemModel::rowsInserted, &model,
+        [&model, &sink](const QModelIndex &, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                sink += model.index(row).data(MessageListModel::ContentRole).toString().size();
+        });
 }
 
 } // namespace
@@ -94,9 +92,8 @@ int main(int argc, char **argv)
     qint64 sink = 0;
 
     const QByteArray reply = roomReply();
-    const double bareReply = bestOf(rounds, [&] {
-        sink += QJsonDocument::fromJson(reply).array().size();
-    });
+    const double bareReply =
+        bestOf(rounds, [&] { sink += QJsonDocument::fromJson(reply).array().size(); });
     const double openRoom = bestOf(rounds, [&] {
         // The REST client's decoding and the controller's model fill.
         const QJsonArray array = QJsonDocument::fromJson(reply).array();
@@ -144,8 +141,7 @@ int main(int argc, char **argv)
         sink += model.rowCount();
     });
 
-    out << "workspace messages, best of " << rounds << " rounds (checksum " << sink % 1000
-        << ")\n";
+    out << "workspace messages, best of " << rounds << " rounds (checksum " << sink % 1000 << ")\n";
     out << QStringLiteral("  open a room of %1: %2 ms; bare parse %3 ms; ratio %4\n")
                .arg(messageCount)
                .arg(openRoom, 0, 'f', 2)

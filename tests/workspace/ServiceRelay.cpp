@@ -43,8 +43,8 @@ QByteArray errorAnswer(const QString &error)
     const QByteArray body =
         QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact);
     return "HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/json\r\n"
-           "Connection: close\r\nContent-Length: "
-        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+           "Connection: close\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 } // namespace

@@ -23,12 +23,12 @@ QString idOf(const RestResult &result)
 
 ReplyWatch::ReplyWatch(ApiClient &api, const QString &path)
 {
-    m_connection = QObject::connect(api.findChild<QNetworkAccessManager *>(),
-                                    &QNetworkAccessManager::finished,
-                                    [this, path](QNetworkReply *reply) {
-                                        if (reply->url().path() == path)
-                                            m_seen = true;
-                                    });
+    m_connection =
+        QObject::connect(api.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished,
+                         [this, path](QNetworkReply *reply) {
+                             if (reply->url().path() == path)
+                                 m_seen = true;
+                         });
 }
 
 ReplyWatch::~ReplyWatch()
@@ -76,8 +76,8 @@ bool joinCommunity(const QUrl &origin, const TestAccount &owner, const TestAccou
     const QString code = invite.json.toObject().value("code"_L1).toString();
     if (code.isEmpty())
         return false;
-    return callRest(origin, "POST", u"/invites/%1/join"_s.arg(code), joiner.token).status / 100
-        == 2;
+    return callRest(origin, "POST", u"/invites/%1/join"_s.arg(code), joiner.token).status / 100 ==
+           2;
 }
 
 QString postMessage(const QUrl &origin, const TestAccount &author, const QString &roomId,
@@ -125,8 +125,8 @@ bool waitForCommunity(const WorkspaceController &workspace, const QString &commu
 {
     return QTest::qWaitFor(
         [&] {
-            return workspace.channelsLoaded() && workspace.channelDetailId() == communityId
-                && !workspace.busy();
+            return workspace.channelsLoaded() && workspace.channelDetailId() == communityId &&
+                   !workspace.busy();
         },
         timeoutMs);
 }

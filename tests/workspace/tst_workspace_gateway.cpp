@@ -2,9 +2,9 @@
 // goes to a real zarimok-server, the gateway to a scripted one in the test.
 #include "ApiClient.h"
 #include "GatewayClient.h"
-#include "ScriptedGatewayServer.h"
 #include "ServerProcess.h"
 #include "ServiceRelay.h"
+#include "SettledFrames.h"
 #include "WorkspaceFixture.h"
 
 #include <QElapsedTimer>
@@ -19,11 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString frame(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 QJsonObject messageJson(const QString &id, const QString &roomId, const TestAccount &author,
                         const QString &content)
 {
@@ -37,33 +32,33 @@ QJsonObject messageJson(const QString &id, const QString &roomId, const TestAcco
 
 QString messageFrame(const QJsonObject &message)
 {
-    return frame({{u"op"_s, u"MESSAGE_CREATE"_s}, {u"message"_s, message}});
+    return gatewayFrame({{u"op"_s, u"MESSAGE_CREATE"_s}, {u"message"_s, message}});
 }
 
 QString typingFrame(const QString &userId, const QString &username, const QString &roomId)
 {
-    return frame({{u"op"_s, u"TYPING_START"_s},
-                  {u"userId"_s, userId},
-                  {u"username"_s, username},
-                  {u"channelId"_s, roomId}});
+    return gatewayFrame({{u"op"_s, u"TYPING_START"_s},
+                         {u"userId"_s, userId},
+                         {u"username"_s, username},
+                         {u"channelId"_s, roomId}});
 }
 
 QString voiceFrame(const QString &op, const QString &roomId, const QString &userId,
                    bool micOn = true)
 {
-    return frame({{u"op"_s, op},
-                  {u"channelId"_s, roomId},
-                  {u"userId"_s, userId},
-                  {u"username"_s, userId.toUpper()},
-                  {u"micOn"_s, micOn},
-                  {u"deafened"_s, false}});
+    return gatewayFrame({{u"op"_s, op},
+                         {u"channelId"_s, roomId},
+                         {u"userId"_s, userId},
+                         {u"username"_s, userId.toUpper()},
+                         {u"micOn"_s, micOn},
+                         {u"deafened"_s, false}});
 }
 
 QString readyFrame(const QStringList &onlineUserIds = {})
 {
-    return frame({{u"op"_s, u"READY"_s},
-                  {u"voiceStates"_s, QJsonArray()},
-                  {u"onlineUserIds"_s, QJsonArray::fromStringList(onlineUserIds)}});
+    return gatewayFrame({{u"op"_s, u"READY"_s},
+                         {u"voiceStates"_s, QJsonArray()},
+                         {u"onlineUserIds"_s, QJsonArray::fromStringList(onlineUserIds)}});
 }
 
 // The operations of the frames the client sent, IDENTIFY left out.
@@ -127,7 +122,6 @@ private:
     std::unique_ptr<ServiceRelay> m_relay;
     std::unique_ptr<ApiClient> m_api;
     std::unique_ptr<WorkspaceController> m_workspace;
-    int m_markers = 0;
 };
 
 void WorkspaceGatewayTest::initTestCase()
@@ -161,8 +155,8 @@ void WorkspaceGatewayTest::cleanup()
 void WorkspaceGatewayTest::openAlice(WorkspaceController::Options options)
 {
     m_api = std::make_unique<ApiClient>(m_relay->origin());
-    m_workspace = std::make_unique<WorkspaceController>(userOf(m_alice), m_alice.token,
-                                                        m_api.get(), std::move(options));
+    m_workspace = std::make_unique<WorkspaceController>(userOf(m_alice), m_alice.token, m_api.get(),
+                                                        std::move(options));
     QVERIFY(waitForGateway(*m_workspace));
     QTRY_VERIFY(m_gateway->latest());
     m_gateway->sendText(readyFrame());
@@ -172,11 +166,7 @@ void WorkspaceGatewayTest::openAlice(WorkspaceController::Options options)
 
 bool WorkspaceGatewayTest::sendAndSettle(const QStringList &frames)
 {
-    for (const QString &text : frames)
-        m_gateway->sendText(text);
-    const QString markerRoom = u"marker-%1"_s.arg(++m_markers);
-    m_gateway->sendText(voiceFrame(u"VOICE_JOIN"_s, markerRoom, u"marker"_s));
-    return QTest::qWaitFor([&] { return m_workspace->rosterFor(markerRoom)->rowCount() == 1; });
+    return deliverAndSettle(*m_gateway, *m_workspace, frames);
 }
 
 void WorkspaceGatewayTest::typingNoticesAreSpaced_data()
@@ -185,8 +175,8 @@ void WorkspaceGatewayTest::typingNoticesAreSpaced_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("notices");
 
-    QTest::newRow("changes at 0, 1000 and 1600 ms send two") << QList<int>{0, 1000, 1600}
-                                                             << u"merhaba"_s << 2;
+    QTest::newRow("changes at 0, 1000 and 1600 ms send two")
+        << QList<int>{0, 1000, 1600} << u"merhaba"_s << 2;
     QTest::newRow("a change 1499 ms after the last notice sends none")
         << QList<int>{0, 1499} << u"merhaba"_s << 1;
     QTest::newRow("a change 1500 ms after the last notice sends one")
@@ -342,13 +332,13 @@ void WorkspaceGatewayTest::voiceRosterFollowsEvents_data()
         << QStringList{voiceFrame(u"VOICE_LEAVE"_s, u"A"_s, u"u1"_s)} << QStringList{u"u2:on"_s}
         << QStringList{};
     QTest::newRow("a new snapshot replaces every room")
-        << QStringList{frame({{u"op"_s, u"READY"_s},
-                              {u"voiceStates"_s,
-                               QJsonArray{QJsonObject{{u"channelId"_s, u"B"_s},
-                                                      {u"userId"_s, u"u2"_s},
-                                                      {u"username"_s, u"U2"_s},
-                                                      {u"micOn"_s, QJsonValue::Null}}}},
-                              {u"onlineUserIds"_s, QJsonArray()}})}
+        << QStringList{gatewayFrame(
+               {{u"op"_s, u"READY"_s},
+                {u"voiceStates"_s, QJsonArray{QJsonObject{{u"channelId"_s, u"B"_s},
+                                                          {u"userId"_s, u"u2"_s},
+                                                          {u"username"_s, u"U2"_s},
+                                                          {u"micOn"_s, QJsonValue::Null}}}},
+                {u"onlineUserIds"_s, QJsonArray()}})}
         << QStringList{} << QStringList{u"u2:on"_s};
 }
 
@@ -360,13 +350,14 @@ void WorkspaceGatewayTest::voiceRosterFollowsEvents()
 
     openAlice();
     const QString snapshot =
-        frame({{u"op"_s, u"READY"_s},
-               {u"voiceStates"_s,
-                QJsonArray{QJsonObject{{u"channelId"_s, u"A"_s}, {u"userId"_s, u"u1"_s},
-                                       {u"username"_s, u"U1"_s}},
-                           QJsonObject{{u"channelId"_s, u"A"_s}, {u"userId"_s, u"u2"_s},
-                                       {u"username"_s, u"U2"_s}}}},
-               {u"onlineUserIds"_s, QJsonArray()}});
+        gatewayFrame({{u"op"_s, u"READY"_s},
+                      {u"voiceStates"_s, QJsonArray{QJsonObject{{u"channelId"_s, u"A"_s},
+                                                                {u"userId"_s, u"u1"_s},
+                                                                {u"username"_s, u"U1"_s}},
+                                                    QJsonObject{{u"channelId"_s, u"A"_s},
+                                                                {u"userId"_s, u"u2"_s},
+                                                                {u"username"_s, u"U2"_s}}}},
+                      {u"onlineUserIds"_s, QJsonArray()}});
     QVERIFY(sendAndSettle(QStringList{snapshot} + frames));
     QCOMPARE(rosterEntries(m_workspace->rosterFor(u"A"_s)), roomA);
     QCOMPARE(rosterEntries(m_workspace->rosterFor(u"B"_s)), roomB);
@@ -383,26 +374,29 @@ void WorkspaceGatewayTest::eventsOutsideSelectionLeaveNoTrace_data()
                                     {u"authorUsername"_s, u"Bob"_s},
                                     {u"content"_s, u"uzakta"_s},
                                     {u"createdAt"_s, u"t"_s}});
-    QTest::newRow("room created in another community")
-        << frame({{u"op"_s, u"ROOM_CREATE"_s},
-                  {u"channelId"_s, u"other-community"_s},
-                  {u"room"_s, QJsonObject{{u"id"_s, u"r9"_s}, {u"name"_s, u"yeni"_s},
-                                          {u"kind"_s, u"TEXT"_s}}}});
+    QTest::newRow("room created in another community") << gatewayFrame(
+        {{u"op"_s, u"ROOM_CREATE"_s},
+         {u"channelId"_s, u"other-community"_s},
+         {u"room"_s,
+          QJsonObject{{u"id"_s, u"r9"_s}, {u"name"_s, u"yeni"_s}, {u"kind"_s, u"TEXT"_s}}}});
     QTest::newRow("room created that is already listed")
-        << frame({{u"op"_s, u"ROOM_CREATE"_s},
-                  {u"channelId"_s, u"%team"_s},
-                  {u"room"_s, QJsonObject{{u"id"_s, u"%room"_s}, {u"name"_s, u"kopya"_s},
-                                          {u"kind"_s, u"TEXT"_s}, {u"unreadCount"_s, 7}}}});
+        << gatewayFrame({{u"op"_s, u"ROOM_CREATE"_s},
+                         {u"channelId"_s, u"%team"_s},
+                         {u"room"_s, QJsonObject{{u"id"_s, u"%room"_s},
+                                                 {u"name"_s, u"kopya"_s},
+                                                 {u"kind"_s, u"TEXT"_s},
+                                                 {u"unreadCount"_s, 7}}}});
     QTest::newRow("room deleted in another community")
-        << frame({{u"op"_s, u"ROOM_DELETE"_s},
-                  {u"channelId"_s, u"other-community"_s},
-                  {u"room"_s, QJsonObject{{u"id"_s, u"%room"_s}}}});
+        << gatewayFrame({{u"op"_s, u"ROOM_DELETE"_s},
+                         {u"channelId"_s, u"other-community"_s},
+                         {u"room"_s, QJsonObject{{u"id"_s, u"%room"_s}}}});
     QTest::newRow("direct message for a conversation that is not open")
-        << frame({{u"op"_s, u"DM_CREATE"_s},
-                  {u"conversationId"_s, u"d1"_s},
-                  {u"message"_s, QJsonObject{{u"id"_s, u"m2"_s}, {u"content"_s, u"dm"_s},
-                                             {u"authorUsername"_s, u"B"_s},
-                                             {u"createdAt"_s, u"t"_s}}}});
+        << gatewayFrame({{u"op"_s, u"DM_CREATE"_s},
+                         {u"conversationId"_s, u"d1"_s},
+                         {u"message"_s, QJsonObject{{u"id"_s, u"m2"_s},
+                                                    {u"content"_s, u"dm"_s},
+                                                    {u"authorUsername"_s, u"B"_s},
+                                                    {u"createdAt"_s, u"t"_s}}}});
 }
 
 void WorkspaceGatewayTest::eventsOutsideSelectionLeaveNoTrace()
@@ -426,7 +420,7 @@ void WorkspaceGatewayTest::eventsOutsideSelectionLeaveNoTrace()
 void WorkspaceGatewayTest::gatewayErrorStaysOnErrorLine()
 {
     openAlice();
-    QVERIFY(sendAndSettle({frame({{u"op"_s, u"ERROR"_s}, {u"error"_s, u"Yetkisiz"_s}})}));
+    QVERIFY(sendAndSettle({gatewayFrame({{u"op"_s, u"ERROR"_s}, {u"error"_s, u"Yetkisiz"_s}})}));
     QCOMPARE(m_workspace->error(), u"Yetkisiz"_s);
     QCOMPARE(m_workspace->errorLine(), u"Yetkisiz"_s);
     m_workspace->selectRoom(m_team.roomIds.at(1));

@@ -27,7 +27,8 @@ QString describe(const MessageListModel &model)
 {
     QStringList items;
     for (const Message &message : model.rows())
-        items.append(message.id == message.content ? message.id : message.id + u'=' + message.content);
+        items.append(message.id == message.content ? message.id
+                                                   : message.id + u'=' + message.content);
     return items.join(u' ');
 }
 
@@ -92,12 +93,11 @@ void WorkspaceModelsTest::replaceAllChangesOnlyWhatDiffers_data()
     QTest::newRow("from empty is one insertion")
         << u""_s << u"a b"_s << QStringList{u"insert 0-1"_s};
     QTest::newRow("to empty is one removal") << u"a b"_s << u""_s << QStringList{u"remove 0-1"_s};
-    QTest::newRow("a list sharing nothing resets") << u"a b"_s << u"c d"_s
-                                                   << QStringList{u"reset"_s};
-    QTest::newRow("a reordered list resets") << u"a b c"_s << u"c a b"_s
-                                             << QStringList{u"reset"_s};
-    QTest::newRow("a list with an id twice resets") << u"a b"_s << u"a b b"_s
-                                                    << QStringList{u"reset"_s};
+    QTest::newRow("a list sharing nothing resets")
+        << u"a b"_s << u"c d"_s << QStringList{u"reset"_s};
+    QTest::newRow("a reordered list resets") << u"a b c"_s << u"c a b"_s << QStringList{u"reset"_s};
+    QTest::newRow("a list with an id twice resets")
+        << u"a b"_s << u"a b b"_s << QStringList{u"reset"_s};
 }
 
 void WorkspaceModelsTest::replaceAllChangesOnlyWhatDiffers()

@@ -30,8 +30,8 @@ struct Seat
 
     bool waitUntilReady()
     {
-        return QTest::qWaitFor([this] { return !presence->isEmpty(); }, 10'000)
-            && waitForCommunity(*workspace, workspace->selectedChannelId());
+        return QTest::qWaitFor([this] { return !presence->isEmpty(); }, 10'000) &&
+               waitForCommunity(*workspace, workspace->selectedChannelId());
     }
 };
 
@@ -104,8 +104,8 @@ std::unique_ptr<Seat> WorkspaceSyncTest::seat(const TestAccount &account, const 
     seat->api = std::make_unique<ApiClient>(origin.isValid() ? origin : m_origin);
     seat->workspace =
         std::make_unique<WorkspaceController>(userOf(account), account.token, seat->api.get());
-    seat->presence = std::make_unique<QSignalSpy>(seat->workspace.get(),
-                                                  &WorkspaceController::presenceChanged);
+    seat->presence =
+        std::make_unique<QSignalSpy>(seat->workspace.get(), &WorkspaceController::presenceChanged);
     return seat;
 }
 
@@ -137,11 +137,10 @@ void WorkspaceSyncTest::othersMessageShowsOnceInOpenRoomAndCountsInOthers()
     QCOMPARE(unreadOf(*alice->workspace, genel), 0);
 
     // Alice had "genel" open, so the service counts it read; "sohbet" she has not seen.
-    const QJsonArray rooms =
-        callRest(m_origin, "GET", u"/channels/"_s + m_team.id, m_alice.token)
-            .json.toObject()
-            .value("rooms"_L1)
-            .toArray();
+    const QJsonArray rooms = callRest(m_origin, "GET", u"/channels/"_s + m_team.id, m_alice.token)
+                                 .json.toObject()
+                                 .value("rooms"_L1)
+                                 .toArray();
     QHash<QString, int> serviceCounts;
     for (const QJsonValue &room : rooms)
         serviceCounts.insert(room["id"_L1].toString(), room["unreadCount"_L1].toInt());
@@ -362,7 +361,8 @@ void WorkspaceSyncTest::failedStepKeepsTheStepsBefore()
     QCOMPARE(alice->workspace->error(), u"Liste alınamadı"_s);
     QCOMPARE(alice->workspace->dialog(), QString());
     QCOMPARE(alice->workspace->nameDraft(), QString());
-    const QJsonArray onService = callRest(m_origin, "GET", u"/channels"_s, m_alice.token).json.toArray();
+    const QJsonArray onService =
+        callRest(m_origin, "GET", u"/channels"_s, m_alice.token).json.toArray();
     QCOMPARE(onService.size(), 2);
     // The list the workspace shows is the one from before.
     QCOMPARE(alice->workspace->railEntries()->rowCount(), 1);

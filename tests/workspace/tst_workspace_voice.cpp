@@ -4,9 +4,9 @@
 #include "ApiClient.h"
 #include "FakeMedia.h"
 #include "GatewayClient.h"
-#include "ScriptedGatewayServer.h"
 #include "ServerProcess.h"
 #include "ServiceRelay.h"
+#include "SettledFrames.h"
 #include "WorkspaceFixture.h"
 #include "session/VoiceSession.h"
 
@@ -22,17 +22,12 @@ namespace {
 
 using MainArea = WorkspaceController::MainArea;
 
-QString frame(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 QString voiceJoinFrame(const QString &roomId, const QString &userId)
 {
-    return frame({{u"op"_s, u"VOICE_JOIN"_s},
-                  {u"channelId"_s, roomId},
-                  {u"userId"_s, userId},
-                  {u"username"_s, userId}});
+    return gatewayFrame({{u"op"_s, u"VOICE_JOIN"_s},
+                         {u"channelId"_s, roomId},
+                         {u"userId"_s, userId},
+                         {u"username"_s, userId}});
 }
 
 // The voice frames the client sent, as "OP channelId micOn deafened" with the parts present.
@@ -101,7 +96,6 @@ private:
     std::unique_ptr<WorkspaceController> m_workspace;
     int m_joinCues = 0;
     QStringList m_memes;
-    int m_markers = 0;
 };
 
 void WorkspaceVoiceTest::initTestCase()
@@ -143,8 +137,8 @@ void WorkspaceVoiceTest::openAlice()
     options.mediaRooms = m_rooms;
     options.playJoinCue = [this] { ++m_joinCues; };
     options.playMemeClip = [this](const QString &clipId) { m_memes.append(clipId); };
-    m_workspace = std::make_unique<WorkspaceController>(userOf(m_alice), m_alice.token,
-                                                        m_api.get(), std::move(options));
+    m_workspace = std::make_unique<WorkspaceController>(userOf(m_alice), m_alice.token, m_api.get(),
+                                                        std::move(options));
     QVERIFY(waitForGateway(*m_workspace));
     QVERIFY(waitForCommunity(*m_workspace, m_team.id));
     QTRY_VERIFY(m_gateway->latest());
@@ -159,11 +153,7 @@ void WorkspaceVoiceTest::joinAndAnnounce(const QString &roomId)
 
 bool WorkspaceVoiceTest::sendAndSettle(const QStringList &frames)
 {
-    for (const QString &text : frames)
-        m_gateway->sendText(text);
-    const QString markerRoom = u"marker-%1"_s.arg(++m_markers);
-    m_gateway->sendText(voiceJoinFrame(markerRoom, u"marker"_s));
-    return QTest::qWaitFor([&] { return m_workspace->rosterFor(markerRoom)->rowCount() == 1; });
+    return deliverAndSettle(*m_gateway, *m_workspace, frames);
 }
 
 void WorkspaceVoiceTest::joinAnnouncesRoomThenFlags()
@@ -172,7 +162,8 @@ void WorkspaceVoiceTest::joinAnnouncesRoomThenFlags()
     QTRY_VERIFY(m_workspace->hasActiveDm());
 
     joinAndAnnounce(m_ses);
-    QTRY_COMPARE(voiceSent(), (QStringList{u"VOICE_JOIN "_s + m_ses, u"VOICE_STATE mic hearing"_s}));
+    QTRY_COMPARE(voiceSent(),
+                 (QStringList{u"VOICE_JOIN "_s + m_ses, u"VOICE_STATE mic hearing"_s}));
     QCOMPARE(m_workspace->selectedRoomId(), m_ses);
     QVERIFY(!m_workspace->hasActiveDm());
     QCOMPARE(m_workspace->connectedVoiceRoomId(), m_ses);
@@ -218,8 +209,8 @@ void WorkspaceVoiceTest::sessionEndingOtherwiseLeavesRoster_data()
     QTest::newRow("a join of the same room replaces it")
         << u"join-same"_s
         << QStringList{u"VOICE_LEAVE"_s, u"VOICE_JOIN %ses"_s, u"VOICE_STATE mic hearing"_s};
-    QTest::newRow("a join that fails replaces it") << u"join-failing"_s
-                                                   << QStringList{u"VOICE_LEAVE"_s};
+    QTest::newRow("a join that fails replaces it")
+        << u"join-failing"_s << QStringList{u"VOICE_LEAVE"_s};
 }
 
 void WorkspaceVoiceTest::sessionEndingOtherwiseLeavesRoster()
@@ -304,7 +295,8 @@ void WorkspaceVoiceTest::memeClipOnlyWhileConnectedAndHearing()
     m_workspace->sendVoiceMeme(u"karakopek"_s);
     QTRY_VERIFY(voiceSent().contains(u"VOICE_MEME karakopek"_s));
     QCOMPARE(m_memes, QStringList());
-    QVERIFY(sendAndSettle({frame({{u"op"_s, u"VOICE_MEME"_s}, {u"content"_s, u"karakopek"_s}})}));
+    QVERIFY(sendAndSettle(
+        {gatewayFrame({{u"op"_s, u"VOICE_MEME"_s}, {u"content"_s, u"karakopek"_s}})}));
     QCOMPARE(m_memes, played);
 }
 

@@ -10,10 +10,10 @@ LoadedCommunity::LoadedCommunity(VoiceRosters *rosters, OnlineCheck isOnline, QO
     : QObject(parent)
     , m_rosters(rosters)
     , m_isOnline(std::move(isOnline))
-    , m_textRooms(new RoomListModel([rosters](const QString &id) { return rosters->roster(id); },
-                                    this))
-    , m_voiceRooms(new RoomListModel([rosters](const QString &id) { return rosters->roster(id); },
-                                     this))
+    , m_textRooms(
+          new RoomListModel([rosters](const QString &id) { return rosters->roster(id); }, this))
+    , m_voiceRooms(
+          new RoomListModel([rosters](const QString &id) { return rosters->roster(id); }, this))
     , m_onlineMembers(new MemberListModel(this))
     , m_offlineMembers(new MemberListModel(this))
 {

@@ -15,8 +15,7 @@ VoiceAnnouncer::VoiceAnnouncer(VoiceSession *voice, GatewayClient *gateway, QObj
     connect(m_voice, &VoiceSession::deafenedChanged, this, &VoiceAnnouncer::announceState);
 }
 
-void VoiceAnnouncer::join(const VoiceSessionInfo &info,
-                          std::function<void(const QString &)> failed)
+void VoiceAnnouncer::join(const VoiceSessionInfo &info, std::function<void(const QString &)> failed)
 {
     const QString roomId = info.roomId;
     m_voice->join(info, [this, roomId, failed](const VoiceSession::JoinResult &result) {

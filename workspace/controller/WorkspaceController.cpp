@@ -4,9 +4,9 @@
 #include "GatewayClient.h"
 #include "LoadedCommunity.h"
 #include "VoiceAnnouncer.h"
-#include "cues/Cues.h"
 #include "VoiceRosters.h"
 #include "WorkspaceLogging.h"
+#include "cues/Cues.h"
 #include "session/VoiceSession.h"
 
 #include <QClipboard>
@@ -20,15 +20,50 @@ namespace {
 constexpr int typingLineMs = 2500;
 constexpr qint64 typingNoticeSpacingMs = 1500;
 
-QString createChannelDialog() { return QStringLiteral("create-channel"); }
-QString createRoomDialog() { return QStringLiteral("create-room"); }
-QString inviteDialog() { return QStringLiteral("invite"); }
-QString settingsDialog() { return QStringLiteral("settings"); }
-QString joinDialog() { return QStringLiteral("join"); }
-QString voiceKind() { return QStringLiteral("VOICE"); }
-QString textKind() { return QStringLiteral("TEXT"); }
+QString createChannelDialog()
+{
+    return QStringLiteral("create-channel");
+}
+QString createRoomDialog()
+{
+    return QStringLiteral("create-room");
+}
+QString inviteDialog()
+{
+    return QStringLiteral("invite");
+}
+QString settingsDialog()
+{
+    return QStringLiteral("settings");
+}
+QString joinDialog()
+{
+    return QStringLiteral("join");
+}
+QString voiceKind()
+{
+    return QStringLiteral("VOICE");
+}
+QString textKind()
+{
+    return QStringLiteral("TEXT");
+}
 
-bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
+bool isBlank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// Stores a new value and tells the views, only when it differs.
+template <typename T>
+void assign(WorkspaceController *owner, T &field, const T &value,
+            void (WorkspaceController::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT(owner->*changed)();
+}
 
 WorkspaceController::Options withDefaults(WorkspaceController::Options options)
 {
@@ -45,14 +80,13 @@ WorkspaceController::Options withDefaults(WorkspaceController::Options options)
 
 } // namespace
 
-WorkspaceController::WorkspaceController(User user, QString token, ApiClient *api,
-                                         QObject *parent)
+WorkspaceController::WorkspaceController(User user, QString token, ApiClient *api, QObject *parent)
     : WorkspaceController(std::move(user), std::move(token), api, Options{}, parent)
 {
 }
 
-WorkspaceController::WorkspaceController(User user, QString token, ApiClient *api,
-                                         Options options, QObject *parent)
+WorkspaceController::WorkspaceController(User user, QString token, ApiClient *api, Options options,
+                                         QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_options(withDefaults(std::move(options)))
@@ -174,8 +208,8 @@ void WorkspaceController::onPresence(const QString &userId, bool online)
 
 void WorkspaceController::onVoiceJoin(const VoiceState &state)
 {
-    if (!isOwnId(state.userId) && !state.channelId.isEmpty()
-        && state.channelId == connectedVoiceRoomId())
+    if (!isOwnId(state.userId) && !state.channelId.isEmpty() &&
+        state.channelId == connectedVoiceRoomId())
         m_options.playJoinCue();
     m_rosters->join(state);
 }
@@ -219,20 +253,19 @@ void WorkspaceController::catchUpAfterReconnect()
     if (m_selectedChannelId.isEmpty())
         return;
     const QString channelId = m_selectedChannelId;
-    m_api->getChannel(m_token, channelId, this,
-                      [this, channelId](const ApiResult<ChannelDetail> &reply) {
-                          if (channelId != m_selectedChannelId)
-                              return;
-                          if (!reply) {
-                              setError(errorText(reply.failure()));
-                              return;
-                          }
-                          setDetail(reply.value());
-                          keepOrSelectFirstRoom();
-                          if (const Room *room = m_community->room(m_selectedRoomId);
-                              room && !room->isVoice())
-                              mergeRoomMessages(room->id);
-                      });
+    m_api->getChannel(
+        m_token, channelId, this, [this, channelId](const ApiResult<ChannelDetail> &reply) {
+            if (channelId != m_selectedChannelId)
+                return;
+            if (!reply) {
+                setError(errorText(reply.failure()));
+                return;
+            }
+            setDetail(reply.value());
+            keepOrSelectFirstRoom();
+            if (const Room *room = m_community->room(m_selectedRoomId); room && !room->isVoice())
+                mergeRoomMessages(room->id);
+        });
 }
 
 void WorkspaceController::mergeRoomMessages(const QString &roomId)
@@ -271,8 +304,7 @@ void WorkspaceController::mergeDmMessages(const QString &conversationId)
 {
     m_api->listDmMessages(m_token, conversationId, this,
                           [this, conversationId](const ApiResult<QList<Message>> &reply) {
-                              if (!m_activeDm
-                                  || m_activeDm->id != conversationId)
+                              if (!m_activeDm || m_activeDm->id != conversationId)
                                   return;
                               if (!reply) {
                                   setError(errorText(reply.failure()));
@@ -287,17 +319,16 @@ void WorkspaceController::mergeDmMessages(const QString &conversationId)
 
 void WorkspaceController::loadChannels()
 {
-    m_api->listChannels(m_token, this,
-                        [this](const ApiResult<QList<ChannelSummary>> &reply) {
-                            if (reply) {
-                                setChannels(reply.value());
-                                if (m_selectedChannelId.isEmpty() && !reply.value().isEmpty())
-                                    setSelectedChannelId(reply.value().first().id);
-                            } else {
-                                setError(errorText(reply.failure()));
-                            }
-                            setChannelsLoaded();
-                        });
+    m_api->listChannels(m_token, this, [this](const ApiResult<QList<ChannelSummary>> &reply) {
+        if (reply) {
+            setChannels(reply.value());
+            if (m_selectedChannelId.isEmpty() && !reply.value().isEmpty())
+                setSelectedChannelId(reply.value().first().id);
+        } else {
+            setError(errorText(reply.failure()));
+        }
+        setChannelsLoaded();
+    });
 }
 
 void WorkspaceController::loadDetail()
@@ -442,21 +473,20 @@ void WorkspaceController::submitCreateRoom()
     const QString name = m_nameDraft;
     const QString kind = m_newRoomKind;
     runBusy([=, this](const BusyFinish &finish) {
-        m_api->createRoom(
-            m_token, channelId, name, kind, this,
-            busyStep<CreatedId>(finish, [=, this](const CreatedId &created) {
-                setNameDraft({});
-                closeDialog();
-                m_api->getChannel(
-                    m_token, channelId, this,
-                    busyStep<ChannelDetail>(finish, [=, this](const ChannelDetail &detail) {
-                        if (channelId == m_selectedChannelId) {
-                            setDetail(detail);
-                            setSelectedRoomId(created.id);
-                        }
-                        finish(std::nullopt);
-                    }));
-            }));
+        m_api->createRoom(m_token, channelId, name, kind, this,
+                          busyStep<CreatedId>(finish, [=, this](const CreatedId &created) {
+                              setNameDraft({});
+                              closeDialog();
+                              m_api->getChannel(m_token, channelId, this,
+                                                busyStep<ChannelDetail>(
+                                                    finish, [=, this](const ChannelDetail &detail) {
+                                                        if (channelId == m_selectedChannelId) {
+                                                            setDetail(detail);
+                                                            setSelectedRoomId(created.id);
+                                                        }
+                                                        finish(std::nullopt);
+                                                    }));
+                          }));
     });
 }
 
@@ -512,15 +542,15 @@ void WorkspaceController::answerDeleteConfirmation(bool confirmed)
     runBusy([=, this](const BusyFinish &finish) {
         m_api->deleteChannel(
             m_token, channelId, this, busyStep<Ack>(finish, [=, this](const Ack &) {
-                m_api->listChannels(
-                    m_token, this,
-                    busyStep<QList<ChannelSummary>>(
-                        finish, [=, this](const QList<ChannelSummary> &channels) {
-                            setChannels(channels);
-                            setSelectedChannelId(channels.isEmpty() ? QString()
-                                                                    : channels.first().id);
-                            finish(std::nullopt);
-                        }));
+                m_api->listChannels(m_token, this,
+                                    busyStep<QList<ChannelSummary>>(
+                                        finish, [=, this](const QList<ChannelSummary> &channels) {
+                                            setChannels(channels);
+                                            setSelectedChannelId(channels.isEmpty()
+                                                                     ? QString()
+                                                                     : channels.first().id);
+                                            finish(std::nullopt);
+                                        }));
             }));
     });
 }
@@ -635,10 +665,7 @@ void WorkspaceController::sendRoomMessage()
 
 void WorkspaceController::setDmDraft(const QString &text)
 {
-    if (text == m_dmDraft)
-        return;
-    m_dmDraft = text;
-    Q_EMIT dmDraftChanged();
+    assign(this, m_dmDraft, text, &WorkspaceController::dmDraftChanged);
 }
 
 void WorkspaceController::sendDmMessage()
@@ -653,8 +680,7 @@ void WorkspaceController::sendDmMessage()
     runBusy([=, this](const BusyFinish &finish) {
         m_api->sendDm(m_token, conversationId, content, this,
                       busyStep<Message>(finish, [=, this](const Message &sent) {
-                          if (m_activeDm
-                              && m_activeDm->id == conversationId)
+                          if (m_activeDm && m_activeDm->id == conversationId)
                               m_dmMessages->appendUnique(sent);
                           finish(std::nullopt);
                       }));
@@ -679,9 +705,18 @@ void WorkspaceController::leaveVoiceRoom()
     m_voiceAnnouncer->leave();
 }
 
-void WorkspaceController::toggleMic() { m_voice->toggleMic(); }
-void WorkspaceController::toggleDeafen() { m_voice->toggleDeafen(); }
-void WorkspaceController::toggleScreen(const QString &quality) { m_voice->toggleScreen(quality); }
+void WorkspaceController::toggleMic()
+{
+    m_voice->toggleMic();
+}
+void WorkspaceController::toggleDeafen()
+{
+    m_voice->toggleDeafen();
+}
+void WorkspaceController::toggleScreen(const QString &quality)
+{
+    m_voice->toggleScreen(quality);
+}
 
 void WorkspaceController::setUserVolume(const QString &key, double level)
 {
@@ -693,7 +728,10 @@ void WorkspaceController::switchDevice(const QString &kind, const QString &devic
     m_voice->switchDevice(kind, deviceId);
 }
 
-void WorkspaceController::applyMicPrefs() { m_voice->applyMicPrefs(); }
+void WorkspaceController::applyMicPrefs()
+{
+    m_voice->applyMicPrefs();
+}
 
 void WorkspaceController::sendVoiceMeme(const QString &clipId)
 {
@@ -762,26 +800,18 @@ void WorkspaceController::setSelectedRoomId(const QString &roomId)
 
 void WorkspaceController::setActiveDm(const std::optional<DmConversation> &conversation)
 {
-    if (conversation == m_activeDm)
-        return;
-    m_activeDm = conversation;
-    Q_EMIT navigationChanged();
+    assign(this, m_activeDm, conversation, &WorkspaceController::navigationChanged);
 }
 
 void WorkspaceController::setDialog(const QString &dialog)
 {
-    if (dialog == m_dialog)
-        return;
-    m_dialog = dialog;
-    Q_EMIT dialogChanged();
+    assign(this, m_dialog, dialog, &WorkspaceController::dialogChanged);
 }
 
 void WorkspaceController::setInviteCode(const QString &code)
 {
-    if (m_inviteCode == code)
-        return;
-    m_inviteCode = code;
-    Q_EMIT inviteCodeChanged();
+    assign(this, m_inviteCode, std::optional<QString>(code),
+           &WorkspaceController::inviteCodeChanged);
 }
 
 void WorkspaceController::setBusyRuns(int runs)
@@ -794,10 +824,7 @@ void WorkspaceController::setBusyRuns(int runs)
 
 void WorkspaceController::setError(const QString &error)
 {
-    if (error == m_error)
-        return;
-    m_error = error;
-    Q_EMIT errorChanged();
+    assign(this, m_error, error, &WorkspaceController::errorChanged);
 }
 
 void WorkspaceController::setTypingUser(const QString &userId, const QString &username)
@@ -811,41 +838,38 @@ void WorkspaceController::setTypingUser(const QString &userId, const QString &us
 
 void WorkspaceController::setMemberMenu(const std::optional<Member> &member)
 {
-    if (member == m_memberMenu)
-        return;
-    m_memberMenu = member;
-    Q_EMIT memberMenuChanged();
+    assign(this, m_memberMenu, member, &WorkspaceController::memberMenuChanged);
 }
 
 void WorkspaceController::setNameDraft(const QString &text)
 {
-    if (text == m_nameDraft)
-        return;
-    m_nameDraft = text;
-    Q_EMIT nameDraftChanged();
+    assign(this, m_nameDraft, text, &WorkspaceController::nameDraftChanged);
 }
 
 void WorkspaceController::setJoinCode(const QString &text)
 {
-    if (text == m_joinCode)
-        return;
-    m_joinCode = text;
-    Q_EMIT joinCodeChanged();
+    assign(this, m_joinCode, text, &WorkspaceController::joinCodeChanged);
 }
 
 void WorkspaceController::setNewRoomKind(const QString &kind)
 {
-    if (kind == m_newRoomKind)
-        return;
-    m_newRoomKind = kind;
-    Q_EMIT newRoomKindChanged();
+    assign(this, m_newRoomKind, kind, &WorkspaceController::newRoomKindChanged);
 }
 
 // ---- Reading ---------------------------------------------------------------------------------
 
-ChannelListModel *WorkspaceController::railEntries() const { return m_railEntries; }
-RoomListModel *WorkspaceController::textRooms() const { return m_community->textRooms(); }
-RoomListModel *WorkspaceController::voiceRooms() const { return m_community->voiceRooms(); }
+ChannelListModel *WorkspaceController::railEntries() const
+{
+    return m_railEntries;
+}
+RoomListModel *WorkspaceController::textRooms() const
+{
+    return m_community->textRooms();
+}
+RoomListModel *WorkspaceController::voiceRooms() const
+{
+    return m_community->voiceRooms();
+}
 
 MemberListModel *WorkspaceController::onlineMembers() const
 {
@@ -856,9 +880,18 @@ MemberListModel *WorkspaceController::offlineMembers() const
 {
     return m_community->offlineMembers();
 }
-MessageListModel *WorkspaceController::messages() const { return m_messages; }
-MessageListModel *WorkspaceController::dmMessages() const { return m_dmMessages; }
-VoiceSession *WorkspaceController::voice() const { return m_voice; }
+MessageListModel *WorkspaceController::messages() const
+{
+    return m_messages;
+}
+MessageListModel *WorkspaceController::dmMessages() const
+{
+    return m_dmMessages;
+}
+VoiceSession *WorkspaceController::voice() const
+{
+    return m_voice;
+}
 
 VoiceRosterModel *WorkspaceController::rosterFor(const QString &roomId) const
 {
@@ -870,9 +903,18 @@ bool WorkspaceController::isOnline(const QString &userId) const
     return isOwnId(userId) || m_onlineUserIds.contains(userId);
 }
 
-QString WorkspaceController::userId() const { return m_user.id; }
-QString WorkspaceController::username() const { return m_user.username; }
-bool WorkspaceController::channelsLoaded() const { return m_channelsLoaded; }
+QString WorkspaceController::userId() const
+{
+    return m_user.id;
+}
+QString WorkspaceController::username() const
+{
+    return m_user.username;
+}
+bool WorkspaceController::channelsLoaded() const
+{
+    return m_channelsLoaded;
+}
 
 int WorkspaceController::ownedCount() const
 {
@@ -881,9 +923,18 @@ int WorkspaceController::ownedCount() const
                              [this](const ChannelSummary &c) { return isOwnId(c.ownerId); }));
 }
 
-bool WorkspaceController::canCreateChannel() const { return ownedCount() < 2; }
-QString WorkspaceController::selectedChannelId() const { return m_selectedChannelId; }
-bool WorkspaceController::hasChannelDetail() const { return m_community->detail().has_value(); }
+bool WorkspaceController::canCreateChannel() const
+{
+    return ownedCount() < 2;
+}
+QString WorkspaceController::selectedChannelId() const
+{
+    return m_selectedChannelId;
+}
+bool WorkspaceController::hasChannelDetail() const
+{
+    return m_community->detail().has_value();
+}
 
 QString WorkspaceController::channelDetailId() const
 {
@@ -916,8 +967,14 @@ int WorkspaceController::roomCount() const
 {
     return hasChannelDetail() ? int(m_community->detail()->rooms.size()) : 0;
 }
-QString WorkspaceController::selectedRoomId() const { return m_selectedRoomId; }
-bool WorkspaceController::hasSelectedRoom() const { return m_community->room(m_selectedRoomId); }
+QString WorkspaceController::selectedRoomId() const
+{
+    return m_selectedRoomId;
+}
+bool WorkspaceController::hasSelectedRoom() const
+{
+    return m_community->room(m_selectedRoomId);
+}
 
 QString WorkspaceController::selectedRoomName() const
 {
@@ -937,8 +994,14 @@ bool WorkspaceController::selectedRoomIsVoice() const
     return room && room->isVoice();
 }
 
-bool WorkspaceController::hasActiveDm() const { return m_activeDm.has_value(); }
-QString WorkspaceController::activeDmId() const { return m_activeDm ? m_activeDm->id : QString(); }
+bool WorkspaceController::hasActiveDm() const
+{
+    return m_activeDm.has_value();
+}
+QString WorkspaceController::activeDmId() const
+{
+    return m_activeDm ? m_activeDm->id : QString();
+}
 
 QString WorkspaceController::activeDmPeerId() const
 {
@@ -976,23 +1039,62 @@ WorkspaceController::MainArea WorkspaceController::mainArea() const
     return MainArea::TextRoom;
 }
 
-QString WorkspaceController::draft() const { return m_draft; }
-QString WorkspaceController::dmDraft() const { return m_dmDraft; }
-QString WorkspaceController::nameDraft() const { return m_nameDraft; }
-QString WorkspaceController::joinCode() const { return m_joinCode; }
-QString WorkspaceController::newRoomKind() const { return m_newRoomKind; }
-QString WorkspaceController::dialog() const { return m_dialog; }
-QString WorkspaceController::inviteCode() const { return m_inviteCode.value_or(QString()); }
-bool WorkspaceController::hasInviteCode() const { return m_inviteCode.has_value(); }
-bool WorkspaceController::busy() const { return m_busyRuns > 0; }
-QString WorkspaceController::error() const { return m_error; }
+QString WorkspaceController::draft() const
+{
+    return m_draft;
+}
+QString WorkspaceController::dmDraft() const
+{
+    return m_dmDraft;
+}
+QString WorkspaceController::nameDraft() const
+{
+    return m_nameDraft;
+}
+QString WorkspaceController::joinCode() const
+{
+    return m_joinCode;
+}
+QString WorkspaceController::newRoomKind() const
+{
+    return m_newRoomKind;
+}
+QString WorkspaceController::dialog() const
+{
+    return m_dialog;
+}
+QString WorkspaceController::inviteCode() const
+{
+    return m_inviteCode.value_or(QString());
+}
+bool WorkspaceController::hasInviteCode() const
+{
+    return m_inviteCode.has_value();
+}
+bool WorkspaceController::busy() const
+{
+    return m_busyRuns > 0;
+}
+QString WorkspaceController::error() const
+{
+    return m_error;
+}
 QString WorkspaceController::errorLine() const
 {
     return m_error.isEmpty() ? m_voice->error() : m_error;
 }
-QString WorkspaceController::typingUserId() const { return m_typingUserId; }
-QString WorkspaceController::typingUsername() const { return m_typingUsername; }
-QString WorkspaceController::memberMenuId() const { return m_memberMenu ? m_memberMenu->id : QString(); }
+QString WorkspaceController::typingUserId() const
+{
+    return m_typingUserId;
+}
+QString WorkspaceController::typingUsername() const
+{
+    return m_typingUsername;
+}
+QString WorkspaceController::memberMenuId() const
+{
+    return m_memberMenu ? m_memberMenu->id : QString();
+}
 
 QString WorkspaceController::memberMenuUsername() const
 {

@@ -27,9 +27,9 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> MessageListModel::roleNames() const
 {
-    return {{MessageIdRole, "messageId"},         {ChannelIdRole, "channelId"},
-            {AuthorIdRole, "authorId"},           {AuthorUsernameRole, "authorUsername"},
-            {ContentRole, "content"},             {CreatedAtRole, "createdAt"}};
+    return {{MessageIdRole, "messageId"}, {ChannelIdRole, "channelId"},
+            {AuthorIdRole, "authorId"},   {AuthorUsernameRole, "authorUsername"},
+            {ContentRole, "content"},     {CreatedAtRole, "createdAt"}};
 }
 
 } // namespace zarimok
