@@ -2,11 +2,21 @@
 
 #include <QPainter>
 #include <QRadialGradient>
+#include <QSGGeometryNode>
+#include <QSGVertexColorMaterial>
 #include <cmath>
 
 namespace zarimok {
 
 namespace {
+
+// Smooth gradients lose nothing painted at a quarter of their size and stretched.
+constexpr qreal kGradientScale = 0.25;
+
+void paintSmallAndStretched(QQuickPaintedItem &item)
+{
+    item.setTextureSize((QSizeF(item.width(), item.height()) * kGradientScale).toSize());
+}
 
 // An elliptical glow: `colour` at the centre, fully transparent from `clearFrom` of the
 // radii on.
@@ -32,6 +42,9 @@ AuthGlows::AuthGlows(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
     setOpaquePainting(true);
+    setFillColor(QColor(0x14, 0x15, 0x1a));
+    connect(this, &QQuickItem::widthChanged, this, [this] { paintSmallAndStretched(*this); });
+    connect(this, &QQuickItem::heightChanged, this, [this] { paintSmallAndStretched(*this); });
 }
 
 void AuthGlows::paint(QPainter *painter)
@@ -46,33 +59,83 @@ void AuthGlows::paint(QPainter *painter)
 }
 
 AuthGridLines::AuthGridLines(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
+    setFlag(ItemHasContents, true);
 }
 
-void AuthGridLines::paint(QPainter *painter)
+void AuthGridLines::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+QSGNode *AuthGridLines::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     constexpr int step = 48;
-    const QColor line(255, 255, 255, 0x09);
-    const qreal w = width();
-    const qreal h = height();
-    // Each line's own strength follows the fade at its points: the lines are drawn whole
-    // and the fade is applied to what they cover.
-    QRadialGradient fade(QPointF(w / 2, h / 2), std::hypot(w, h) / 2);
-    QColor strong = line;
-    fade.setColorAt(0, strong);
-    strong.setAlpha(0);
-    fade.setColorAt(0.78, strong);
-    const QBrush brush(fade);
-    for (int x = 0; x < w; x += step)
-        painter->fillRect(QRectF(x, 0, 1, h), brush);
-    for (int y = 0; y < h; y += step)
-        painter->fillRect(QRectF(0, y, w, 1), brush);
+    // Pieces per line: the fade is linear along each piece, close enough to the circle.
+    constexpr int pieces = 24;
+    constexpr float lineAlpha = 0x09 / 255.0f;
+    const float w = float(width());
+    const float h = float(height());
+    const float cx = w / 2;
+    const float cy = h / 2;
+    const float clearAt = 0.78f * std::hypot(w, h) / 2;
+    const auto alphaAt = [&](float x, float y) {
+        return lineAlpha * std::max(0.0f, 1 - std::hypot(x - cx, y - cy) / clearAt);
+    };
+
+    auto *node = static_cast<QSGGeometryNode *>(old);
+    if (!node) {
+        node = new QSGGeometryNode;
+        node->setMaterial(new QSGVertexColorMaterial);
+        node->setFlag(QSGNode::OwnsMaterial);
+        node->setFlag(QSGNode::OwnsGeometry);
+    }
+    const int columns = w > 0 ? (int(w) + step - 1) / step : 0;
+    const int rows = h > 0 ? (int(h) + step - 1) / step : 0;
+    // Each piece is two triangles.
+    auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(),
+                                     (columns + rows) * pieces * 6);
+    geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+    QSGGeometry::ColoredPoint2D *v = geometry->vertexDataAsColoredPoint2D();
+    const auto vertex = [&v](float x, float y, float alpha) {
+        // Premultiplied white.
+        const auto c = uchar(std::lround(alpha * 255));
+        (v++)->set(x, y, c, c, c, c);
+    };
+    // A 1 px wide piece from (x0, y0) to (x1, y1), thick across `across`.
+    const auto piece = [&](float x0, float y0, float x1, float y1, float ax, float ay) {
+        const float a0 = alphaAt(x0, y0);
+        const float a1 = alphaAt(x1, y1);
+        vertex(x0, y0, a0);
+        vertex(x1, y1, a1);
+        vertex(x0 + ax, y0 + ay, a0);
+        vertex(x1, y1, a1);
+        vertex(x1 + ax, y1 + ay, a1);
+        vertex(x0 + ax, y0 + ay, a0);
+    };
+    for (int c = 0; c < columns; ++c) {
+        const float x = float(c * step);
+        for (int i = 0; i < pieces; ++i)
+            piece(x, h * i / pieces, x, h * (i + 1) / pieces, 1, 0);
+    }
+    for (int r = 0; r < rows; ++r) {
+        const float y = float(r * step);
+        for (int i = 0; i < pieces; ++i)
+            piece(w * i / pieces, y, w * (i + 1) / pieces, y, 0, 1);
+    }
+    node->setGeometry(geometry);
+    node->markDirty(QSGNode::DirtyGeometry);
+    return node;
 }
 
 SoftDisc::SoftDisc(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
+    connect(this, &QQuickItem::widthChanged, this, [this] { paintSmallAndStretched(*this); });
+    connect(this, &QQuickItem::heightChanged, this, [this] { paintSmallAndStretched(*this); });
 }
 
 void SoftDisc::setTint(const QColor &tint)

@@ -6,8 +6,9 @@
 
 namespace zarimok {
 
-// The still layers of the sign-in screen's backdrop, each painted once per size into a
-// texture: nothing in them moves, so no frame repaints them.
+// The still layers of the sign-in screen's backdrop, each made once per size: nothing in
+// them moves, so no frame repaints them. Smooth gradients are painted into a texture a
+// quarter of their size and stretched: the same look for a sixteenth of the memory.
 
 // The base colour with its two coloured glows, the first one on top.
 class AuthGlows : public QQuickPaintedItem
@@ -21,15 +22,18 @@ public:
 };
 
 // Faint 48 px grid lines, fully visible in the middle and gone at 78 % of the way to the
-// farthest corner.
-class AuthGridLines : public QQuickPaintedItem
+// farthest corner. Drawn as geometry with the fade in its vertex colours: no texture.
+class AuthGridLines : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
 
 public:
     explicit AuthGridLines(QQuickItem *parent = nullptr);
-    void paint(QPainter *painter) override;
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 };
 
 // A disc of `diameter` with a Gaussian blur of `blur` px, drawn directly as its radial

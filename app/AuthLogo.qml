@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zarimok.Ui as Ui
 
 // The program's logo in a rounded square with a soft shadow.
@@ -28,16 +27,13 @@ Item {
         visible: false
     }
 
-    Rectangle {
-        id: roundedCorners
+    // The picture's own texture, its corners cut (the logo is square, so cropping to fill
+    // takes nothing away).
+    ShaderEffect {
         anchors.fill: parent
-        radius: 22
-        visible: false
-    }
-
-    OpacityMask {
-        anchors.fill: parent
-        source: picture
-        maskSource: roundedCorners
+        property variant source: picture
+        property vector2d itemSize: Qt.vector2d(width, height)
+        property real cornerRadius: 22
+        fragmentShader: "qrc:/qt/qml/Zarimok/App/shaders/roundedfill.frag.qsb"
     }
 }

@@ -1,5 +1,4 @@
 #include "ErrorTexts.h"
-#include "Passwords.h"
 #include "RouteGroups.h"
 #include "Router.h"
 #include "ServerLog.h"
@@ -21,60 +20,86 @@ HttpReply signedIn(ServiceContext &context, const User &user, int status)
     return HttpReply::json(AuthResult{QString::fromLatin1(token), user}.toJson(), status);
 }
 
-// Verifying against a real hash when the e-mail is unknown keeps both failures equally slow.
-const QByteArray &decoyHash()
+QFuture<HttpReply> ready(HttpReply reply)
 {
-    static const QByteArray hash = hashPassword(u"decoy-password-never-matches"_s);
-    return hash;
+    return QtFuture::makeReadyFuture(std::move(reply));
 }
 
-HttpReply registerUser(ServiceContext &context, const RestRequest &request)
+QFuture<HttpReply> registerUser(ServiceContext &context, const RestRequest &request)
 {
     const std::optional<QJsonObject> body = request.jsonObject();
     const std::optional<QString> username = body ? textField(*body, "username"_L1) : std::nullopt;
     const std::optional<QString> email = body ? textField(*body, "email"_L1) : std::nullopt;
     const std::optional<QString> password = body ? textField(*body, "password"_L1) : std::nullopt;
     if (!username || !email || !password)
-        return HttpReply::error(400, errors::invalidBody());
+        return ready(HttpReply::error(400, errors::invalidBody()));
     const QString name = username->trimmed();
     if (!isValidName(name))
-        return HttpReply::error(400, errors::invalidUsername());
+        return ready(HttpReply::error(400, errors::invalidUsername()));
     const QString address = email->trimmed();
     if (!isValidEmail(address))
-        return HttpReply::error(400, errors::invalidEmail());
+        return ready(HttpReply::error(400, errors::invalidEmail()));
     if (!isValidPassword(*password))
-        return HttpReply::error(400, errors::invalidPassword());
+        return ready(HttpReply::error(400, errors::invalidPassword()));
     if (context.users.findByEmail(address))
-        return HttpReply::error(409, errors::emailTaken());
+        return ready(HttpReply::error(409, errors::emailTaken()));
 
-    const QByteArray hash = hashPassword(*password);
-    if (hash.isEmpty()) {
-        qCCritical(lcServer) << "password hashing failed";
-        return HttpReply::error(500, errors::serverFault());
-    }
-    const std::optional<User> user = context.users.createUser(name, address, hash);
-    if (!user)
-        return HttpReply::error(409, errors::emailTaken());
-    return signedIn(context, *user, 201);
+    std::optional<QFuture<QByteArray>> hashing = context.passwords->hash(*password);
+    if (!hashing)
+        return ready(HttpReply::error(503, errors::serverBusy()));
+    return hashing->then(context.events, [&context, name, address](const QByteArray &hash) {
+        if (hash.isEmpty()) {
+            qCCritical(lcServer) << "password hashing failed";
+            return HttpReply::error(500, errors::serverFault());
+        }
+        // The address may have been taken while the hash was computed.
+        const std::optional<User> user = context.users.createUser(name, address, hash);
+        if (!user)
+            return HttpReply::error(409, errors::emailTaken());
+        return signedIn(context, *user, 201);
+    });
 }
 
-HttpReply login(ServiceContext &context, const RestRequest &request)
+QFuture<HttpReply> login(ServiceContext &context, const RestRequest &request)
 {
     const std::optional<QJsonObject> body = request.jsonObject();
     const std::optional<QString> email = body ? textField(*body, "email"_L1) : std::nullopt;
     const std::optional<QString> password = body ? textField(*body, "password"_L1) : std::nullopt;
     if (!email || !password)
-        return HttpReply::error(400, errors::invalidBody());
+        return ready(HttpReply::error(400, errors::invalidBody()));
+    const QString address = request.peer.toString();
+    const QString account = emailKey(email->trimmed());
+    if (!context.loginFailuresByAddress.allows(address) ||
+        !context.loginFailuresByEmail.allows(account))
+        return ready(HttpReply::error(429, errors::tooManyLoginAttempts()));
+    const auto refuse = [&context, address, account] {
+        context.loginFailuresByAddress.take(address);
+        context.loginFailuresByEmail.take(account);
+        return HttpReply::error(401, errors::badCredentials());
+    };
     // No stored password is longer than the limit, so nothing longer is worth hashing.
-    const bool plausible = characterCount(*password) <= limits::passwordMax;
+    if (characterCount(*password) > limits::passwordMax)
+        return ready(refuse());
+
     const std::optional<UserStore::Credentials> credentials =
         context.users.findByEmail(email->trimmed());
-    const bool matches =
-        plausible &&
-        verifyPassword(*password, credentials ? credentials->passwordHash : decoyHash());
-    if (!credentials || !matches)
-        return HttpReply::error(401, errors::badCredentials());
-    return signedIn(context, credentials->user, 200);
+    std::optional<QFuture<bool>> checking =
+        context.passwords->verify(*password, credentials ? credentials->passwordHash : QByteArray());
+    if (!checking)
+        return ready(HttpReply::error(503, errors::serverBusy()));
+    return checking->then(context.events, [&context, credentials, refuse](bool matches) {
+        if (!credentials || !matches)
+            return refuse();
+        return signedIn(context, credentials->user, 200);
+    });
+}
+
+// Revokes the session the call came with; gateway connections opened with it close too.
+HttpReply logout(ServiceContext &context, const RestRequest &request)
+{
+    context.users.removeSession(request.sessionDigest);
+    Q_EMIT context.events->sessionRevoked(request.sessionDigest);
+    return HttpReply::noContent();
 }
 
 } // namespace
@@ -83,6 +108,7 @@ void addAuthRoutes(Router &router, ServiceContext &context)
 {
     router.add(Method::Post, u"/auth/register", Router::Access::Public, context, registerUser);
     router.add(Method::Post, u"/auth/login", Router::Access::Public, context, login);
+    router.add(Method::Post, u"/auth/logout", Router::Access::Session, context, logout);
     router.add(Method::Get, u"/users/me", Router::Access::Session,
                [](const RestRequest &request) { return HttpReply::json(request.user.toJson()); });
 }

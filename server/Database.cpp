@@ -5,12 +5,44 @@
 #include "Sql.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QUuid>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace zarimok::server {
+
+namespace {
+
+// E-mail addresses and password hashes are for the server's own user only.
+constexpr QFileDevice::Permissions ownerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions othersMayEnter = QFileDevice::ReadGroup |
+                                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                    QFileDevice::ExeOther;
+
+bool prepareFolder(const QString &dataDir, QString *error)
+{
+    const QFileInfo info(dataDir);
+    if (info.isDir()) {
+        // An existing folder is the owner's choice; only say what it exposes.
+        if (info.permissions() & othersMayEnter)
+            qCWarning(lcStore) << "the data folder" << dataDir
+                               << "is readable by other users; chmod 700 it to keep e-mail "
+                                  "addresses and password hashes private";
+        return true;
+    }
+    if (!QDir().mkpath(dataDir) || !QFile::setPermissions(dataDir, ownerOnlyFolder)) {
+        *error = u"cannot create data folder "_s + dataDir;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 Database::~Database()
 {
@@ -25,13 +57,19 @@ Database::~Database()
 
 bool Database::open(const QString &dataDir, QString *error)
 {
-    if (!QDir().mkpath(dataDir)) {
-        *error = u"cannot create data folder "_s + dataDir;
+    if (!prepareFolder(dataDir, error))
+        return false;
+    const QString path = QDir(dataDir).filePath(u"zarimok.sqlite"_s);
+    // Created owner-only before SQLite opens it; its journal files take the same mode.
+    QFile file(path);
+    if (!file.exists() && !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnlyFile)) {
+        *error = u"cannot create database file "_s + path;
         return false;
     }
+    file.close();
     m_connectionName = u"zarimok-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
-    db.setDatabaseName(QDir(dataDir).filePath(u"zarimok.sqlite"_s));
+    db.setDatabaseName(path);
     db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
     if (!db.open()) {
         *error = u"cannot open database: "_s + db.lastError().text();

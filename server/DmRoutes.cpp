@@ -60,6 +60,8 @@ HttpReply sendDm(ServiceContext &context, const RestRequest &request)
     const auto content = messageContent(request);
     if (const auto *refused = std::get_if<HttpReply>(&content))
         return *refused;
+    if (!context.messagesByAccount.take(request.user.id))
+        return HttpReply::error(429, errors::tooManyRequests());
     const Message message =
         context.dms.add(conversation.id, request.user, std::get<QString>(content));
     Q_EMIT context.events->dmCreated(conversation.id, {conversation.userA, conversation.userB},

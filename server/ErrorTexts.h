@@ -15,6 +15,26 @@ inline QString bodyTooLarge()
 {
     return u"İstek çok büyük"_s;
 }
+inline QString headTooLarge()
+{
+    return u"İstek başlıkları çok büyük"_s;
+}
+inline QString requestTimeout()
+{
+    return u"İstek zaman aşımına uğradı"_s;
+}
+inline QString tooManyLoginAttempts()
+{
+    return u"Çok fazla giriş denemesi, lütfen biraz sonra tekrar dene"_s;
+}
+inline QString serverBusy()
+{
+    return u"Sunucu şu anda çok meşgul, lütfen biraz sonra tekrar dene"_s;
+}
+inline QString tooManyRequests()
+{
+    return u"Çok hızlı gönderiyorsun, lütfen biraz yavaşla"_s;
+}
 inline QString notFound()
 {
     return u"Bulunamadı"_s;

@@ -42,6 +42,7 @@ Gateway::Gateway(ServiceContext &context, QObject *parent)
     connect(events, &ServiceEvents::roomDeleted, this, &Gateway::onRoomDeleted);
     connect(events, &ServiceEvents::memberJoined, this, &Gateway::onMemberJoined);
     connect(events, &ServiceEvents::channelDeleted, this, &Gateway::onChannelDeleted);
+    connect(events, &ServiceEvents::sessionRevoked, this, &Gateway::onSessionRevoked);
 }
 
 Gateway::~Gateway()
@@ -75,6 +76,11 @@ void Gateway::onFrame(GatewayConnection *connection, const QString &op, const Fr
             connection->sendError(errors::identifyFirst());
             return;
         }
+        // Several connections of one account share one budget.
+        if (!m_framesByAccount.take(connection->user().id)) {
+            connection->sendError(errors::tooManyRequests());
+            return;
+        }
         if (op == u"MESSAGE_CREATE")
             messageCreate(connection, frame);
         else if (op == u"DM_CREATE")
@@ -106,14 +112,14 @@ void Gateway::identify(GatewayConnection *connection, const Frame &frame)
         connection->sendError(errors::badFields());
         return;
     }
+    const QByteArray digest = sessionTokenDigest(token->toUtf8());
     const std::optional<User> user =
-        token->isEmpty() ? std::nullopt
-                         : m_context.users.userForSession(sessionTokenDigest(token->toUtf8()));
+        token->isEmpty() ? std::nullopt : m_context.users.userForSession(digest);
     if (!user) {
         connection->refuse(errors::unauthenticated());
         return;
     }
-    connection->identify(*user);
+    connection->identify(*user, digest);
     QList<GatewayConnection *> &own = m_connectionsByUser[user->id];
     const bool firstConnection = own.isEmpty();
     own.append(connection);
@@ -168,10 +174,8 @@ void Gateway::messageCreate(GatewayConnection *connection, const Frame &frame)
         connection->sendError(errors::notATextRoom());
         return;
     }
-    if (const QString problem = messageContentProblem(*content); !problem.isEmpty()) {
-        connection->sendError(problem);
+    if (!mayPost(connection, *content))
         return;
-    }
     onMessageCreated(m_context.messages.add(room->id, connection->user(), *content),
                      room->channelId);
 }
@@ -194,10 +198,8 @@ void Gateway::dmCreate(GatewayConnection *connection, const Frame &frame)
         connection->sendError(errors::notAParticipant());
         return;
     }
-    if (const QString problem = messageContentProblem(*content); !problem.isEmpty()) {
-        connection->sendError(problem);
+    if (!mayPost(connection, *content))
         return;
-    }
     onDmCreated(conversation->id, {conversation->userA, conversation->userB},
                 m_context.dms.add(conversation->id, connection->user(), *content));
 }
@@ -344,6 +346,26 @@ void Gateway::onChannelDeleted(const QString &channelId, const QStringList &room
                                 {u"channelId"_s, channelId},
                                 {u"room"_s, QJsonObject{{u"id"_s, roomId}}}});
     }
+}
+
+void Gateway::onSessionRevoked(const QByteArray &tokenDigest)
+{
+    // Copied: refusing may close a connection and change the list.
+    const QList<GatewayConnection *> connections = m_connections;
+    for (GatewayConnection *connection : connections) {
+        if (connection->isIdentified() && connection->sessionDigest() == tokenDigest)
+            connection->refuse(errors::unauthenticated());
+    }
+}
+
+bool Gateway::mayPost(GatewayConnection *connection, const QString &content)
+{
+    QString problem = messageContentProblem(content);
+    if (problem.isEmpty() && !m_context.messagesByAccount.take(connection->user().id))
+        problem = errors::tooManyRequests();
+    if (!problem.isEmpty())
+        connection->sendError(problem);
+    return problem.isEmpty();
 }
 
 std::optional<RoomRef> Gateway::accessibleRoom(GatewayConnection *connection, const Frame &frame)

@@ -44,10 +44,13 @@ private:
     void onMemberJoined(const QString &channelId, const QString &userId);
     void onChannelDeleted(const QString &channelId, const QStringList &roomIds,
                           const QStringList &memberIds);
+    void onSessionRevoked(const QByteArray &tokenDigest);
 
     // The room the frame's "channelId" names, when the user may use it; otherwise the ERROR is
     // sent and there is no value.
     std::optional<RoomRef> accessibleRoom(GatewayConnection *connection, const Frame &frame);
+    // Whether the content may be stored as a message now; otherwise the ERROR is sent.
+    bool mayPost(GatewayConnection *connection, const QString &content);
     // Ends the user's voice state, telling the members of its community.
     void endVoiceState(const QString &userId);
     void sendToUsers(const QStringList &userIds, const Frame &frame,
@@ -58,6 +61,7 @@ private:
     QHash<QString, QList<GatewayConnection *>> m_connectionsByUser;
     QList<GatewayConnection *> m_connections;
     VoiceRoster m_voice;
+    RateLimiter m_framesByAccount{300, 60};
 };
 
 } // namespace zarimok::server

@@ -40,6 +40,8 @@ HttpReply sendMessage(ServiceContext &context, const RestRequest &request)
         return *refused;
     if (room.isVoice())
         return HttpReply::error(400, errors::notATextRoom());
+    if (!context.messagesByAccount.take(request.user.id))
+        return HttpReply::error(429, errors::tooManyRequests());
     const Message message = context.messages.add(room.id, request.user, std::get<QString>(content));
     Q_EMIT context.events->messageCreated(message, room.channelId);
     return HttpReply::json(message.toJson(), 201);

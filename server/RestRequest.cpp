@@ -15,7 +15,10 @@ std::optional<QJsonObject> RestRequest::jsonObject() const
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    return document.object();
+    const QJsonObject object = document.object();
+    if (!isValidUnicode(object))
+        return std::nullopt;
+    return object;
 }
 
 std::optional<QString> textField(const QJsonObject &object, QLatin1StringView name)

@@ -4,6 +4,7 @@
 #include "Records.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QStringList>
 #include <optional>
@@ -17,8 +18,11 @@ struct RestRequest
     // The {…} segments of the route's path, percent-decoded, in order.
     QStringList params;
     QByteArray body;
-    // The caller, for routes that need a session.
+    // The caller, for routes that need a session, and the digest of the token it came with.
     User user;
+    QByteArray sessionDigest;
+    // Where the call came from, for per-address limits.
+    QHostAddress peer;
 
     // The body as a JSON object, or no value when it is anything else.
     std::optional<QJsonObject> jsonObject() const;

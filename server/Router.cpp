@@ -1,6 +1,7 @@
 #include "Router.h"
 
 #include "ErrorTexts.h"
+#include "SessionTokens.h"
 
 #include <QUrl>
 
@@ -11,7 +12,10 @@ namespace zarimok::server {
 void Router::add(QHttpServerRequest::Method method, QStringView pattern, Access access,
                  Handler handler)
 {
-    m_routes.push_back({method, pathSegments(pattern.toUtf8()), access, std::move(handler)});
+    m_routes.push_back({method, pathSegments(pattern.toUtf8()), access,
+                        [handler = std::move(handler)](const RestRequest &request) {
+                            return QtFuture::makeReadyFuture(handler(request));
+                        }});
 }
 
 void Router::add(QHttpServerRequest::Method method, QStringView pattern, Access access,
@@ -19,6 +23,14 @@ void Router::add(QHttpServerRequest::Method method, QStringView pattern, Access 
 {
     add(method, pattern, access,
         [&context, handler](const RestRequest &request) { return handler(context, request); });
+}
+
+void Router::add(QHttpServerRequest::Method method, QStringView pattern, Access access,
+                 ServiceContext &context, DeferredContextHandler handler)
+{
+    m_routes.push_back(
+        {method, pathSegments(pattern.toUtf8()), access,
+         [&context, handler](const RestRequest &request) { return handler(context, request); }});
 }
 
 bool Router::matches(const QStringList &pattern, const QStringList &segments, QStringList *params)
@@ -38,33 +50,39 @@ bool Router::matches(const QStringList &pattern, const QStringList &segments, QS
     return true;
 }
 
-HttpReply Router::dispatch(QHttpServerRequest::Method method, const QStringList &segments,
-                           const QByteArray &authorization, const QByteArray &body) const
+QFuture<HttpReply> Router::dispatch(const Call &call) const
 {
+    const auto refuse = [](int status, const QString &text) {
+        return QtFuture::makeReadyFuture(HttpReply::error(status, text));
+    };
     bool pathKnown = false;
     for (const Route &route : m_routes) {
         RestRequest request;
-        if (!matches(route.pattern, segments, &request.params))
+        if (!matches(route.pattern, call.segments, &request.params))
             continue;
         pathKnown = true;
-        if (route.method != method)
+        if (route.method != call.method)
             continue;
         if (route.access == Access::Session) {
             // The scheme name is case-insensitive (RFC 9110).
             static const QByteArray scheme = "bearer ";
+            const QByteArray &authorization = call.authorization;
             const QByteArray token = authorization.left(scheme.size()).toLower() == scheme
                                          ? authorization.mid(scheme.size()).trimmed()
                                          : QByteArray();
-            std::optional<User> user = token.isEmpty() ? std::nullopt : m_authenticator(token);
+            if (token.isEmpty())
+                return refuse(401, errors::unauthenticated());
+            request.sessionDigest = sessionTokenDigest(token);
+            std::optional<User> user = m_authenticator(request.sessionDigest);
             if (!user)
-                return HttpReply::error(401, errors::unauthenticated());
+                return refuse(401, errors::unauthenticated());
             request.user = *user;
         }
-        request.body = body;
+        request.body = call.body;
+        request.peer = call.peer;
         return route.handler(request);
     }
-    return pathKnown ? HttpReply::error(405, errors::methodNotAllowed())
-                     : HttpReply::error(404, errors::notFound());
+    return pathKnown ? refuse(405, errors::methodNotAllowed()) : refuse(404, errors::notFound());
 }
 
 QStringList pathSegments(const QByteArray &encodedPath)

@@ -3,6 +3,7 @@
 #include "HttpReply.h"
 #include "RestRequest.h"
 
+#include <QFuture>
 #include <QHttpServerRequest>
 #include <functional>
 #include <vector>
@@ -18,7 +19,11 @@ class Router
 public:
     using Handler = std::function<HttpReply(const RestRequest &)>;
     using ContextHandler = HttpReply (*)(ServiceContext &context, const RestRequest &request);
-    using Authenticator = std::function<std::optional<User>(const QByteArray &token)>;
+    // For work that leaves the event loop (password hashing): the reply comes later.
+    using DeferredContextHandler = QFuture<HttpReply> (*)(ServiceContext &context,
+                                                          const RestRequest &request);
+    // Takes the digest of the bearer token.
+    using Authenticator = std::function<std::optional<User>(const QByteArray &tokenDigest)>;
     enum class Access { Public, Session };
 
     explicit Router(Authenticator authenticator)
@@ -31,18 +36,30 @@ public:
     // For the route groups' handlers, which all take the service context first.
     void add(QHttpServerRequest::Method method, QStringView pattern, Access access,
              ServiceContext &context, ContextHandler handler);
-    // `segments` are the request path's decoded segments; `authorization` the header's value.
-    HttpReply dispatch(QHttpServerRequest::Method method, const QStringList &segments,
-                       const QByteArray &authorization, const QByteArray &body) const;
+    void add(QHttpServerRequest::Method method, QStringView pattern, Access access,
+             ServiceContext &context, DeferredContextHandler handler);
+
+    struct Call
+    {
+        QHttpServerRequest::Method method = QHttpServerRequest::Method::Unknown;
+        QStringList segments; // the request path's decoded segments
+        QByteArray authorization; // the header's value
+        QByteArray body;
+        QHostAddress peer;
+    };
+    // The reply, finished at once unless the route defers it.
+    QFuture<HttpReply> dispatch(const Call &call) const;
 
 private:
+    using AnyHandler = std::function<QFuture<HttpReply>(const RestRequest &)>;
     struct Route
     {
         QHttpServerRequest::Method method;
         QStringList pattern;
         Access access;
-        Handler handler;
+        AnyHandler handler;
     };
+
     static bool matches(const QStringList &pattern, const QStringList &segments,
                         QStringList *params);
 

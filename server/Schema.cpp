@@ -78,6 +78,12 @@ const QList<QStringList> &schemaMigrations()
             " created_at TEXT NOT NULL)"_s,
             u"CREATE INDEX dm_messages_by_conversation ON dm_messages(conversation_id, seq)"_s,
         },
+        {
+            // Sessions end after a spell without use; existing ones count from their creation.
+            u"ALTER TABLE sessions ADD COLUMN last_used_at TEXT"_s,
+            u"UPDATE sessions SET last_used_at = created_at"_s,
+            u"CREATE INDEX sessions_by_last_use ON sessions(last_used_at)"_s,
+        },
     };
     return migrations;
 }

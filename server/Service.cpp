@@ -6,19 +6,29 @@
 #include "ServerLog.h"
 #include "ServiceContext.h"
 #include "ServiceHttpServer.h"
-#include "SessionTokens.h"
+#include "Sql.h"
 
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace zarimok::server {
 
+namespace {
+
+// Sign-ins and registrations waiting for a hashing thread; more are refused at once.
+constexpr int passwordQueueMax = 32;
+
+} // namespace
+
 Service::Service(ServerOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
+    // One core stays with the event loop.
+    , m_passwords(std::max(1, QThread::idealThreadCount() - 1), passwordQueueMax)
 {
 }
 
@@ -37,19 +47,23 @@ bool Service::start(QString *error)
         return false;
     const QSqlDatabase db = m_database.connection();
     m_context.reset(new ServiceContext{UserStore(db), ChannelStore(db), MessageStore(db),
-                                       DmStore(db), m_options.liveKit, new ServiceEvents(this)});
-    m_router = std::make_unique<Router>([this](const QByteArray &token) {
-        return m_context->users.userForSession(sessionTokenDigest(token));
+                                       DmStore(db), m_options.liveKit, new ServiceEvents(this),
+                                       &m_passwords});
+    m_router = std::make_unique<Router>([this](const QByteArray &tokenDigest) {
+        return m_context->users.userForSession(tokenDigest);
     });
     addAuthRoutes(*m_router, *m_context);
     addChannelRoutes(*m_router, *m_context);
     addMessageRoutes(*m_router, *m_context);
     addDmRoutes(*m_router, *m_context);
     addMediaRoutes(*m_router, *m_context);
+    sweepExpiredSessions();
+    connect(&m_sessionSweep, &QTimer::timeout, this, &Service::sweepExpiredSessions);
+    m_sessionSweep.start(std::chrono::hours(6));
 
     m_http = std::make_unique<ServiceHttpServer>(*m_router);
     m_gateway = std::make_unique<Gateway>(*m_context);
-    connect(m_http.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+    connect(m_http.get(), &ServiceHttpServer::newWebSocketConnection, this, [this] {
         while (m_http->hasPendingWebSocketConnections())
             m_gateway->accept(m_http->nextPendingWebSocketConnection());
     });
@@ -72,6 +86,16 @@ QString Service::origin() const
     return scheme + u"://"_s + host + u':' + QString::number(m_port);
 }
 
+void Service::sweepExpiredSessions()
+{
+    try {
+        if (const int removed = m_context->users.removeExpiredSessions(); removed > 0)
+            qCInfo(lcServer) << "removed" << removed << "expired sessions";
+    } catch (const StoreError &error) {
+        qCWarning(lcServer) << "expired sessions not removed:" << error.what();
+    }
+}
+
 bool Service::setUpTls(QString *error)
 {
     QFile certificateFile(m_options.tlsCertificateFile);
@@ -90,7 +114,7 @@ bool Service::setUpTls(QString *error)
         *error = u"the TLS certificate or key is not valid PEM"_s;
         return false;
     }
-    m_http->sslSetup(chain.constFirst(), key);
+    m_http->useTls(chain.constFirst(), key);
     return true;
 }
 

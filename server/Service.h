@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Database.h"
+#include "PasswordWorkers.h"
 #include "ServerOptions.h"
 
 #include <QObject>
+#include <QTimer>
 #include <memory>
 
 namespace zarimok::server {
@@ -30,13 +32,16 @@ public:
 
 private:
     bool setUpTls(QString *error);
+    void sweepExpiredSessions();
 
     ServerOptions m_options;
     Database m_database;
+    PasswordWorkers m_passwords;
     std::unique_ptr<ServiceContext> m_context;
     std::unique_ptr<Router> m_router;
     std::unique_ptr<ServiceHttpServer> m_http;
     std::unique_ptr<Gateway> m_gateway;
+    QTimer m_sessionSweep;
     quint16 m_port = 0;
 };
 

@@ -3,6 +3,8 @@
 #include "ChannelStore.h"
 #include "DmStore.h"
 #include "MessageStore.h"
+#include "PasswordWorkers.h"
+#include "RateLimiter.h"
 #include "ServerOptions.h"
 #include "ServiceEvents.h"
 #include "UserStore.h"
@@ -18,6 +20,13 @@ struct ServiceContext
     DmStore dms;
     LiveKitSettings liveKit;
     ServiceEvents *events = nullptr;
+    PasswordWorkers *passwords = nullptr;
+
+    // Failed sign-ins, by address and by e-mail: guessing stops long before hashing piles up.
+    RateLimiter loginFailuresByAddress{20, 1.0 / 3};
+    RateLimiter loginFailuresByEmail{10, 1.0 / 30};
+    // Messages and direct messages per account, through REST and the gateway alike.
+    RateLimiter messagesByAccount{150, 5};
 };
 
 } // namespace zarimok::server

@@ -25,6 +25,7 @@ Q_SIGNALS:
     void memberJoined(const QString &channelId, const QString &userId);
     void channelDeleted(const QString &channelId, const QStringList &roomIds,
                         const QStringList &memberIds);
+    void sessionRevoked(const QByteArray &tokenDigest);
 };
 
 } // namespace zarimok::server

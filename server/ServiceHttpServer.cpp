@@ -1,14 +1,13 @@
 #include "ServiceHttpServer.h"
 
-#include "ErrorTexts.h"
+#include "HttpConnection.h"
 #include "ServerLog.h"
-#include "Sql.h"
-#include "Validation.h"
 
-#include <QHttpServerResponder>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QUrl>
+#include <QCoreApplication>
+#include <QSslServer>
+#include <QTcpServer>
+#include <QWebSocket>
+#include <sys/resource.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,69 +15,106 @@ namespace zarimok::server {
 
 namespace {
 
-bool isWebSocketUpgrade(const QHttpServerRequest &request)
+// File descriptors kept for the database, its journal and the process itself.
+constexpr rlim_t reservedDescriptors = 64;
+constexpr int tlsHandshakeTimeoutMs = 10'000;
+
+qsizetype socketCap()
 {
-    return request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 16'384;
+    return qsizetype(std::max<rlim_t>(limit.rlim_cur, 2 * reservedDescriptors) -
+                     reservedDescriptors);
 }
 
 } // namespace
 
-ServiceHttpServer::ServiceHttpServer(const Router &router, QObject *parent)
-    : QAbstractHttpServer(parent)
-    , m_router(router)
+void raiseOpenFileLimit()
 {
-}
-
-bool ServiceHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
-{
-    const QStringList segments = pathSegments(request.url().path(QUrl::FullyEncoded).toUtf8());
-    const bool gatewayPath = segments == QStringList{u"ws"_s};
-    if (isWebSocketUpgrade(request)) {
-        // Qt hands the socket to its WebSocket server only when we claim the request and
-        // write nothing; anything else is answered by missingHandler.
-        return gatewayPath;
-    }
-    if (gatewayPath) {
-        send(request, socket, HttpReply::error(426, errors::invalidBody()));
-        return true;
-    }
-    // The whole body is in memory by now; refuse to act on more than the limit.
-    if (request.body().size() > limits::bodyMax) {
-        send(request, socket, HttpReply::error(413, errors::bodyTooLarge()));
-        return true;
-    }
-    HttpReply reply;
-    try {
-        reply = m_router.dispatch(request.method(), segments, request.value("authorization"),
-                                  request.body());
-    } catch (const StoreError &error) {
-        qCCritical(lcHttp) << "request failed:" << request.method() << request.url().path()
-                           << error.what();
-        reply = HttpReply::error(500, errors::serverFault());
-    }
-    qCDebug(lcHttp) << request.method() << request.url().path() << reply.status;
-    send(request, socket, reply);
-    return true;
-}
-
-void ServiceHttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
-{
-    send(request, socket, HttpReply::error(404, errors::notFound()));
-}
-
-void ServiceHttpServer::send(const QHttpServerRequest &request, QTcpSocket *socket,
-                             const HttpReply &reply)
-{
-    QHttpServerResponder responder = makeResponder(request, socket);
-    const auto status = QHttpServerResponder::StatusCode(reply.status);
-    if (reply.body.isUndefined()) {
-        responder.write(status);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max)
         return;
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        qCInfo(lcServer) << "open-file limit stays at its soft value";
+}
+
+ServiceHttpServer::ServiceHttpServer(const Router &router, QObject *parent)
+    : QObject(parent)
+    , m_router(router)
+    , m_webSockets(QCoreApplication::applicationName() + u'/' +
+                       QCoreApplication::applicationVersion(),
+                   QWebSocketServer::NonSecureMode)
+    , m_socketCap(socketCap())
+{
+    connect(&m_webSockets, &QWebSocketServer::newConnection, this,
+            &ServiceHttpServer::newWebSocketConnection);
+}
+
+ServiceHttpServer::~ServiceHttpServer() = default;
+
+void ServiceHttpServer::useTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    auto *server = new QSslServer(this);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(key);
+    server->setSslConfiguration(configuration);
+    server->setHandshakeTimeout(tlsHandshakeTimeoutMs);
+    delete m_server;
+    m_server = server;
+}
+
+quint16 ServiceHttpServer::listen(const QHostAddress &address, quint16 port)
+{
+    if (!m_server)
+        m_server = new QTcpServer(this);
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this,
+            &ServiceHttpServer::onNewConnection, Qt::UniqueConnection);
+    if (!m_server->listen(address, port))
+        return 0;
+    return m_server->serverPort();
+}
+
+bool ServiceHttpServer::hasPendingWebSocketConnections() const
+{
+    return m_webSockets.hasPendingConnections();
+}
+
+std::unique_ptr<QWebSocket> ServiceHttpServer::nextPendingWebSocketConnection()
+{
+    QWebSocket *socket = m_webSockets.nextPendingConnection();
+    if (socket)
+        socket->setParent(nullptr);
+    return std::unique_ptr<QWebSocket>(socket);
+}
+
+void ServiceHttpServer::onNewConnection()
+{
+    while (m_server->hasPendingConnections()) {
+        QTcpSocket *socket = m_server->nextPendingConnection();
+        ++m_openSockets;
+        connect(socket, &QObject::destroyed, &m_socketWatch, [this] { onSocketGone(); });
+        auto *connection = new HttpConnection(socket, m_router, this);
+        connect(connection, &HttpConnection::webSocketUpgrade, this, [this](QTcpSocket *upgraded) {
+            upgraded->setParent(&m_webSockets);
+            m_webSockets.handleConnection(upgraded);
+            // The handshake is already in the socket's buffer; nothing else will signal it.
+            Q_EMIT upgraded->readyRead();
+        });
     }
-    const QByteArray body =
-        reply.body.isArray() ? QJsonDocument(reply.body.toArray()).toJson(QJsonDocument::Compact)
-                             : QJsonDocument(reply.body.toObject()).toJson(QJsonDocument::Compact);
-    responder.write(body, "application/json", status);
+    if (m_openSockets >= m_socketCap) {
+        qCWarning(lcHttp) << "open connections reached" << m_openSockets
+                          << "; new ones wait until some close";
+        m_server->pauseAccepting();
+    }
+}
+
+void ServiceHttpServer::onSocketGone()
+{
+    if (--m_openSockets < m_socketCap)
+        m_server->resumeAccepting();
 }
 
 } // namespace zarimok::server

@@ -4,11 +4,28 @@
 #include "Sql.h"
 #include "Validation.h"
 
+#include <QDateTime>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace zarimok::server {
 
 namespace {
+
+// A session unused for this long is gone.
+constexpr int sessionIdleDays = 30;
+// Marking every request as a use would write on every read; an hour's precision is plenty.
+constexpr int lastUseResolutionSecs = 3600;
+
+QString isoBefore(qint64 seconds)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(Qt::ISODateWithMs);
+}
+
+QString expiryCutoff()
+{
+    return isoBefore(qint64(sessionIdleDays) * 24 * 3600);
+}
 
 User userFrom(const QSqlQuery &query)
 {
@@ -56,19 +73,40 @@ std::optional<User> UserStore::findById(const QString &userId) const
 
 void UserStore::addSession(const QByteArray &tokenDigest, const QString &userId)
 {
-    runSql(m_db, u"INSERT INTO sessions (token_hash, user_id, created_at) VALUES (?, ?, ?)"_s,
-           {tokenDigest, userId, nowIso()});
+    const QString now = nowIso();
+    runSql(m_db,
+           u"INSERT INTO sessions (token_hash, user_id, created_at, last_used_at)"
+           " VALUES (?, ?, ?, ?)"_s,
+           {tokenDigest, userId, now, now});
 }
 
 std::optional<User> UserStore::userForSession(const QByteArray &tokenDigest) const
 {
     QSqlQuery query = runSql(m_db,
-                             u"SELECT u.id, u.username, u.email FROM sessions s"
-                             " JOIN users u ON u.id = s.user_id WHERE s.token_hash = ?"_s,
-                             {tokenDigest});
+                             u"SELECT u.id, u.username, u.email, s.last_used_at FROM sessions s"
+                             " JOIN users u ON u.id = s.user_id"
+                             " WHERE s.token_hash = ? AND s.last_used_at >= ?"_s,
+                             {tokenDigest, expiryCutoff()});
     if (!query.next())
         return std::nullopt;
-    return userFrom(query);
+    const User user = userFrom(query);
+    if (query.value(3).toString() < isoBefore(lastUseResolutionSecs)) {
+        runSql(m_db, u"UPDATE sessions SET last_used_at = ? WHERE token_hash = ?"_s,
+               {nowIso(), tokenDigest});
+    }
+    return user;
+}
+
+bool UserStore::removeSession(const QByteArray &tokenDigest)
+{
+    return runSql(m_db, u"DELETE FROM sessions WHERE token_hash = ?"_s, {tokenDigest})
+               .numRowsAffected() > 0;
+}
+
+int UserStore::removeExpiredSessions()
+{
+    return runSql(m_db, u"DELETE FROM sessions WHERE last_used_at < ?"_s, {expiryCutoff()})
+        .numRowsAffected();
 }
 
 } // namespace zarimok::server

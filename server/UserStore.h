@@ -30,7 +30,12 @@ public:
     std::optional<User> findById(const QString &userId) const;
 
     void addSession(const QByteArray &tokenDigest, const QString &userId);
+    // The session's user while it is in use; each use pushes its expiry back.
     std::optional<User> userForSession(const QByteArray &tokenDigest) const;
+    // True when a session with this digest existed.
+    bool removeSession(const QByteArray &tokenDigest);
+    // Deletes the sessions unused for longer than the limit; returns how many.
+    int removeExpiredSessions();
 
 private:
     QSqlDatabase m_db;

@@ -1,6 +1,9 @@
 #include "Validation.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QStringList>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -95,6 +98,25 @@ bool isMemeClip(const QString &clipId)
 {
     static const QStringList clips{u"karakopek"_s, u"zirvedek"_s, u"saat2"_s};
     return clips.contains(clipId);
+}
+
+bool isValidUnicode(const QJsonValue &value)
+{
+    if (value.isString())
+        return QStringView(value.toString()).isValidUtf16();
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        return std::all_of(array.begin(), array.end(),
+                           [](const QJsonValue &item) { return isValidUnicode(item); });
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!QStringView(it.key()).isValidUtf16() || !isValidUnicode(it.value()))
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace zarimok::server

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QString>
 
 namespace zarimok::server {
@@ -26,6 +27,9 @@ QString emailKey(const QString &email);
 bool isValidPassword(const QString &password);
 bool isBlank(const QString &text);
 bool isMemeClip(const QString &clipId);
+// False when any key or string inside holds a lone UTF-16 surrogate (JSON lets "\ud800"
+// through; no storage or peer can keep it as it is).
+bool isValidUnicode(const QJsonValue &value);
 
 } // namespace zarimok::server
 

@@ -1,7 +1,9 @@
+#include "LogPrivacy.h"
 #include "Passwords.h"
 #include "ServerLog.h"
 #include "ServerOptions.h"
 #include "Service.h"
+#include "ServiceHttpServer.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -42,6 +44,8 @@ void quitOnSignals(QCoreApplication &app)
 
 int main(int argc, char *argv[])
 {
+    installLogPrivacy();
+    raiseOpenFileLimit();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zarimok-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZARIMOK_VERSION));

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // A layered box shadow (one of the Theme.shadow* lists) around a rectangle.
 // Give it the element's geometry and corner radius and put it below the element,
@@ -22,28 +21,44 @@ Item {
             required property var modelData
             readonly property real blur: modelData.blur
             readonly property real spread: modelData.spread
-            // A blurred edge fades across the edge itself, so the solid part starts half a blur inside.
-            readonly property real inset: blur / 2 - spread
+            readonly property color tint: modelData.color
+            // The shadow's box: the element moved by the offset and grown by the spread.
+            readonly property real boxWidth: Math.max(0, root.width + 2 * spread)
+            readonly property real boxHeight: Math.max(0, root.height + 2 * spread)
+            readonly property real corner: Math.max(0, Math.min(root.radius + spread,
+                                                                boxWidth / 2, boxHeight / 2))
 
-            x: modelData.x + inset
-            y: modelData.y + inset
-            width: Math.max(0, root.width - 2 * inset)
-            height: Math.max(0, root.height - 2 * inset)
+            x: modelData.x - spread
+            y: modelData.y - spread
+            width: boxWidth
+            height: boxHeight
 
             Rectangle {
                 anchors.fill: parent
                 visible: layer.blur <= 0
-                radius: Math.max(0, root.radius + layer.spread)
-                color: layer.modelData.color
+                radius: layer.corner
+                color: layer.tint
             }
 
-            RectangularGlow {
-                anchors.fill: parent
+            // A blur of B px is a Gaussian of deviation B / 2; it reaches three deviations out.
+            // Drawn once into a texture: a frame that only moves things around the shadow
+            // (an animated backdrop) then costs a copy, not the blur's arithmetic again.
+            ShaderEffect {
+                layer.enabled: true
+                readonly property real sigma: Math.max(0.01, layer.blur / 2)
+                property real margin: 3 * sigma
+                property vector4d tint: Qt.vector4d(layer.tint.r * layer.tint.a,
+                                                    layer.tint.g * layer.tint.a,
+                                                    layer.tint.b * layer.tint.a, layer.tint.a)
+                property vector2d itemSize: Qt.vector2d(width, height)
+                property real corner: layer.corner
+
+                x: -margin
+                y: -margin
+                width: layer.width + 2 * margin
+                height: layer.height + 2 * margin
                 visible: layer.blur > 0
-                glowRadius: Math.max(0.01, layer.blur)
-                spread: 0
-                color: layer.modelData.color
-                cornerRadius: Math.max(0, root.radius - layer.inset) + layer.blur
+                fragmentShader: "qrc:/qt/qml/Zarimok/Ui/shaders/boxshadow.frag.qsb"
             }
         }
     }

@@ -3,7 +3,8 @@
 # size, in one run, rounds alternating, under Xvfb with Mesa's software renderer (what a
 # machine without a GPU, a VM or a remote desktop has). Prints for each: exec to first
 # frame, resident and anonymous memory 5 s after it, CPU time over the next 10 s; then the
-# medians and their ratios. Gates nothing.
+# medians and their ratios. A third program, the bare window with one small bar moving,
+# shows what any animation at all costs on this renderer. Gates nothing.
 #
 #   bash bench/host/footprint.sh [build dir] [rounds]
 set -euo pipefail
@@ -27,9 +28,10 @@ ticks=$(getconf CLK_TCK)
 # One run of a program: prints "<first frame ms> <resident KiB> <anonymous KiB> <cpu ms>".
 measure() {
     local binary=$1 out start frame pid deadline
+    shift
     out=$(mktemp)
     start=$(date +%s%N)
-    "$binary" >"$out" 2>/dev/null &
+    "$binary" "$@" >"$out" 2>/dev/null &
     pid=$!
     deadline=$(( $(date +%s) + 60 ))
     until frame=$(awk '/^first-frame-epoch-ns/ { print $2 }' "$out") && [ -n "$frame" ]; do
@@ -59,14 +61,18 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 column() { awk -v c="$1" '{ print $c }' "$2" | median; }
 
 bare_runs=$(mktemp)
+moving_runs=$(mktemp)
 program_runs=$(mktemp)
-trap 'rm -rf "$home" "$bare_runs" "$program_runs"' EXIT
+trap 'rm -rf "$home" "$bare_runs" "$moving_runs" "$program_runs"' EXIT
 for round in $(seq "$rounds"); do
     bare=$(measure "$build/bench/host/zarimok-bare-window")
+    moving=$(measure "$build/bench/host/zarimok-bare-window" moving)
     program=$(measure "$build/bench/host/zarimok-program-bench")
     echo "$bare" >>"$bare_runs"
+    echo "$moving" >>"$moving_runs"
     echo "$program" >>"$program_runs"
-    echo "round $round: bare window $bare | zarimok $program (first frame ms, RSS KiB, anon KiB, CPU ms over 10 s)"
+    echo "round $round: bare window $bare | one bar moving $moving | zarimok $program" \
+        "(first frame ms, RSS KiB, anon KiB, CPU ms over 10 s)"
 done
 
 printf '\n%-38s %12s %12s %7s\n' "median of $rounds rounds" "bare window" "zarimok" "ratio"
@@ -82,4 +88,7 @@ row "resident memory 5 s after" 2 KiB
 row "anonymous memory 5 s after" 3 KiB
 row "CPU over the next 10 s" 4 ms
 cpu=$(column 4 "$program_runs")
-awk -v c="$cpu" 'BEGIN { printf "zarimok CPU at the sign-in screen: %.1f %% of one core\n", c / 100 }'
+moving_cpu=$(column 4 "$moving_runs")
+awk -v c="$cpu" -v m="$moving_cpu" 'BEGIN {
+    printf "zarimok CPU at the sign-in screen: %.1f %% of one core", c / 100
+    printf " (one moving bar in a bare window: %.1f %%, ratio %s)\n", m / 100, (m > 0 ? sprintf("%.2f", c / m) : "-") }'

@@ -293,6 +293,7 @@ void AppRootTest::signOutRevokesTheSessionAndEmptiesTheForm()
     signUpThroughTheForm(*start, u"cikis@example.com"_s);
     waitForView(*start, View::Workspace);
     QTRY_COMPARE(storedToken(m_service), start->session->token());
+    const QString token = start->session->token();
     m_requests->reset();
 
     QQuickItem *signOut = start->harness->item(u"signOutButton"_s);
@@ -303,6 +304,8 @@ void AppRootTest::signOutRevokesTheSessionAndEmptiesTheForm()
     QCOMPARE(start->session->view(), View::SignIn);
     QTRY_COMPARE(storedToken(m_service), QString());
     QTRY_COMPARE(m_requests->sent(), QList<QString>{u"POST /auth/logout"_s});
+    // The service no longer takes the token it was asked to revoke.
+    QCOMPARE(callRest(m_server.origin(), "GET", u"/users/me"_s, token).status, 401);
     AuthForm *form = start->session->authForm();
     QCOMPARE(form->mode(), u"login"_s);
     for (const QString &name : {u"emailField"_s, u"passwordField"_s}) {

@@ -1,7 +1,9 @@
 // Accounts and sessions of zarimok-server, over loopback HTTP.
+#include "GatewayProbe.h"
 #include "RestCall.h"
 #include "ServerProcess.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -32,6 +34,9 @@ private Q_SLOTS:
     void everyFailureHasAJsonErrorBody();
     void passwordsAndTokensAreNotStoredInTheClear();
     void accountsAndSessionsSurviveARestart();
+    void logoutRevokesOnlyItsOwnSession();
+    void sessionsExpireAfterThirtyDaysWithoutUse_data();
+    void sessionsExpireAfterThirtyDaysWithoutUse();
 
 private:
     ServerProcess m_server;
@@ -258,6 +263,73 @@ void ServerAuthTest::accountsAndSessionsSurviveARestart()
         callRest(m_server.origin(), "POST", u"/auth/login"_s, {},
                  QJsonObject{{u"email"_s, account.email}, {u"password"_s, account.password}});
     QCOMPARE(login.status, 200);
+}
+
+void ServerAuthTest::logoutRevokesOnlyItsOwnSession()
+{
+    const TestAccount account = registerUser(m_server.origin(), u"Çıkan"_s);
+    QVERIFY(account.isValid());
+    const RestResult login =
+        callRest(m_server.origin(), "POST", u"/auth/login"_s, {},
+                 QJsonObject{{u"email"_s, account.email}, {u"password"_s, account.password}});
+    QCOMPARE(login.status, 200);
+    const QString other = login.json[u"token"_s].toString();
+    GatewayProbe revoked(m_server.gatewayUrl());
+    QVERIFY(revoked.open());
+    QVERIFY(revoked.identify(account.token));
+    GatewayProbe kept(m_server.gatewayUrl());
+    QVERIFY(kept.open());
+    QVERIFY(kept.identify(other));
+
+    QCOMPARE(callRest(m_server.origin(), "POST", u"/auth/logout"_s, account.token).status, 204);
+    QCOMPARE(callRest(m_server.origin(), "GET", u"/users/me"_s, account.token).status, 401);
+    QCOMPARE(callRest(m_server.origin(), "POST", u"/auth/logout"_s, account.token).status, 401);
+    QCOMPARE(callRest(m_server.origin(), "GET", u"/users/me"_s, other).status, 200);
+    // The gateway connection opened with the revoked token ends; the other one stays.
+    QVERIFY(revoked.waitForDisconnected());
+    QVERIFY(kept.isConnected());
+}
+
+void ServerAuthTest::sessionsExpireAfterThirtyDaysWithoutUse_data()
+{
+    QTest::addColumn<int>("daysUnused");
+    QTest::addColumn<int>("status");
+    QTest::newRow("used 29 days ago") << 29 << 200;
+    QTest::newRow("unused for 31 days") << 31 << 401;
+}
+
+void ServerAuthTest::sessionsExpireAfterThirtyDaysWithoutUse()
+{
+    QFETCH(int, daysUnused);
+    QFETCH(int, status);
+    const TestAccount account = registerUser(m_server.origin(), u"Eski %1"_s.arg(daysUnused));
+    QVERIFY(account.isValid());
+    m_server.stop();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"age"_s);
+        db.setDatabaseName(QDir(m_server.dataDir()).filePath(u"zarimok.sqlite"_s));
+        QVERIFY(db.open());
+        QSqlQuery age(db);
+        age.prepare(u"UPDATE sessions SET last_used_at = ? WHERE user_id = ?"_s);
+        age.addBindValue(QDateTime::currentDateTimeUtc().addDays(-daysUnused).toString(
+            Qt::ISODateWithMs));
+        age.addBindValue(account.userId);
+        QVERIFY(age.exec());
+        QCOMPARE(age.numRowsAffected(), 1);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"age"_s);
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+
+    QCOMPARE(callRest(m_server.origin(), "GET", u"/users/me"_s, account.token).status, status);
+    GatewayProbe gateway(m_server.gatewayUrl());
+    QVERIFY(gateway.open());
+    if (status == 200) {
+        QVERIFY(gateway.identify(account.token));
+    } else {
+        gateway.send({{u"op"_s, u"IDENTIFY"_s}, {u"token"_s, account.token}});
+        QVERIFY(gateway.waitForDisconnected());
+    }
 }
 
 QTEST_GUILESS_MAIN(ServerAuthTest)

@@ -105,7 +105,7 @@ void ServerRestartTest::aFolderFromANewerServerIsRefused()
     QVERIFY(runOnDataFile(server.dataDir(), u"PRAGMA user_version=999"_s));
     // Refusing beats guessing at tables it does not know.
     QVERIFY(!server.start());
-    QVERIFY(runOnDataFile(server.dataDir(), u"PRAGMA user_version=1"_s));
+    QVERIFY(runOnDataFile(server.dataDir(), u"PRAGMA user_version=2"_s));
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     QCOMPARE(callRest(server.origin(), "GET", u"/users/me"_s, ali.token).status, 200);
 }

@@ -43,7 +43,12 @@ bool ServerProcess::start()
     }
     m_process = std::make_unique<QProcess>();
     // The server's diagnostics end up in the test log, next to the failure they explain.
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (m_logFile.isEmpty()) {
+        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    } else {
+        m_process->setProcessChannelMode(QProcess::SeparateChannels);
+        m_process->setStandardErrorFile(m_logFile, QIODevice::Append);
+    }
 #ifdef Q_OS_LINUX
     // A test that crashes must not leave its server behind, holding the test's output open.
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -111,6 +116,11 @@ QUrl ServerProcess::gatewayUrl() const
     url.setScheme(u"ws"_s);
     url.setPath(u"/ws"_s);
     return url;
+}
+
+qint64 ServerProcess::processId() const
+{
+    return m_process ? m_process->processId() : 0;
 }
 
 } // namespace zarimok::test

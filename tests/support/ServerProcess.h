@@ -28,6 +28,10 @@ public:
     QUrl origin() const { return m_origin; } // http://127.0.0.1:PORT
     QUrl gatewayUrl() const;                 // ws://127.0.0.1:PORT/ws
     QString dataDir() const { return m_dataDir.path(); }
+    // The server's process id while it runs, e.g. to read its memory from /proc.
+    qint64 processId() const;
+    // Sends the server's diagnostics to `path` instead of the test log; set before start().
+    void setLogFile(const QString &path) { m_logFile = path; }
     QString errorString() const { return m_error; }
 
 private:
@@ -36,6 +40,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     QUrl m_origin;
     QString m_error;
+    QString m_logFile;
 };
 
 } // namespace zarimok::test

@@ -1,0 +1,64 @@
+#include "PasswordWorkers.h"
+
+#include "Passwords.h"
+
+#include <QPromise>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zarimok::server {
+
+namespace {
+
+const QByteArray &decoyHash()
+{
+    static const QByteArray hash = hashPassword(u"decoy-password-never-matches"_s);
+    return hash;
+}
+
+} // namespace
+
+PasswordWorkers::PasswordWorkers(int threads, int queueMax)
+    : m_queueMax(queueMax)
+{
+    m_pool.setMaxThreadCount(threads);
+}
+
+PasswordWorkers::~PasswordWorkers()
+{
+    m_pool.waitForDone();
+}
+
+template <typename Result, typename Work>
+std::optional<QFuture<Result>> PasswordWorkers::submit(Work work)
+{
+    if (m_inFlight.fetch_add(1) >= m_queueMax) {
+        m_inFlight.fetch_sub(1);
+        return std::nullopt;
+    }
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    m_pool.start([this, promise, work = std::move(work)] {
+        promise->addResult(work());
+        promise->finish();
+        m_inFlight.fetch_sub(1);
+    });
+    return future;
+}
+
+std::optional<QFuture<QByteArray>> PasswordWorkers::hash(const QString &password)
+{
+    return submit<QByteArray>([password] { return hashPassword(password); });
+}
+
+std::optional<QFuture<bool>> PasswordWorkers::verify(const QString &password,
+                                                     const QByteArray &storedHash)
+{
+    return submit<bool>([password, storedHash] {
+        return verifyPassword(password, storedHash.isEmpty() ? decoyHash() : storedHash);
+    });
+}
+
+} // namespace zarimok::server
