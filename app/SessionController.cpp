@@ -5,6 +5,7 @@
 #include "AuthForm.h"
 #include "GatewayClient.h"
 #include "TokenStore.h"
+#include "WorkspaceController.h"
 
 namespace zarimok {
 
@@ -25,7 +26,10 @@ SessionController::SessionController(ApiClient *api, TokenStore *store, QObject 
             [this](const AuthResult &result) { onAuthenticated(result.token, result.user); });
 }
 
-SessionController::~SessionController() = default;
+SessionController::~SessionController()
+{
+    delete m_workspace;
+}
 
 SessionController::View SessionController::view() const
 {
@@ -182,7 +186,25 @@ void SessionController::updateView()
     if (current == m_shownView)
         return;
     m_shownView = current;
+    syncWorkspace();
     Q_EMIT viewChanged();
+}
+
+// The workspace lives exactly as long as the workspace view: made for the signed-in user,
+// destroyed at sign-out.
+void SessionController::syncWorkspace()
+{
+    if (m_shownView == View::Workspace && !m_workspace) {
+        // A service client of its own, so that the workspace's requests end with it.
+        auto *api = new ApiClient(m_api->origin());
+        m_workspace = new WorkspaceController(*m_user, m_token, api, this);
+        api->setParent(m_workspace);
+        // Queued: the workspace is destroyed by the sign-out it asks for.
+        connect(m_workspace, &WorkspaceController::logoutRequested, this,
+                &SessionController::signOut, Qt::QueuedConnection);
+    } else if (m_shownView != View::Workspace && m_workspace) {
+        std::exchange(m_workspace, nullptr)->deleteLater();
+    }
 }
 
 } // namespace zarimok

@@ -10,12 +10,15 @@
 #include <memory>
 #include <optional>
 
+Q_MOC_INCLUDE("WorkspaceController.h")
+
 namespace zarimok {
 
 class ApiClient;
 class ApiFailure;
 class AuthForm;
 class TokenStore;
+class WorkspaceController;
 
 // The session behind the root view: the stored token, the signed-in user and the choice
 // between the loading view, the sign-in screen and the workspace. Every change of the token
@@ -33,6 +36,8 @@ class SessionController : public QObject
     Q_PROPERTY(QString userName READ userName NOTIFY userChanged)
     Q_PROPERTY(QString userEmail READ userEmail NOTIFY userChanged)
     Q_PROPERTY(zarimok::AuthForm *authForm READ authForm CONSTANT)
+    // The signed-in user's workspace; null outside the workspace view.
+    Q_PROPERTY(zarimok::WorkspaceController *workspace READ workspace NOTIFY viewChanged)
     // The stored token could not be checked because the service is out of reach; the check
     // is repeated until the service answers.
     Q_PROPERTY(bool serviceUnreachable READ serviceUnreachable NOTIFY serviceUnreachableChanged)
@@ -59,6 +64,7 @@ public:
     QString userName() const { return m_user ? m_user->username : QString(); }
     QString userEmail() const { return m_user ? m_user->email : QString(); }
     AuthForm *authForm() const { return m_authForm; }
+    WorkspaceController *workspace() const { return m_workspace; }
     bool serviceUnreachable() const { return m_serviceUnreachable; }
 
     // For the workspace: the session it runs under. The token is a secret: never log it.
@@ -88,10 +94,12 @@ private:
     void setUser(const std::optional<User> &user);
     void setLoading(bool loading);
     void updateView();
+    void syncWorkspace();
 
     ApiClient *m_api = nullptr;
     TokenStore *m_store = nullptr;
     AuthForm *m_authForm = nullptr;
+    WorkspaceController *m_workspace = nullptr;
     bool m_started = false;
     bool m_tokenRead = false;
     bool m_loading = false;

@@ -1,0 +1,146 @@
+#include "LoadedCommunity.h"
+
+#include "MemberListModel.h"
+#include "RoomListModel.h"
+#include "VoiceRosters.h"
+
+namespace zarimok {
+
+LoadedCommunity::LoadedCommunity(VoiceRosters *rosters, OnlineCheck isOnline, QObject *parent)
+    : QObject(parent)
+    , m_rosters(rosters)
+    , m_isOnline(std::move(isOnline))
+    , m_textRooms(
+          new RoomListModel([rosters](const QString &id) { return rosters->roster(id); }, this))
+    , m_voiceRooms(
+          new RoomListModel([rosters](const QString &id) { return rosters->roster(id); }, this))
+    , m_onlineMembers(new MemberListModel(this))
+    , m_offlineMembers(new MemberListModel(this))
+{
+}
+
+const Room *LoadedCommunity::room(const QString &roomId) const
+{
+    if (!m_detail || roomId.isEmpty())
+        return nullptr;
+    for (const Room &room : m_detail->rooms) {
+        if (room.id == roomId)
+            return &room;
+    }
+    return nullptr;
+}
+
+const Member *LoadedCommunity::member(const QString &memberId) const
+{
+    if (!m_detail)
+        return nullptr;
+    for (const Member &member : m_detail->members) {
+        if (member.id == memberId)
+            return &member;
+    }
+    return nullptr;
+}
+
+QString LoadedCommunity::firstRoomId() const
+{
+    return m_detail && !m_detail->rooms.isEmpty() ? m_detail->rooms.first().id : QString();
+}
+
+void LoadedCommunity::set(const ChannelDetail &detail)
+{
+    m_detail = detail;
+    refreshRooms();
+    refreshMembers();
+}
+
+void LoadedCommunity::clear()
+{
+    m_detail.reset();
+    refreshRooms();
+    refreshMembers();
+}
+
+bool LoadedCommunity::addRoom(const Room &room)
+{
+    if (!m_detail || this->room(room.id))
+        return false;
+    m_detail->rooms.append(room);
+    refreshRooms();
+    return true;
+}
+
+void LoadedCommunity::removeRoom(const QString &roomId)
+{
+    if (!m_detail)
+        return;
+    m_detail->rooms.removeIf([&roomId](const Room &room) { return room.id == roomId; });
+    refreshRooms();
+}
+
+void LoadedCommunity::bumpUnread(const QString &roomId)
+{
+    if (const Room *listed = room(roomId)) {
+        Room bumped = *listed;
+        ++bumped.unreadCount;
+        replaceRoom(bumped);
+    }
+}
+
+void LoadedCommunity::clearUnread(const QString &roomId)
+{
+    if (const Room *listed = room(roomId); listed && listed->unreadCount > 0) {
+        Room cleared = *listed;
+        cleared.unreadCount = 0;
+        replaceRoom(cleared);
+    }
+}
+
+void LoadedCommunity::replaceMember(const Member &member)
+{
+    if (!m_detail)
+        return;
+    for (Member &listed : m_detail->members) {
+        if (listed.id == member.id)
+            listed = member;
+    }
+    refreshMembers();
+}
+
+void LoadedCommunity::replaceRoom(const Room &room)
+{
+    for (Room &listed : m_detail->rooms) {
+        if (listed.id == room.id)
+            listed = room;
+    }
+    RoomListModel *model = room.isVoice() ? m_voiceRooms : m_textRooms;
+    if (const qsizetype row = model->indexOf(room.id); row >= 0)
+        model->replaceAt(row, room);
+}
+
+void LoadedCommunity::refreshRooms()
+{
+    QList<Room> text;
+    QList<Room> voice;
+    if (m_detail) {
+        for (const Room &room : std::as_const(m_detail->rooms))
+            (room.isVoice() ? voice : text).append(room);
+    }
+    m_textRooms->replaceAll(text);
+    m_voiceRooms->replaceAll(voice);
+}
+
+void LoadedCommunity::refreshMembers()
+{
+    QList<MemberRow> online;
+    QList<MemberRow> offline;
+    if (m_detail) {
+        for (const Member &member : std::as_const(m_detail->members)) {
+            const MemberRow row{member, m_rosters->contains(member.id)};
+            (m_isOnline(member.id) ? online : offline).append(row);
+        }
+    }
+    m_onlineMembers->replaceAll(online);
+    m_offlineMembers->replaceAll(offline);
+}
+
+} // namespace zarimok

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Records.h"
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+namespace zarimok {
+
+class MemberListModel;
+class RoomListModel;
+class VoiceRosters;
+
+// The loaded detail of the selected community and the models the views draw from it: text
+// rooms, voice rooms, online and offline members. Records are replaced whole; every change
+// reaches the models as the rows it touches.
+class LoadedCommunity : public QObject
+{
+    Q_OBJECT
+
+public:
+    using OnlineCheck = std::function<bool(const QString &userId)>;
+
+    // `rosters` tells who is in voice; `isOnline` who is online. Both outlive this object.
+    LoadedCommunity(VoiceRosters *rosters, OnlineCheck isOnline, QObject *parent = nullptr);
+
+    const std::optional<ChannelDetail> &detail() const { return m_detail; }
+    RoomListModel *textRooms() const { return m_textRooms; }
+    RoomListModel *voiceRooms() const { return m_voiceRooms; }
+    MemberListModel *onlineMembers() const { return m_onlineMembers; }
+    MemberListModel *offlineMembers() const { return m_offlineMembers; }
+
+    const Room *room(const QString &roomId) const;
+    const Member *member(const QString &memberId) const;
+    QString firstRoomId() const;
+
+    void set(const ChannelDetail &detail);
+    void clear();
+    // Appends the room unless one with its id is listed; false when nothing changed.
+    bool addRoom(const Room &room);
+    void removeRoom(const QString &roomId);
+    void bumpUnread(const QString &roomId);
+    void clearUnread(const QString &roomId);
+    // Replaces the member with the same id.
+    void replaceMember(const Member &member);
+    // Presence or voice rosters changed: members move between the online and offline lists.
+    void refreshMembers();
+
+private:
+    void replaceRoom(const Room &room);
+    void refreshRooms();
+
+    VoiceRosters *m_rosters;
+    OnlineCheck m_isOnline;
+    std::optional<ChannelDetail> m_detail;
+    RoomListModel *m_textRooms;
+    RoomListModel *m_voiceRooms;
+    MemberListModel *m_onlineMembers;
+    MemberListModel *m_offlineMembers;
+};
+
+} // namespace zarimok
