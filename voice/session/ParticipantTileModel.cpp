@@ -39,7 +39,7 @@ QVariant ParticipantTileModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ParticipantTileModel::roleNames() const
 {
-    return {{IdRole, "id"},
+    return {{IdRole, "tileId"},
             {NameRole, "name"},
             {VideoTrackRole, "videoTrack"},
             {ScreenTrackRole, "screenTrack"},

@@ -19,7 +19,7 @@ class ParticipantTileModel : public QAbstractListModel
 
 public:
     enum Role {
-        IdRole = Qt::UserRole + 1, // string: the identity
+        IdRole = Qt::UserRole + 1, // string: the identity ("tileId" in QML, where "id" is taken)
         NameRole,                  // string
         VideoTrackRole,            // VideoFrameSource or null
         ScreenTrackRole,           // VideoFrameSource or null
