@@ -43,6 +43,8 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    // A track object that goes away leaves a null in its tile: the views must hear of it.
+    void trackDestroyed();
     int rowOf(const QString &id, int from) const;
 
     QList<ParticipantTile> m_tiles;

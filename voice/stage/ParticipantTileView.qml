@@ -20,6 +20,8 @@ Item {
     property bool speaking: false
     property real voiceVolume: 1
     property real shareVolume: 1
+    // The lone last tile of a three-tile grid; the grid centres it.
+    property bool centerLast: false
 
     readonly property bool sharing: screenTrack !== null
 
@@ -30,6 +32,7 @@ Item {
     Accessible.name: name
 
     SpeakingRing {
+        objectName: "speakingRing"
         target: frame
         active: root.speaking && !root.sharing
         radius: 12
@@ -102,11 +105,12 @@ Item {
             }
         }
 
-        MouseArea {
-            id: pointer
+        HoverHandler {
+            id: tileHover
+        }
 
+        MouseArea {
             anchors.fill: parent
-            hoverEnabled: true
             acceptedButtons: Qt.LeftButton
             cursorShape: root.sharing ? Qt.PointingHandCursor : Qt.ArrowCursor
             onDoubleClicked: {
@@ -183,16 +187,12 @@ Item {
             x: 12
             width: parent.width - 24
             y: parent.height - 44 - height
-            opacity: pointer.containsMouse || panelHover.hovered ? 1 : 0
+            opacity: tileHover.hovered ? 1 : 0
             tileId: root.tileId
             voiceVolume: root.voiceVolume
             shareVolume: root.shareVolume
             showShareVolume: root.sharing && root.hasScreenAudio
             onVolumeMoved: (key, level) => root.volumeMoved(key, level)
-
-            HoverHandler {
-                id: panelHover
-            }
 
             Behavior on opacity {
                 ThemeNumberAnimation {}

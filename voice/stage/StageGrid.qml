@@ -20,18 +20,18 @@ Item {
 
         delegate: ParticipantTileView {
             required property int index
-            required property string tileId
-            required property string name
-            required property var videoTrack
-            required property var screenTrack
-            required property bool hasScreenAudio
-            required property bool local
-            required property bool micOn
-            required property bool deafened
-            required property bool speaking
-            required property real voiceVolume
-            required property real shareVolume
-            required property bool centerLast
+            required tileId
+            required name
+            required videoTrack
+            required screenTrack
+            required hasScreenAudio
+            required local
+            required micOn
+            required deafened
+            required speaking
+            required voiceVolume
+            required shareVolume
+            required centerLast
 
             objectName: "tile-" + tileId
             x: centerLast ? (root.width - root.cellWidth) / 2

@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Zarimok.Ui
+import Zarimok.Voice
 
-// A menu over one control-bar button, centred on it with its lower edge 8 px above the
-// button. A press anywhere outside the button and the menu closes it and then acts as usual.
+// A menu over one control-bar button (its parent), centred on it with its lower edge 8 px
+// above the button. A press anywhere outside the button and the menu closes it and then
+// acts as usual.
 T.Popup {
     id: root
 
@@ -14,7 +16,14 @@ T.Popup {
     x: parent ? (parent.width - width) / 2 : 0
     y: -height - 8
     padding: 8
-    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside | T.Popup.CloseOnPressOutsideParent
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    closePolicy: T.Popup.CloseOnEscape
+
+    PressOutsideWatcher {
+        active: root.visible
+        items: [root.parent, root.background]
+        onPressedOutside: root.close()
+    }
 
     background: Item {
         BoxShadow {

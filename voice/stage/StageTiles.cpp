@@ -40,18 +40,14 @@ QVariant StageTiles::data(const QModelIndex &index, int role) const
     if (!m_session || !index.isValid())
         return {};
     const QString id = index.data(ParticipantTileModel::IdRole).toString();
-    const auto level = [this](const QString &key) {
-        const QVariant stored = m_session->volumes().value(key);
-        return stored.typeId() == QMetaType::Double ? stored.toDouble() : 1.0;
-    };
     switch (role) {
     case SpeakingRole:
         return m_session->speaking().contains(id)
                && index.data(ParticipantTileModel::MicOnRole).toBool();
     case VoiceVolumeRole:
-        return level(id);
+        return m_session->level(id);
     case ShareVolumeRole:
-        return level(shareVolumeKey(id));
+        return m_session->level(shareVolumeKey(id));
     case CenterLastRole:
         return m_grid.centerLast && index.row() == rowCount() - 1;
     }

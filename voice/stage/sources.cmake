@@ -1,7 +1,8 @@
 list(APPEND VOICE_SOURCES
     stage/StageGridLayout.h stage/StageGridLayout.cpp
     stage/StageTiles.h stage/StageTiles.cpp
-    stage/VideoFeed.h stage/VideoFeed.cpp)
+    stage/VideoFeed.h stage/VideoFeed.cpp
+    stage/PressOutsideWatcher.h stage/PressOutsideWatcher.cpp)
 list(APPEND VOICE_QML_FILES
     stage/VoiceStage.qml
     stage/StageGrid.qml
