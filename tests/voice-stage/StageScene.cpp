@@ -135,6 +135,8 @@ void StageScene::doubleClick(QQuickItem *item)
 
 void StageScene::hover(QQuickItem *item)
 {
+    // Let the scene settle first: hover is worked out against the items as they are drawn.
+    QTest::qWait(100);
     QTest::mouseMove(m_view.get(), centreOf(item));
 }
 

@@ -66,11 +66,13 @@ void TestVideoSurface::fitRules()
     track.push(testPatternFrame(QSize(1920, 1080)));
 
     const auto contentRect = [&] { return view->rootObject()->property("contentRect").toRectF(); };
-    QTRY_VERIFY2(qAbs(contentRect().width() - picture.width()) < 0.5,
-                 qPrintable(u"%1 x %2"_s.arg(contentRect().width()).arg(contentRect().height())));
-    QVERIFY(qAbs(contentRect().height() - picture.height()) < 0.5);
-    QVERIFY(qAbs(contentRect().x() - picture.x()) < 0.5);
-    QVERIFY(qAbs(contentRect().y() - picture.y()) < 0.5);
+    const auto near = [](QRectF a, QRectF b) {
+        return qAbs(a.x() - b.x()) < 0.5 && qAbs(a.y() - b.y()) < 0.5
+               && qAbs(a.width() - b.width()) < 0.5 && qAbs(a.height() - b.height()) < 0.5;
+    };
+    QTRY_VERIFY2(near(contentRect(), picture),
+                 qPrintable(u"%1,%2 %3 x %4"_s.arg(contentRect().x()).arg(contentRect().y())
+                                .arg(contentRect().width()).arg(contentRect().height())));
 }
 
 void TestVideoSurface::attachedOnlyWhileShown()
