@@ -17,8 +17,19 @@ ListView {
     // Whether new content pulls the view to the bottom.
     property bool stick: true
     readonly property real distanceFromBottom: contentHeight + originY - contentY - height
+    // Set from the moment the messages start to change until the view has followed them:
+    // the view's own adjustments meanwhile are no scroll by the reader.
+    property bool contentChanging: false
+
+    function contentWillChange() {
+        if (root.contentChanging)
+            return;
+        root.contentChanging = true;
+        Qt.callLater(root.followIfStuck);
+    }
 
     function followIfStuck() {
+        root.contentChanging = false;
         if (root.stick)
             root.positionViewAtEnd();
     }
@@ -47,20 +58,32 @@ ListView {
 
     onScrollKeyChanged: {
         root.stick = true;
-        Qt.callLater(root.followIfStuck);
+        root.contentWillChange();
     }
-    onCountChanged: Qt.callLater(root.followIfStuck)
-    onHeightChanged: Qt.callLater(root.followIfStuck)
-    onContentYChanged: root.stick = root.distanceFromBottom < 96
+    onContentYChanged: {
+        if (!root.contentChanging)
+            root.stick = root.distanceFromBottom < 96;
+    }
+    // Items settle their height after they appear (wrapped text).
+    onContentHeightChanged: {
+        if (root.stick && !root.moving)
+            root.contentWillChange();
+    }
+    onHeightChanged: root.contentWillChange()
     Component.onCompleted: root.positionViewAtEnd()
 
     Connections {
-        // A reload with as many messages as before changes no count.
         target: root.messages
         ignoreUnknownSignals: true
 
-        function onModelReset() {
-            Qt.callLater(root.followIfStuck);
+        function onRowsAboutToBeInserted() {
+            root.contentWillChange();
+        }
+        function onRowsAboutToBeRemoved() {
+            root.contentWillChange();
+        }
+        function onModelAboutToBeReset() {
+            root.contentWillChange();
         }
     }
 }

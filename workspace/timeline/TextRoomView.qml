@@ -29,7 +29,7 @@ ColumnLayout {
         scrollKey: root.roomId === "" ? "text" : root.roomId
         messages: root.messages
         header: WelcomeBlock {
-            width: ListView.view ? ListView.view.width : 0
+            width: root.width
             roomName: root.shownRoomName
         }
     }

@@ -99,7 +99,7 @@ Rectangle {
                                 width: parent.width
                                 roomId: voiceRoom.roomId
                                 roster: voiceRoom.roster
-                                tiles: root.voiceLive ? root.voice.tiles : []
+                                tiles: root.voiceLive ? root.voice.tiles : null
                                 speakingIds: root.voiceLive ? root.voice.speaking : []
                                 sessionRoomId: root.sessionRoomId
                             }

@@ -1,19 +1,35 @@
 #include "VoiceFlags.h"
 
+#include <QAbstractItemModel>
+
 namespace zarimok {
 
-RosterFlags rosterFlags(const QVariantList &tiles, const QStringList &speakingIds,
+namespace {
+
+int roleNamed(const QAbstractItemModel &model, const QByteArray &name)
+{
+    return model.roleNames().key(name, -1);
+}
+
+} // namespace
+
+RosterFlags rosterFlags(const QAbstractItemModel *tiles, const QStringList &speakingIds,
                         const QString &sessionRoomId, const QString &roomId,
                         const QString &userId, bool reportedMicOn, bool reportedDeafened)
 {
     RosterFlags flags{reportedMicOn, reportedDeafened, false};
-    for (const QVariant &value : tiles) {
-        const QVariantMap tile = value.toMap();
-        if (tile.value(QStringLiteral("id")).toString() != userId)
-            continue;
-        flags.micOn = tile.value(QStringLiteral("micOn"), true).toBool();
-        flags.deafened = tile.value(QStringLiteral("deafened"), false).toBool();
-        break;
+    if (tiles) {
+        const int idRole = roleNamed(*tiles, "id");
+        const int micRole = roleNamed(*tiles, "micOn");
+        const int deafRole = roleNamed(*tiles, "deafened");
+        for (int row = 0; row < tiles->rowCount(); ++row) {
+            const QModelIndex index = tiles->index(row, 0);
+            if (tiles->data(index, idRole).toString() != userId)
+                continue;
+            flags.micOn = tiles->data(index, micRole).toBool();
+            flags.deafened = tiles->data(index, deafRole).toBool();
+            break;
+        }
     }
     flags.speaking = !sessionRoomId.isEmpty() && sessionRoomId == roomId
                      && speakingIds.contains(userId) && flags.micOn;
@@ -25,7 +41,7 @@ VoiceFlags::VoiceFlags(QObject *parent)
 {
 }
 
-QVariantMap VoiceFlags::effective(const QVariantList &tiles, const QStringList &speakingIds,
+QVariantMap VoiceFlags::effective(QAbstractItemModel *tiles, const QStringList &speakingIds,
                                   const QString &sessionRoomId, const QString &roomId,
                                   const QString &userId, bool reportedMicOn,
                                   bool reportedDeafened) const

@@ -11,15 +11,37 @@ Column {
     required property string roomId
     // The room's VoiceRosterModel (roles `userId`, `username`, `micOn`, `deafened`).
     required property var roster
-    // From the voice session: its tiles, who speaks, and the room it is in ("" when none).
+    // From the voice session: its tile model (null without a session), who speaks, and the
+    // room it is in ("" when none).
     required property var tiles
     required property var speakingIds
     required property string sessionRoomId
+
+    // Bumped whenever a tile changes, so that the entries read the tiles again.
+    property int tilesRevision: 0
 
     leftPadding: 32
     topPadding: visible ? 4 : 0
     spacing: 4
     visible: repeater.count > 0
+
+    Connections {
+        target: root.tiles
+        ignoreUnknownSignals: true
+
+        function onDataChanged() {
+            root.tilesRevision++;
+        }
+        function onRowsInserted() {
+            root.tilesRevision++;
+        }
+        function onRowsRemoved() {
+            root.tilesRevision++;
+        }
+        function onModelReset() {
+            root.tilesRevision++;
+        }
+    }
 
     Repeater {
         id: repeater
@@ -27,16 +49,15 @@ Column {
         model: root.roster
 
         delegate: VoiceRosterEntry {
-            id: entry
-
             required property string userId
             required property bool micOn
             required property bool deafened
 
-            readonly property var flags: VoiceFlags.effective(root.tiles, root.speakingIds,
-                                                              root.sessionRoomId, root.roomId,
-                                                              userId, micOn, deafened)
+            readonly property var flags: root.tilesRevision,
+                VoiceFlags.effective(root.tiles, root.speakingIds, root.sessionRoomId,
+                                     root.roomId, userId, micOn, deafened)
 
+            objectName: "rosterEntry"
             width: root.width - root.leftPadding
             effectiveMicOn: flags.micOn
             effectiveDeafened: flags.deafened
