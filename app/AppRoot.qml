@@ -37,7 +37,9 @@ Item {
 
     Component {
         id: loadingView
-        AppLoadingView {}
+        AppLoadingView {
+            serviceUnreachable: root.session.serviceUnreachable
+        }
     }
 
     Component {

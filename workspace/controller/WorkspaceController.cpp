@@ -2,8 +2,10 @@
 
 #include "ApiClient.h"
 #include "GatewayClient.h"
+#include "cues/Cues.h"
 #include "VoiceRosters.h"
 #include "WorkspaceLogging.h"
+#include "session/VoiceSession.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -26,7 +28,18 @@ QString textKind() { return QStringLiteral("TEXT"); }
 
 bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
 
-qint64 wallClockMs() { return QDateTime::currentMSecsSinceEpoch(); }
+WorkspaceController::Options withDefaults(WorkspaceController::Options options)
+{
+    if (!options.clock)
+        options.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    if (!options.mediaRooms)
+        options.mediaRooms = defaultMediaRoomFactory();
+    if (!options.playJoinCue)
+        options.playJoinCue = [] { playJoinCue(); };
+    if (!options.playMemeClip)
+        options.playMemeClip = [](const QString &clipId) { playMemeClip(clipId); };
+    return options;
+}
 
 } // namespace
 
@@ -40,7 +53,7 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
                                          Options options, QObject *parent)
     : QObject(parent)
     , m_api(api)
-    , m_options{options.clock ? std::move(options.clock) : std::function<qint64()>(wallClockMs)}
+    , m_options(withDefaults(std::move(options)))
     , m_user(std::move(user))
     , m_token(std::move(token))
     , m_railEntries(new ChannelListModel(this))
@@ -53,65 +66,39 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     , m_offlineMembers(new MemberListModel(this))
     , m_messages(new MessageListModel(this))
     , m_dmMessages(new MessageListModel(this))
+    , m_voice(new VoiceSession(m_api, m_token, m_options.mediaRooms, this))
 {
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setInterval(typingLineMs);
     connect(&m_typingTimer, &QTimer::timeout, this, [this] { setTypingUser({}, {}); });
     connect(m_rosters, &VoiceRosters::membershipChanged, this,
             &WorkspaceController::syncMemberModels);
+    connect(m_voice, &VoiceSession::sessionChanged, this,
+            &WorkspaceController::onVoiceSessionChanged);
+    connect(m_voice, &VoiceSession::micOnChanged, this, &WorkspaceController::announceVoiceState);
+    connect(m_voice, &VoiceSession::deafenedChanged, this,
+            &WorkspaceController::announceVoiceState);
+    connect(m_voice, &VoiceSession::errorChanged, this, &WorkspaceController::errorChanged);
 
     qCInfo(lcWorkspace) << "Workspace opened for user" << m_user.id;
-    openGateway();
+    GatewayClient::Options gatewayOptions;
+    gatewayOptions.origin = m_api->origin();
+    m_gateway = new GatewayClient(m_token, gatewayHandlers(), std::move(gatewayOptions), this);
     loadChannels();
 }
 
 WorkspaceController::~WorkspaceController()
 {
-    closeGateway();
+    // Sign-out ends the gateway connection without a VOICE_LEAVE, and the voice session tears
+    // itself down without a leave cue.
+    m_gateway->close();
     m_typingTimer.stop();
-}
-
-void WorkspaceController::setSession(const User &user, const QString &token)
-{
-    const bool tokenChanged = token != m_token;
-    if (!tokenChanged && user.id == m_user.id) {
-        m_user = user;
-        Q_EMIT userChanged();
-        return;
-    }
-    const bool userIdChanged = user.id != m_user.id;
-    m_user = user;
-    m_token = token;
-    ++m_session;
-    closeGateway();
-    m_typingTimer.stop();
-    openGateway();
-    if (userIdChanged)
-        Q_EMIT userChanged();
-    if (tokenChanged) {
-        loadChannels();
-        loadDetail();
-        loadMessagesWhenTriggered();
-    }
+    disconnect(m_voice, nullptr, this, nullptr);
+    delete m_voice;
+    delete m_gateway;
 }
 
 // ---- Gateway ---------------------------------------------------------------------------------
-
-void WorkspaceController::openGateway()
-{
-    GatewayClient::Options options;
-    options.origin = m_api->origin();
-    m_readyCount = 0;
-    m_gateway = new GatewayClient(m_token, gatewayHandlers(), std::move(options), this);
-}
-
-void WorkspaceController::closeGateway()
-{
-    if (!m_gateway)
-        return;
-    m_gateway->close();
-    delete m_gateway.data();
-}
 
 // Every callback reads the controller's state when the event arrives, never a copy taken when
 // the connection opened.
@@ -191,12 +178,17 @@ void WorkspaceController::onPresence(const QString &userId, bool online)
 
 void WorkspaceController::onVoiceJoin(const VoiceState &state)
 {
+    if (!isOwnId(state.userId) && !state.channelId.isEmpty()
+        && state.channelId == connectedVoiceRoomId())
+        m_options.playJoinCue();
     m_rosters->join(state);
 }
 
+// The clip plays when the service sends the meme back, for the sender too.
 void WorkspaceController::onVoiceMeme(const QString &clipId)
 {
-    Q_UNUSED(clipId);
+    if (m_voice->session() && !m_voice->deafened())
+        m_options.playMemeClip(clipId);
 }
 
 void WorkspaceController::onRoomCreate(const QString &communityId, const Room &room)
@@ -235,10 +227,9 @@ void WorkspaceController::catchUpAfterReconnect()
     if (m_selectedChannelId.isEmpty())
         return;
     const QString channelId = m_selectedChannelId;
-    const quint64 session = m_session;
     m_api->getChannel(m_token, channelId, this,
-                      [this, channelId, session](const ApiResult<ChannelDetail> &reply) {
-                          if (!isCurrent(session) || channelId != m_selectedChannelId)
+                      [this, channelId](const ApiResult<ChannelDetail> &reply) {
+                          if (channelId != m_selectedChannelId)
                               return;
                           if (!reply) {
                               setError(errorText(reply.failure()));
@@ -254,10 +245,9 @@ void WorkspaceController::catchUpAfterReconnect()
 
 void WorkspaceController::mergeRoomMessages(const QString &roomId)
 {
-    const quint64 session = m_session;
     m_api->listMessages(
-        m_token, roomId, this, [this, roomId, session](const ApiResult<QList<Message>> &reply) {
-            if (!isCurrent(session) || roomId != m_selectedRoomId)
+        m_token, roomId, this, [this, roomId](const ApiResult<QList<Message>> &reply) {
+            if (roomId != m_selectedRoomId)
                 return;
             if (!reply) {
                 setError(errorText(reply.failure()));
@@ -284,10 +274,9 @@ void WorkspaceController::mergeRoomMessages(const QString &roomId)
 
 void WorkspaceController::mergeDmMessages(const QString &conversationId)
 {
-    const quint64 session = m_session;
     m_api->listDmMessages(m_token, conversationId, this,
-                          [this, conversationId, session](const ApiResult<QList<Message>> &reply) {
-                              if (!isCurrent(session) || !m_activeDm
+                          [this, conversationId](const ApiResult<QList<Message>> &reply) {
+                              if (!m_activeDm
                                   || m_activeDm->id != conversationId)
                                   return;
                               if (!reply) {
@@ -303,11 +292,8 @@ void WorkspaceController::mergeDmMessages(const QString &conversationId)
 
 void WorkspaceController::loadChannels()
 {
-    const quint64 session = m_session;
     m_api->listChannels(m_token, this,
-                        [this, session](const ApiResult<QList<ChannelSummary>> &reply) {
-                            if (!isCurrent(session))
-                                return;
+                        [this](const ApiResult<QList<ChannelSummary>> &reply) {
                             if (reply) {
                                 setChannels(reply.value());
                                 if (m_selectedChannelId.isEmpty() && !reply.value().isEmpty())
@@ -328,12 +314,11 @@ void WorkspaceController::loadDetail()
         return;
     }
     const QString channelId = m_selectedChannelId;
-    const quint64 session = m_session;
     m_api->getChannel(m_token, channelId, this,
-                      [this, channelId, session](const ApiResult<ChannelDetail> &reply) {
+                      [this, channelId](const ApiResult<ChannelDetail> &reply) {
                           // A community that is no longer selected: its rooms would show under
                           // the newer one's name.
-                          if (!isCurrent(session) || channelId != m_selectedChannelId)
+                          if (channelId != m_selectedChannelId)
                               return;
                           if (!reply) {
                               setError(errorText(reply.failure()));
@@ -347,7 +332,7 @@ void WorkspaceController::loadDetail()
 void WorkspaceController::loadMessagesWhenTriggered()
 {
     const Room *room = findRoom(m_selectedRoomId);
-    MessagesTrigger trigger{m_session, m_selectedRoomId,
+    MessagesTrigger trigger{m_selectedRoomId,
                             room ? std::optional<QString>(room->kind) : std::nullopt};
     if (trigger == m_messagesTrigger)
         return;
@@ -360,12 +345,11 @@ void WorkspaceController::loadMessagesWhenTriggered()
     if (!room)
         return;
     const QString roomId = m_selectedRoomId;
-    const quint64 session = m_session;
     m_api->listMessages(m_token, roomId, this,
-                        [this, roomId, session](const ApiResult<QList<Message>> &reply) {
+                        [this, roomId](const ApiResult<QList<Message>> &reply) {
                             // A room that is no longer selected: its messages would show under
                             // the newer room's name.
-                            if (!isCurrent(session) || roomId != m_selectedRoomId)
+                            if (roomId != m_selectedRoomId)
                                 return;
                             if (!reply) {
                                 setError(errorText(reply.failure()));
@@ -378,18 +362,15 @@ void WorkspaceController::loadMessagesWhenTriggered()
 
 void WorkspaceController::reloadChannels(const QString &preferredId, const BusyFinish &finish)
 {
-    const quint64 session = m_session;
     m_api->listChannels(
         m_token, this,
         busyStep<QList<ChannelSummary>>(
-            finish, [this, preferredId, session, finish](const QList<ChannelSummary> &channels) {
-                if (isCurrent(session)) {
-                    setChannels(channels);
-                    if (!preferredId.isEmpty())
-                        setSelectedChannelId(preferredId);
-                    else if (m_selectedChannelId.isEmpty() && !channels.isEmpty())
-                        setSelectedChannelId(channels.first().id);
-                }
+            finish, [this, preferredId, finish](const QList<ChannelSummary> &channels) {
+                setChannels(channels);
+                if (!preferredId.isEmpty())
+                    setSelectedChannelId(preferredId);
+                else if (m_selectedChannelId.isEmpty() && !channels.isEmpty())
+                    setSelectedChannelId(channels.first().id);
                 finish(std::nullopt);
             }));
 }
@@ -465,7 +446,6 @@ void WorkspaceController::submitCreateRoom()
     const QString channelId = m_selectedChannelId;
     const QString name = m_nameDraft;
     const QString kind = m_newRoomKind;
-    const quint64 session = m_session;
     runBusy([=, this](const BusyFinish &finish) {
         m_api->createRoom(
             m_token, channelId, name, kind, this,
@@ -475,7 +455,7 @@ void WorkspaceController::submitCreateRoom()
                 m_api->getChannel(
                     m_token, channelId, this,
                     busyStep<ChannelDetail>(finish, [=, this](const ChannelDetail &detail) {
-                        if (isCurrent(session) && channelId == m_selectedChannelId) {
+                        if (channelId == m_selectedChannelId) {
                             setDetail(detail);
                             setSelectedRoomId(created.id);
                         }
@@ -534,7 +514,6 @@ void WorkspaceController::answerDeleteConfirmation(bool confirmed)
     // since, nothing is deleted.
     if (!confirmed || channelId.isEmpty() || channelId != m_selectedChannelId || !isOwner())
         return;
-    const quint64 session = m_session;
     runBusy([=, this](const BusyFinish &finish) {
         m_api->deleteChannel(
             m_token, channelId, this, busyStep<Ack>(finish, [=, this](const Ack &) {
@@ -542,11 +521,9 @@ void WorkspaceController::answerDeleteConfirmation(bool confirmed)
                     m_token, this,
                     busyStep<QList<ChannelSummary>>(
                         finish, [=, this](const QList<ChannelSummary> &channels) {
-                            if (isCurrent(session)) {
-                                setChannels(channels);
-                                setSelectedChannelId(channels.isEmpty() ? QString()
-                                                                        : channels.first().id);
-                            }
+                            setChannels(channels);
+                            setSelectedChannelId(channels.isEmpty() ? QString()
+                                                                    : channels.first().id);
                             finish(std::nullopt);
                         }));
             }));
@@ -558,14 +535,13 @@ void WorkspaceController::removeRoom(const QString &roomId)
     if (m_selectedChannelId.isEmpty() || !canManage())
         return;
     const QString channelId = m_selectedChannelId;
-    const quint64 session = m_session;
     runBusy([=, this](const BusyFinish &finish) {
         m_api->deleteRoom(
             m_token, channelId, roomId, this, busyStep<Ack>(finish, [=, this](const Ack &) {
                 m_api->getChannel(
                     m_token, channelId, this,
                     busyStep<ChannelDetail>(finish, [=, this](const ChannelDetail &detail) {
-                        if (isCurrent(session) && channelId == m_selectedChannelId) {
+                        if (channelId == m_selectedChannelId) {
                             setDetail(detail);
                             if (m_selectedRoomId == roomId)
                                 setSelectedRoomId(detail.rooms.isEmpty() ? QString()
@@ -597,11 +573,10 @@ void WorkspaceController::changeMemberRole(const QString &memberId, const QStrin
     if (m_selectedChannelId.isEmpty())
         return;
     const QString channelId = m_selectedChannelId;
-    const quint64 session = m_session;
     runBusy([=, this](const BusyFinish &finish) {
         m_api->setRole(m_token, channelId, memberId, role, this,
                        busyStep<Member>(finish, [=, this](const Member &updated) {
-                           if (isCurrent(session) && m_detail && m_detail->id == channelId) {
+                           if (m_detail && m_detail->id == channelId) {
                                for (Member &member : m_detail->members) {
                                    if (member.id == updated.id)
                                        member = updated;
@@ -618,7 +593,6 @@ void WorkspaceController::changeMemberRole(const QString &memberId, const QStrin
 void WorkspaceController::openDmWith(const QString &memberId)
 {
     closeMemberMenu();
-    const quint64 session = m_session;
     runBusy([=, this](const BusyFinish &finish) {
         m_api->openDm(
             m_token, memberId, this,
@@ -626,10 +600,8 @@ void WorkspaceController::openDmWith(const QString &memberId)
                 m_api->listDmMessages(
                     m_token, conversation.id, this,
                     busyStep<QList<Message>>(finish, [=, this](const QList<Message> &messages) {
-                        if (isCurrent(session)) {
-                            m_dmMessages->replaceAll(messages);
-                            setActiveDm(conversation);
-                        }
+                        m_dmMessages->replaceAll(messages);
+                        setActiveDm(conversation);
                         finish(std::nullopt);
                     }));
             }));
@@ -648,8 +620,7 @@ void WorkspaceController::setRoomDraft(const QString &text)
     if (now - m_lastTypingSentAt < typingNoticeSpacingMs)
         return;
     m_lastTypingSentAt = now;
-    if (m_gateway)
-        m_gateway->typing(m_selectedRoomId);
+    m_gateway->typing(m_selectedRoomId);
 }
 
 void WorkspaceController::sendRoomMessage()
@@ -659,14 +630,13 @@ void WorkspaceController::sendRoomMessage()
     const QString roomId = m_selectedRoomId;
     const QString content = std::exchange(m_draft, QString());
     Q_EMIT draftChanged();
-    if (m_gateway && m_gateway->sendMessage(roomId, content))
+    if (m_gateway->sendMessage(roomId, content))
         return;
-    const quint64 session = m_session;
     runBusy([=, this](const BusyFinish &finish) {
         m_api->sendMessage(m_token, roomId, content, this,
                            busyStep<Message>(finish, [=, this](const Message &sent) {
                                // Shown only where it was sent, not in a room chosen since.
-                               if (isCurrent(session) && roomId == m_selectedRoomId)
+                               if (roomId == m_selectedRoomId)
                                    m_messages->appendUnique(sent);
                                finish(std::nullopt);
                            }));
@@ -688,13 +658,12 @@ void WorkspaceController::sendDmMessage()
     const QString conversationId = m_activeDm->id;
     const QString content = std::exchange(m_dmDraft, QString());
     Q_EMIT dmDraftChanged();
-    if (m_gateway && m_gateway->sendDm(conversationId, content))
+    if (m_gateway->sendDm(conversationId, content))
         return;
-    const quint64 session = m_session;
     runBusy([=, this](const BusyFinish &finish) {
         m_api->sendDm(m_token, conversationId, content, this,
                       busyStep<Message>(finish, [=, this](const Message &sent) {
-                          if (isCurrent(session) && m_activeDm
+                          if (m_activeDm
                               && m_activeDm->id == conversationId)
                               m_dmMessages->appendUnique(sent);
                           finish(std::nullopt);
@@ -704,38 +673,74 @@ void WorkspaceController::sendDmMessage()
 
 void WorkspaceController::joinVoiceRoom(const QString &roomId)
 {
-    Q_UNUSED(roomId);
+    const Room *room = findRoom(roomId);
+    if (!room)
+        return;
+    primeAudioOutput();
+    const VoiceSessionInfo info{roomId, room->name,
+                                m_detail ? m_detail->name : QStringLiteral("Zarimok")};
+    setSelectedRoomId(roomId);
+    setActiveDm(std::nullopt);
+    m_voice->join(info, [this, roomId](const VoiceSession::JoinResult &result) {
+        // A newer join has taken over; it answers for itself.
+        if (result.superseded)
+            return;
+        if (result.error) {
+            setError(*result.error);
+            return;
+        }
+        m_announcedVoiceRoom = roomId;
+        m_gateway->voiceJoin(roomId);
+        announceVoiceState();
+    });
 }
 
-void WorkspaceController::leaveVoiceRoom() {}
-
-void WorkspaceController::toggleMic() {}
-
-void WorkspaceController::toggleDeafen() {}
-
-void WorkspaceController::toggleScreen(const QString &quality)
+void WorkspaceController::leaveVoiceRoom()
 {
-    Q_UNUSED(quality);
+    m_announcedVoiceRoom.clear();
+    m_gateway->voiceLeave();
+    m_voice->leave();
 }
+
+// A session that ends without leaveVoiceRoom (the media server dropped it, or a new join
+// replaced it) leaves the gateway's roster too, so nobody keeps a ghost of this user there.
+void WorkspaceController::onVoiceSessionChanged()
+{
+    Q_EMIT navigationChanged();
+    if (!m_voice->session() && !m_announcedVoiceRoom.isEmpty()) {
+        m_announcedVoiceRoom.clear();
+        m_gateway->voiceLeave();
+        return;
+    }
+    announceVoiceState();
+}
+
+void WorkspaceController::announceVoiceState()
+{
+    const std::optional<VoiceSessionInfo> session = m_voice->session();
+    if (session && session->roomId == m_announcedVoiceRoom)
+        m_gateway->voiceState(m_voice->micOn(), m_voice->deafened());
+}
+
+void WorkspaceController::toggleMic() { m_voice->toggleMic(); }
+void WorkspaceController::toggleDeafen() { m_voice->toggleDeafen(); }
+void WorkspaceController::toggleScreen(const QString &quality) { m_voice->toggleScreen(quality); }
 
 void WorkspaceController::setUserVolume(const QString &key, double level)
 {
-    Q_UNUSED(key);
-    Q_UNUSED(level);
+    m_voice->setUserVolume(key, level);
 }
 
 void WorkspaceController::switchDevice(const QString &kind, const QString &deviceId)
 {
-    Q_UNUSED(kind);
-    Q_UNUSED(deviceId);
+    m_voice->switchDevice(kind, deviceId);
 }
 
-void WorkspaceController::applyMicPrefs() {}
+void WorkspaceController::applyMicPrefs() { m_voice->applyMicPrefs(); }
 
 void WorkspaceController::sendVoiceMeme(const QString &clipId)
 {
-    if (m_gateway)
-        m_gateway->voiceMeme(clipId);
+    m_gateway->voiceMeme(clipId);
 }
 
 void WorkspaceController::logout()
@@ -970,7 +975,7 @@ MemberListModel *WorkspaceController::onlineMembers() const { return m_onlineMem
 MemberListModel *WorkspaceController::offlineMembers() const { return m_offlineMembers; }
 MessageListModel *WorkspaceController::messages() const { return m_messages; }
 MessageListModel *WorkspaceController::dmMessages() const { return m_dmMessages; }
-QObject *WorkspaceController::voice() const { return nullptr; }
+VoiceSession *WorkspaceController::voice() const { return m_voice; }
 
 VoiceRosterModel *WorkspaceController::rosterFor(const QString &roomId) const
 {
@@ -1048,7 +1053,11 @@ QString WorkspaceController::activeDmPeerUsername() const
     return m_activeDm ? m_activeDm->peerUsername : QString();
 }
 
-QString WorkspaceController::connectedVoiceRoomId() const { return {}; }
+QString WorkspaceController::connectedVoiceRoomId() const
+{
+    const std::optional<VoiceSessionInfo> session = m_voice->session();
+    return session ? session->roomId : QString();
+}
 
 bool WorkspaceController::inConnectedVoiceRoom() const
 {
@@ -1080,7 +1089,10 @@ QString WorkspaceController::inviteCode() const { return m_inviteCode.value_or(Q
 bool WorkspaceController::hasInviteCode() const { return m_inviteCode.has_value(); }
 bool WorkspaceController::busy() const { return m_busyRuns > 0; }
 QString WorkspaceController::error() const { return m_error; }
-QString WorkspaceController::errorLine() const { return m_error; }
+QString WorkspaceController::errorLine() const
+{
+    return m_error.isEmpty() ? m_voice->error() : m_error;
+}
 QString WorkspaceController::typingUserId() const { return m_typingUserId; }
 QString WorkspaceController::typingUsername() const { return m_typingUsername; }
 QString WorkspaceController::memberMenuId() const { return m_memberMenu ? m_memberMenu->id : QString(); }

@@ -10,11 +10,12 @@
 #include "VoiceRosterModel.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+Q_MOC_INCLUDE("session/VoiceSession.h")
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,7 +24,9 @@ namespace zarimok {
 
 class ApiClient;
 class GatewayClient;
+class MediaRoomFactory;
 class VoiceRosters;
+class VoiceSession;
 
 // Everything the main screen of a signed-in user shows and does: the communities, the selected
 // community with its rooms and members, the open room's messages, the open direct conversation,
@@ -48,14 +51,14 @@ class WorkspaceController : public QObject
     Q_PROPERTY(zarimok::MessageListModel *messages READ messages CONSTANT)
     Q_PROPERTY(zarimok::MessageListModel *dmMessages READ dmMessages CONSTANT)
 
-    // The voice session this workspace owns (a VoiceSession): the stage, the voice bar and the
-    // settings dialog read its `session`, `tiles`, `speaking`, `volumes`, `micOn`, `deafened`,
-    // `screenOn` and `error`.
-    Q_PROPERTY(QObject *voice READ voice CONSTANT)
+    // The voice session this workspace owns: the stage, the voice bar and the settings dialog
+    // read its `session`, `tiles`, `speaking`, `volumes`, `micOn`, `deafened`, `screenOn` and
+    // `error`.
+    Q_PROPERTY(zarimok::VoiceSession *voice READ voice CONSTANT)
 
     // The signed-in user.
-    Q_PROPERTY(QString userId READ userId NOTIFY userChanged)
-    Q_PROPERTY(QString username READ username NOTIFY userChanged)
+    Q_PROPERTY(QString userId READ userId CONSTANT)
+    Q_PROPERTY(QString username READ username CONSTANT)
 
     // Where the user is. All of these change together with `navigationChanged`.
     Q_PROPERTY(bool channelsLoaded READ channelsLoaded NOTIFY navigationChanged)
@@ -131,20 +134,21 @@ public:
     {
         // Wall-clock milliseconds, for the spacing of typing notices.
         std::function<qint64()> clock;
+        // The media rooms of the voice session; the SDK's when null.
+        std::shared_ptr<MediaRoomFactory> mediaRooms;
+        // The sounds the workspace itself starts; the real cues when empty.
+        std::function<void()> playJoinCue;
+        std::function<void(const QString &clipId)> playMemeClip;
     };
 
     // Opens the gateway on the service client's origin and loads the community list at once.
     // `api` is not owned and must outlive the controller. The token is a secret: it is never
-    // logged and never becomes a property.
+    // logged and never becomes a property. A new user or token gets a new controller.
     WorkspaceController(User user, QString token, ApiClient *api, QObject *parent = nullptr);
     WorkspaceController(User user, QString token, ApiClient *api, Options options,
                         QObject *parent = nullptr);
     // Closes the gateway and tears the voice session down; no VOICE_LEAVE is sent.
     ~WorkspaceController() override;
-
-    // A new token or user: the gateway is opened anew, and a new token loads the community list
-    // again.
-    void setSession(const User &user, const QString &token);
 
     ChannelListModel *railEntries() const;
     RoomListModel *textRooms() const;
@@ -153,7 +157,7 @@ public:
     MemberListModel *offlineMembers() const;
     MessageListModel *messages() const;
     MessageListModel *dmMessages() const;
-    QObject *voice() const;
+    VoiceSession *voice() const;
     // The roster of one voice room, empty when nobody is listed there.
     Q_INVOKABLE zarimok::VoiceRosterModel *rosterFor(const QString &roomId) const;
     // The user always counts as online.
@@ -261,7 +265,6 @@ public:
     Q_INVOKABLE void logout();
 
 Q_SIGNALS:
-    void userChanged();
     void navigationChanged();
     void draftChanged();
     void dmDraftChanged();
@@ -284,15 +287,12 @@ private:
     // What the room message load depends on: it runs again whenever one of these changes.
     struct MessagesTrigger
     {
-        quint64 session = 0;
         QString roomId;
         std::optional<QString> kind;
 
         friend bool operator==(const MessagesTrigger &, const MessagesTrigger &) = default;
     };
 
-    void openGateway();
-    void closeGateway();
     GatewayHandlers gatewayHandlers();
 
     void loadChannels();
@@ -303,7 +303,9 @@ private:
     void mergeRoomMessages(const QString &roomId);
     void mergeDmMessages(const QString &conversationId);
     void runBusy(const std::function<void(const BusyFinish &)> &task);
-    bool isCurrent(quint64 session) const { return session == m_session; }
+
+    void onVoiceSessionChanged();
+    void announceVoiceState();
 
     void onMessage(const Message &message);
     void onTyping(const QString &userId, const QString &username, const QString &roomId);
@@ -341,10 +343,8 @@ private:
 
     ApiClient *const m_api;
     const Options m_options;
-    User m_user;
-    QString m_token;
-    // Marks the current token and user: a reply asked for under an older one changes nothing.
-    quint64 m_session = 1;
+    const User m_user;
+    const QString m_token;
 
     ChannelListModel *const m_railEntries;
     VoiceRosters *const m_rosters;
@@ -354,7 +354,10 @@ private:
     MemberListModel *const m_offlineMembers;
     MessageListModel *const m_messages;
     MessageListModel *const m_dmMessages;
-    QPointer<GatewayClient> m_gateway;
+    GatewayClient *m_gateway = nullptr;
+    VoiceSession *m_voice = nullptr;
+    // The voice room this user is announced in on the gateway; empty when none.
+    QString m_announcedVoiceRoom;
 
     bool m_channelsLoaded = false;
     QString m_selectedChannelId;
