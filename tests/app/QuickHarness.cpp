@@ -10,6 +10,8 @@
 
 Q_IMPORT_QML_PLUGIN(Zarimok_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Zarimok_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Zarimok_WorkspacePlugin)
+Q_IMPORT_QML_PLUGIN(Zarimok_VoicePlugin)
 
 namespace zarimok::test {
 

@@ -4,9 +4,6 @@
 
 #include <QQuickItem>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Zarimok_WorkspacePlugin)
 
 namespace zarimok::test {
 
