@@ -17,3 +17,7 @@ echo "== voice: microphone cue to first sound"
 QT_QPA_PLATFORM=offscreen "$build/bench/voice/bench_voice_cue_latency"
 echo "== voice: first meme clip and join cue, opened on demand and ahead"
 QT_QPA_PLATFORM=offscreen "$build/bench/voice/bench_voice_clip_stall"
+echo "== workspace: scrolling and opening a 10,000-message room, idle CPU (under Xvfb)"
+ZARIMOK_SERVER_BIN="$build/server/zarimok-server" QT_QPA_PLATFORM=xcb \
+    xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
+    "$build/bench/workspace/bench_workspace"
