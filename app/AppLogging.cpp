@@ -1,5 +1,5 @@
 #include "AppLogging.h"
 
-Q_LOGGING_CATEGORY(lcSession, "zarimok.app.session")
-Q_LOGGING_CATEGORY(lcTokenStore, "zarimok.app.tokenstore")
-Q_LOGGING_CATEGORY(lcAuth, "zarimok.app.auth")
+Q_LOGGING_CATEGORY(lcSession, "zarimok.app.session", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcTokenStore, "zarimok.app.tokenstore", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAuth, "zarimok.app.auth", QtInfoMsg)

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Zarimok.App
 import Zarimok.Ui as Ui
 
@@ -45,35 +44,48 @@ Item {
         radius: 12
     }
 
+    // The frost: what lies behind the card, blurred on a copy a quarter of its size (the
+    // blur's look at full size, for a sixteenth of the work), then cut to the card's corners.
     ShaderEffectSource {
         id: behind
-        anchors.fill: parent
         sourceItem: root.scenery
         sourceRect: Qt.rect(root.sceneryOffset.x, root.sceneryOffset.y, root.width, root.height)
+        textureSize: Qt.size(Math.max(1, Math.ceil(root.width / 4)),
+                             Math.max(1, Math.ceil(root.height / 4)))
+        smooth: true
         visible: false
     }
 
-    GaussianBlur {
+    ShaderEffect {
+        id: blurredAcross
+        width: behind.textureSize.width
+        height: behind.textureSize.height
+        visible: false
+        layer.enabled: true
+        layer.smooth: true
+        property variant source: behind
+        property vector2d texelStep: Qt.vector2d(1 / width, 0)
+        fragmentShader: "qrc:/qt/qml/Zarimok/App/shaders/blurpass.frag.qsb"
+    }
+
+    ShaderEffect {
         id: blurred
-        anchors.fill: parent
-        source: behind
-        radius: 24
-        samples: 49
-        deviation: 12
+        width: behind.textureSize.width
+        height: behind.textureSize.height
         visible: false
+        layer.enabled: true
+        layer.smooth: true
+        property variant source: blurredAcross
+        property vector2d texelStep: Qt.vector2d(0, 1 / height)
+        fragmentShader: "qrc:/qt/qml/Zarimok/App/shaders/blurpass.frag.qsb"
     }
 
-    Rectangle {
-        id: cardShape
+    ShaderEffect {
         anchors.fill: parent
-        radius: 12
-        visible: false
-    }
-
-    OpacityMask {
-        anchors.fill: parent
-        source: blurred
-        maskSource: cardShape
+        property variant source: blurred
+        property vector2d itemSize: Qt.vector2d(width, height)
+        property real cornerRadius: 12
+        fragmentShader: "qrc:/qt/qml/Zarimok/App/shaders/roundedfill.frag.qsb"
     }
 
     Rectangle {

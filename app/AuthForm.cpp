@@ -189,8 +189,11 @@ void AuthForm::finishRequest(quint64 generation, const std::optional<AuthResult>
     if (result) {
         qCInfo(lcAuth) << (m_registering ? "Registered" : "Signed in") << "as user"
                        << result->user.id;
-        setSubmitting(false);
-        Q_EMIT authenticated(*result);
+        // The form forgets what was typed, the password above all, before the workspace
+        // takes over: the sign-in screen never comes back filled in.
+        const AuthResult signedIn = *result;
+        reset();
+        Q_EMIT authenticated(signedIn);
         return;
     }
     qCInfo(lcAuth) << "Sign-in failed:" << errorLine;

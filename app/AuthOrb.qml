@@ -1,44 +1,31 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import Zarimok.App
 
 // A softly blurred disc that drifts 18 px up and back over ten seconds. `phase` is how far
-// into its cycle it starts, in milliseconds.
+// into its cycle it starts, in milliseconds. The disc is painted once; the drift only moves
+// it. It stands still while `running` is false.
 Item {
     id: root
 
     required property color tint
     required property real diameter
     property int phase: 0
+    property bool running: true
 
-    // The 40 px Gaussian blur of a disc, drawn directly as its radial profile.
-    readonly property real blur: 40
-    readonly property real reach: root.diameter / 2 + 3 * root.blur
     property real drift: 0
-    // A small disc blurred this much never reaches full strength, even at its centre.
-    readonly property real centreAlpha: 1 - Math.exp(-Math.pow(root.diameter / 2 / root.blur, 2) / 2)
 
     width: root.diameter
     height: root.diameter
     opacity: 0.55
 
-    RadialGradient {
+    SoftDisc {
         x: (root.width - width) / 2
         y: (root.height - height) / 2 - root.drift
-        width: root.reach * 2
-        height: root.reach * 2
-        horizontalRadius: root.reach
-        verticalRadius: root.reach
-        gradient: Gradient {
-            // Positions are (radius + k * blur) / reach for k = -2 .. 3; the colour follows the
-            // normal distribution's tail at k.
-            GradientStop { position: 0.0; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, root.centreAlpha) }
-            GradientStop { position: Math.max(0.01, (root.diameter / 2 - 2 * root.blur) / root.reach); color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, Math.min(root.centreAlpha, 0.977)) }
-            GradientStop { position: Math.max(0.02, (root.diameter / 2 - root.blur) / root.reach); color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, Math.min(root.centreAlpha, 0.841)) }
-            GradientStop { position: (root.diameter / 2) / root.reach; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.5) }
-            GradientStop { position: (root.diameter / 2 + root.blur) / root.reach; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.159) }
-            GradientStop { position: (root.diameter / 2 + 2 * root.blur) / root.reach; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.023) }
-            GradientStop { position: 1.0; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0) }
-        }
+        width: implicitWidth
+        height: implicitHeight
+        tint: root.tint
+        diameter: root.diameter
+        blur: 40
     }
 
     // A linear clock drives the eased up-and-down cycle, so each orb can start mid-way.
@@ -48,6 +35,7 @@ Item {
         to: 1
         duration: 10000
         loops: Animation.Infinite
+        paused: !root.running
     }
 
     AnimationController {

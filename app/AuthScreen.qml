@@ -9,6 +9,10 @@ Item {
     objectName: "authScreen"
 
     required property AuthForm form
+    // Nothing moves while the window is minimized or hidden: no frame is drawn for it.
+    readonly property bool animating: Window.window !== null
+                                      && Window.visibility !== Window.Minimized
+                                      && Window.visibility !== Window.Hidden
 
     clip: true
 
@@ -16,7 +20,7 @@ Item {
         id: scenery
         anchors.fill: parent
 
-        AuthBackdrop {
+        AuthGlows {
             anchors.fill: parent
         }
 
@@ -26,6 +30,7 @@ Item {
             tint: "#7056e3"
             diameter: 280
             phase: 0
+            running: root.animating
         }
 
         AuthOrb {
@@ -34,6 +39,7 @@ Item {
             tint: "#23a559"
             diameter: 220
             phase: 3000
+            running: root.animating
         }
 
         AuthOrb {
@@ -42,13 +48,15 @@ Item {
             tint: "#00a8fc"
             diameter: 160
             phase: 6000
+            running: root.animating
         }
 
-        AuthGrid {
+        AuthGridLines {
             anchors.fill: parent
         }
 
         AuthWave {
+            running: root.animating
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: scenery.height * 0.07

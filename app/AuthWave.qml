@@ -1,8 +1,11 @@
 import QtQuick
 
-// A row of 18 bars rising and falling one after another: decoration only.
+// A row of 18 bars rising and falling one after another: decoration only. The bars stand
+// still while `running` is false.
 Row {
     id: root
+
+    property bool running: true
 
     height: 56
     spacing: 6
@@ -31,6 +34,7 @@ Row {
 
                 SequentialAnimation {
                     running: true
+                    paused: !root.running
                     PauseAnimation { duration: slot.index * 80 }
                     SequentialAnimation {
                         loops: Animation.Infinite

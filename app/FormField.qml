@@ -34,7 +34,6 @@ ColumnLayout {
         id: field
         objectName: root.name + "Field"
         Layout.fillWidth: true
-        required: true
         text: root.value
         Accessible.name: root.label
         onTextEdited: root.edited(text)

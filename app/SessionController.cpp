@@ -3,7 +3,9 @@
 #include "ApiClient.h"
 #include "AppLogging.h"
 #include "AuthForm.h"
+#include "GatewayClient.h"
 #include "TokenStore.h"
+#include "WorkspaceController.h"
 
 namespace zarimok {
 
@@ -17,12 +19,17 @@ SessionController::SessionController(ApiClient *api, TokenStore *store, QObject 
     , m_api(api ? api : new ApiClient(this))
     , m_store(store ? store : new TokenStore(this))
     , m_authForm(new AuthForm(m_api, this))
+    , m_retry(makeRetryTimer())
+    , m_retryDelay(GatewayClient::firstRetryDelay)
 {
     connect(m_authForm, &AuthForm::authenticated, this,
             [this](const AuthResult &result) { onAuthenticated(result.token, result.user); });
 }
 
-SessionController::~SessionController() = default;
+SessionController::~SessionController()
+{
+    delete m_workspace;
+}
 
 SessionController::View SessionController::view() const
 {
@@ -72,7 +79,10 @@ void SessionController::setToken(const QString &token)
 
 void SessionController::validateToken()
 {
+    m_retry->stop();
     if (m_token.isEmpty()) {
+        m_retryDelay = GatewayClient::firstRetryDelay;
+        setServiceUnreachable(false);
         setUser(std::nullopt);
         setLoading(false);
         return;
@@ -85,16 +95,48 @@ void SessionController::validateToken()
         }
         if (reply) {
             qCInfo(lcSession) << "The session of user" << reply.value().id << "is valid.";
+            m_retryDelay = GatewayClient::firstRetryDelay;
+            setServiceUnreachable(false);
             setUser(reply.value());
-        } else {
-            qCInfo(lcSession).noquote() << u"The session was refused or could not be checked (" +
-                                               reply.failure().detail() +
-                                               u"); the stored token is removed.";
-            m_store->clear();
-            setToken(QString());
+            setLoading(false);
+            return;
         }
-        setLoading(false);
+        onValidationFailed(reply.failure());
     });
+}
+
+void SessionController::onValidationFailed(const ApiFailure &failure)
+{
+    const std::optional<ApiError> &answer = failure.apiError();
+    if (answer && (answer->status == 401 || answer->status == 403)) {
+        qCInfo(lcSession).noquote() << u"The service refused the session (" + failure.detail() +
+                                           u"); the stored token is removed.";
+        m_store->clear();
+        setToken(QString());
+        setLoading(false);
+        return;
+    }
+    // Only the service's own refusal ends a session: a network blip, a restarting or
+    // overloaded service must not sign the user out.
+    if (m_user) {
+        qCInfo(lcSession).noquote()
+            << u"The session could not be checked (" + failure.detail() + u"); it is kept.";
+        return;
+    }
+    qCInfo(lcSession).noquote() << u"The session could not be checked (" + failure.detail() +
+                                       u"); trying again in" << m_retryDelay.count() << "ms.";
+    setServiceUnreachable(true);
+    const std::chrono::milliseconds delay = m_retryDelay;
+    m_retryDelay = std::min(m_retryDelay * 2, GatewayClient::maxRetryDelay);
+    m_retry->start(delay, [this] { validateToken(); });
+}
+
+void SessionController::setServiceUnreachable(bool unreachable)
+{
+    if (unreachable == m_serviceUnreachable)
+        return;
+    m_serviceUnreachable = unreachable;
+    Q_EMIT serviceUnreachableChanged();
 }
 
 void SessionController::onAuthenticated(const QString &token, const User &user)
@@ -107,6 +149,15 @@ void SessionController::onAuthenticated(const QString &token, const User &user)
 void SessionController::signOut()
 {
     qCInfo(lcSession) << "Signing out.";
+    // Best effort: the service forgets the token if it can; the user never waits on it, and a
+    // service without the call, or one out of reach, changes nothing here.
+    if (!m_token.isEmpty()) {
+        m_api->logout(m_token, m_api, [](const ApiResult<Ack> &reply) {
+            if (!reply)
+                qCInfo(lcSession).noquote()
+                    << u"The service did not revoke the session: " + reply.failure().detail();
+        });
+    }
     m_store->clear();
     m_authForm->reset();
     setToken(QString());
@@ -135,7 +186,25 @@ void SessionController::updateView()
     if (current == m_shownView)
         return;
     m_shownView = current;
+    syncWorkspace();
     Q_EMIT viewChanged();
+}
+
+// The workspace lives exactly as long as the workspace view: made for the signed-in user,
+// destroyed at sign-out.
+void SessionController::syncWorkspace()
+{
+    if (m_shownView == View::Workspace && !m_workspace) {
+        // A service client of its own, so that the workspace's requests end with it.
+        auto *api = new ApiClient(m_api->origin());
+        m_workspace = new WorkspaceController(*m_user, m_token, api, this);
+        api->setParent(m_workspace);
+        // Queued: the workspace is destroyed by the sign-out it asks for.
+        connect(m_workspace, &WorkspaceController::logoutRequested, this,
+                &SessionController::signOut, Qt::QueuedConnection);
+    } else if (m_shownView != View::Workspace && m_workspace) {
+        std::exchange(m_workspace, nullptr)->deleteLater();
+    }
 }
 
 } // namespace zarimok

@@ -1,17 +1,24 @@
 #pragma once
 
 #include "Records.h"
+#include "RetryTimer.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <memory>
 #include <optional>
+
+Q_MOC_INCLUDE("WorkspaceController.h")
 
 namespace zarimok {
 
 class ApiClient;
+class ApiFailure;
 class AuthForm;
 class TokenStore;
+class WorkspaceController;
 
 // The session behind the root view: the stored token, the signed-in user and the choice
 // between the loading view, the sign-in screen and the workspace. Every change of the token
@@ -29,6 +36,11 @@ class SessionController : public QObject
     Q_PROPERTY(QString userName READ userName NOTIFY userChanged)
     Q_PROPERTY(QString userEmail READ userEmail NOTIFY userChanged)
     Q_PROPERTY(zarimok::AuthForm *authForm READ authForm CONSTANT)
+    // The signed-in user's workspace; null outside the workspace view.
+    Q_PROPERTY(zarimok::WorkspaceController *workspace READ workspace NOTIFY viewChanged)
+    // The stored token could not be checked because the service is out of reach; the check
+    // is repeated until the service answers.
+    Q_PROPERTY(bool serviceUnreachable READ serviceUnreachable NOTIFY serviceUnreachableChanged)
 
 public:
     enum class View {
@@ -52,6 +64,8 @@ public:
     QString userName() const { return m_user ? m_user->username : QString(); }
     QString userEmail() const { return m_user ? m_user->email : QString(); }
     AuthForm *authForm() const { return m_authForm; }
+    WorkspaceController *workspace() const { return m_workspace; }
+    bool serviceUnreachable() const { return m_serviceUnreachable; }
 
     // For the workspace: the session it runs under. The token is a secret: never log it.
     const QString &token() const { return m_token; }
@@ -62,25 +76,30 @@ public:
     Q_INVOKABLE void start();
     // Stores the token of a fresh sign-in and shows the workspace at once.
     void onAuthenticated(const QString &token, const User &user);
-    // Forgets the session: the stored token goes, the sign-in screen returns empty. Nothing
-    // is sent to the service.
+    // Forgets the session: the stored token goes, the sign-in screen returns empty. The
+    // service is asked to revoke the token, without waiting for its answer.
     Q_INVOKABLE void signOut();
 
 Q_SIGNALS:
     void viewChanged();
     void userChanged();
+    void serviceUnreachableChanged();
 
 private:
     void onTokenLoaded(const QString &token);
     void setToken(const QString &token);
     void validateToken();
+    void onValidationFailed(const ApiFailure &failure);
+    void setServiceUnreachable(bool unreachable);
     void setUser(const std::optional<User> &user);
     void setLoading(bool loading);
     void updateView();
+    void syncWorkspace();
 
     ApiClient *m_api = nullptr;
     TokenStore *m_store = nullptr;
     AuthForm *m_authForm = nullptr;
+    WorkspaceController *m_workspace = nullptr;
     bool m_started = false;
     bool m_tokenRead = false;
     bool m_loading = false;
@@ -89,6 +108,11 @@ private:
     // The mark of the current token: bumped whenever it changes.
     quint64 m_tokenGeneration = 0;
     View m_shownView = View::Starting;
+    bool m_serviceUnreachable = false;
+    // The stored token is checked again on the gateway's schedule while the service is out
+    // of reach.
+    std::unique_ptr<RetryTimer> m_retry;
+    std::chrono::milliseconds m_retryDelay;
 };
 
 } // namespace zarimok

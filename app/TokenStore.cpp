@@ -2,6 +2,7 @@
 
 #include "AppLogging.h"
 
+#include <QSettings>
 #include <qt6keychain/keychain.h>
 
 namespace zarimok {
@@ -14,6 +15,28 @@ bool isMissingBackend(QKeychain::Error error)
     // some builds, NoBackendAvailable.
     return error == QKeychain::OtherError || error == QKeychain::NoBackendAvailable ||
            error == QKeychain::NotImplemented;
+}
+
+// A removal that failed is remembered outside the credential storage (only the fact, never
+// the token), so that the next start finishes it before reading anything.
+QString pendingRemovalKey(const QString &service)
+{
+    return u"pendingRemoval/" + service;
+}
+
+bool removalPending(const QString &service)
+{
+    const QSettings settings(QStringLiteral("Zarimok"), QStringLiteral("token-store"));
+    return settings.value(pendingRemovalKey(service)).toBool();
+}
+
+void setRemovalPending(const QString &service, bool pending)
+{
+    QSettings settings(QStringLiteral("Zarimok"), QStringLiteral("token-store"));
+    if (pending)
+        settings.setValue(pendingRemovalKey(service), true);
+    else
+        settings.remove(pendingRemovalKey(service));
 }
 
 } // namespace
@@ -55,6 +78,10 @@ void TokenStore::noteFailure(QKeychain::Job *job, QLatin1StringView operation)
 
 void TokenStore::load()
 {
+    if (removalPending(m_service)) {
+        finishPendingRemoval();
+        return;
+    }
     auto *job = new QKeychain::ReadPasswordJob(m_service, this);
     prepare(job);
     connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *finished) {
@@ -74,6 +101,22 @@ void TokenStore::load()
         Q_EMIT loaded(QString());
     });
     job->start();
+}
+
+void TokenStore::finishPendingRemoval()
+{
+    qCInfo(lcTokenStore) << "Removing the session token that could not be removed last time.";
+    connect(
+        this, &TokenStore::cleared, this,
+        [this](bool removed) {
+            if (!removed)
+                qCWarning(lcTokenStore) << "The session token that was signed out of is still "
+                                           "stored; it is not used.";
+            // A token the user signed out of never signs them in again.
+            Q_EMIT loaded(QString());
+        },
+        Qt::SingleShotConnection);
+    clear();
 }
 
 void TokenStore::save(const QString &token)
@@ -106,6 +149,7 @@ void TokenStore::clear()
             noteFailure(finished, QLatin1StringView("remove"));
             removed = isMissingBackend(error);
         }
+        setRemovalPending(m_service, !removed);
         Q_EMIT cleared(removed);
     });
     job->start();

@@ -27,11 +27,13 @@ public:
     // `service` names the credential collection; tests use their own.
     explicit TokenStore(const QString &service, QObject *parent = nullptr);
 
-    // Reads the stored token; answers with loaded().
+    // Reads the stored token; answers with loaded(). A removal that failed earlier is
+    // finished first, and its token is never read.
     void load();
     // Stores the token; answers with saved().
     void save(const QString &token);
-    // Removes the stored token; answers with cleared().
+    // Removes the stored token; answers with cleared(). A failed removal is tried again by
+    // the next load().
     void clear();
 
     // False once the system turned out to have no usable secret service.
@@ -47,6 +49,7 @@ Q_SIGNALS:
 
 private:
     void prepare(QKeychain::Job *job);
+    void finishPendingRemoval();
     void noteFailure(QKeychain::Job *job, QLatin1StringView operation);
 
     QString m_service;

@@ -28,14 +28,6 @@ HostConfigResult buildHostConfig()
         .minimumSize = QSize(900, 600),
         .content = QUrl(QStringLiteral("qrc:/qt/qml/Zarimok/Host/qml/MainWindow.qml")),
     };
-    config.linkGrant = {
-        .windowLabel = config.window.label,
-        .operations = {QStringLiteral("openLink"), QStringLiteral("revealItem")},
-        .urlPatterns = {QStringLiteral("http://*"), QStringLiteral("https://*"),
-                        QStringLiteral("mailto:*"), QStringLiteral("tel:*")},
-    };
-    config.assetKeys = AssetTable::keys();
-
     for (QStringView key :
          {kLogoAsset, kJoinClipAsset, kKarakopekClipAsset, kZirvedekClipAsset, kSaat2ClipAsset}) {
         if (!AssetTable::contains(key)) {

@@ -2,7 +2,6 @@
 
 #include <QSize>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <variant>
@@ -27,21 +26,11 @@ struct WindowSettings
     QUrl content;
 };
 
-// What the main window may ask of LinkOpener.
-struct LinkGrant
-{
-    QString windowLabel;
-    QStringList operations;
-    QStringList urlPatterns;
-};
-
 // Everything the host decides before the window exists.
 struct HostConfig
 {
     AppIdentity identity;
     WindowSettings window;
-    LinkGrant linkGrant;
-    QStringList assetKeys;
 };
 
 struct HostConfigError

@@ -2,8 +2,8 @@
 
 namespace zarimok {
 
-Q_LOGGING_CATEGORY(lcHost, "zarimok.host")
-Q_LOGGING_CATEGORY(lcHostAssets, "zarimok.host.assets")
-Q_LOGGING_CATEGORY(lcHostLinks, "zarimok.host.links")
+Q_LOGGING_CATEGORY(lcHost, "zarimok.host", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcHostAssets, "zarimok.host.assets", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcHostLinks, "zarimok.host.links", QtInfoMsg)
 
 } // namespace zarimok

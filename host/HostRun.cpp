@@ -101,7 +101,11 @@ int runHost(int &argc, char **argv, const HostHooks &hooks)
 {
     previousMessageHandler = qInstallMessageHandler(hostMessageHandler);
 
-    QGuiApplication app(argc, argv);
+    // The program takes no options, Qt's own (-platform, -style, ...) included: the
+    // application object sees only the program's name.
+    int programArgc = argc > 0 ? 1 : 0;
+    char *programArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    QGuiApplication app(programArgc, programArgv);
 
     HostConfigResult built = buildOnConfigThread(buildHostConfig);
     if (auto *failure = std::get_if<HostConfigError>(&built)) {

@@ -7,11 +7,17 @@ build=${ZARIMOK_BUILD_DIR:-$root/build}
 
 bash "$root/tools/build.sh"
 
-echo "== start-up: exec to first frame, peak memory"
-bash "$root/bench/host/startup.sh" "$build"
+echo "== footprint: first frame, memory and CPU at the sign-in screen beside a bare window"
+bash "$root/bench/host/footprint.sh" "$build"
 echo "== gateway: frame decode and dispatch against a bare JSON parse"
 "$build/bench/gateway/bench_gateway_decode"
 echo "== server: gateway fan-out"
 "$build/bench/server/bench_server_fanout"
 echo "== voice: microphone cue to first sound"
 QT_QPA_PLATFORM=offscreen "$build/bench/voice/bench_voice_cue_latency"
+echo "== voice: first meme clip and join cue, opened on demand and ahead"
+QT_QPA_PLATFORM=offscreen "$build/bench/voice/bench_voice_clip_stall"
+echo "== workspace: scrolling and opening a 10,000-message room, idle CPU (under Xvfb)"
+ZARIMOK_SERVER_BIN="$build/server/zarimok-server" QT_QPA_PLATFORM=xcb \
+    xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
+    "$build/bench/workspace/bench_workspace"

@@ -12,8 +12,6 @@ T.Button {
 
     property string variant: "default"
     property string size: "default"
-    // Forms stretch their submit button over the whole row of a layout.
-    property bool fullWidth: false
 
     readonly property color backgroundColor: {
         switch (root.variant) {
@@ -40,7 +38,6 @@ T.Button {
         }
     }
 
-    Layout.fillWidth: fullWidth
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     opacity: enabled ? 1 : 0.5

@@ -3,6 +3,7 @@
 #include "IconSource.h"
 
 #include <QPainter>
+#include <QQuickWindow>
 #include <QSvgRenderer>
 
 namespace zarimok {
@@ -24,7 +25,10 @@ void IconItem::setName(const QString &name)
         return;
     const bool wasValid = isValid();
     m_name = name;
-    reload();
+    const QByteArray svg = m_name.isEmpty() ? QByteArray() : iconSvg(m_name);
+    m_valid = !svg.isEmpty() && m_renderer->load(svg);
+    m_mask = QImage();
+    update();
     Q_EMIT nameChanged();
     if (wasValid != isValid())
         Q_EMIT validChanged();
@@ -35,7 +39,7 @@ void IconItem::setColor(const QColor &color)
     if (color == m_color)
         return;
     m_color = color;
-    reload();
+    update();
     Q_EMIT colorChanged();
 }
 
@@ -48,29 +52,30 @@ void IconItem::setSize(qreal size)
     Q_EMIT sizeChanged();
 }
 
-void IconItem::setStrokeWidth(qreal width)
+const QImage &IconItem::mask(const QSize &pixels)
 {
-    if (qFuzzyCompare(width, m_strokeWidth))
-        return;
-    m_strokeWidth = width;
-    reload();
-    Q_EMIT strokeWidthChanged();
-}
-
-void IconItem::reload()
-{
-    const QByteArray svg =
-        m_name.isEmpty() ? QByteArray() : iconSvg(m_name, m_color, m_strokeWidth);
-    m_valid = !svg.isEmpty() && m_renderer->load(svg);
-    update();
+    if (m_mask.size() == pixels)
+        return m_mask;
+    m_mask = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_mask.fill(Qt::transparent);
+    QPainter painter(&m_mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_renderer->render(&painter, QRectF(QPointF(0, 0), pixels));
+    return m_mask;
 }
 
 void IconItem::paint(QPainter *painter)
 {
-    if (!m_valid)
+    if (!m_valid || width() <= 0 || height() <= 0)
         return;
-    painter->setRenderHint(QPainter::Antialiasing);
-    m_renderer->render(painter, QRectF(0, 0, width(), height()));
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels = (QSizeF(width(), height()) * ratio).toSize();
+    QImage tinted = mask(pixels);
+    QPainter tint(&tinted);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(tinted.rect(), m_color);
+    tint.end();
+    painter->drawImage(QRectF(0, 0, width(), height()), tinted);
 }
 
 } // namespace zarimok

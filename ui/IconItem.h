@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -10,6 +11,9 @@ class QSvgRenderer;
 namespace zarimok {
 
 // One packaged line icon, drawn as strokes in `color` and `size` pixels square.
+//
+// The glyph is drawn once per name and size into a mask; a colour change (a hover fade runs
+// one per frame) only tints that mask again.
 class IconItem : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -17,7 +21,6 @@ class IconItem : public QQuickPaintedItem
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(qreal size READ size WRITE setSize NOTIFY sizeChanged)
-    Q_PROPERTY(qreal strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY strokeWidthChanged)
     // False when `name` is no packaged icon.
     Q_PROPERTY(bool valid READ isValid NOTIFY validChanged)
 
@@ -31,8 +34,6 @@ public:
     void setColor(const QColor &color);
     qreal size() const { return m_size; }
     void setSize(qreal size);
-    qreal strokeWidth() const { return m_strokeWidth; }
-    void setStrokeWidth(qreal width);
     bool isValid() const { return m_valid; }
 
     void paint(QPainter *painter) override;
@@ -41,18 +42,18 @@ Q_SIGNALS:
     void nameChanged();
     void colorChanged();
     void sizeChanged();
-    void strokeWidthChanged();
     void validChanged();
 
 private:
-    void reload();
+    const QImage &mask(const QSize &pixels);
 
     QString m_name;
     QColor m_color{0xdb, 0xde, 0xe1};
     qreal m_size = 24;
-    qreal m_strokeWidth = 2;
     QSvgRenderer *m_renderer = nullptr;
     bool m_valid = false;
+    // The glyph in opaque strokes at the last painted pixel size; null when stale.
+    QImage m_mask;
 };
 
 } // namespace zarimok

@@ -4,7 +4,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcIcon, "zarimok.ui.icon")
+Q_LOGGING_CATEGORY(lcIcon, "zarimok.ui.icon", QtInfoMsg)
 
 using namespace Qt::StringLiterals;
 
@@ -44,18 +44,12 @@ QStringList iconNames()
             u"user-plus"_s,    u"volume-2"_s, u"volume-x"_s,   u"x"_s};
 }
 
-QByteArray iconSvg(const QString &name, const QColor &color, qreal strokeWidth)
+QByteArray iconSvg(const QString &name)
 {
     QByteArray svg = packagedSvg(name);
-    if (svg.isEmpty())
-        return svg;
-    // The glyphs set their stroke on the root element as currentColor and width 2.
-    const QByteArray rgb = color.name(QColor::HexRgb).toLatin1();
-    const QByteArray stroke =
-        "stroke=\"" + rgb + "\" stroke-opacity=\"" + QByteArray::number(color.alphaF()) + '"';
-    const QByteArray width = "stroke-width=\"" + QByteArray::number(strokeWidth) + '"';
-    svg.replace("stroke=\"currentColor\"", stroke);
-    svg.replace("stroke-width=\"2\"", width);
+    // The glyphs set their stroke on the root element as currentColor, which a renderer
+    // without a surrounding document does not resolve.
+    svg.replace("stroke=\"currentColor\"", "stroke=\"#000000\"");
     return svg;
 }
 

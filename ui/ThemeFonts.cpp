@@ -6,7 +6,7 @@
 #include <QLoggingCategory>
 #include <QStringList>
 
-Q_LOGGING_CATEGORY(lcThemeFonts, "zarimok.ui.fonts")
+Q_LOGGING_CATEGORY(lcThemeFonts, "zarimok.ui.fonts", QtInfoMsg)
 
 using namespace Qt::StringLiterals;
 

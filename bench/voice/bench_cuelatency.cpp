@@ -3,6 +3,7 @@
 // next to a private PulseAudio daemon with a null sink and reads the sink's
 // monitor; the recorder's own small latency (2 ms asked) is included.
 
+#include "BesideSoundServer.h"
 #include "cues/CueState.h"
 #include "cues/Cues.h"
 
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -99,23 +99,8 @@ double measureOnce(Monitor &monitor)
 
 int main(int argc, char *argv[])
 {
-    if (!qEnvironmentVariableIsSet("ZARIMOK_PULSE_SINK") &&
-        !qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP")) {
-        // Start again next to a private sound server.
-        std::vector<char *> args{const_cast<char *>("bash"),
-                                 const_cast<char *>(ZARIMOK_PULSE_WRAPPER)};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("bash", args.data());
-        std::perror("bash");
-        return 1;
-    }
-    if (qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP")) {
-        std::printf("cue latency: not measured, no sound server (%s)\n",
-                    qgetenv("ZARIMOK_PULSE_SKIP").constData());
-        return 0;
-    }
+    if (const std::optional<int> status = runBesideSoundServer(argc, argv, "cue latency"))
+        return *status;
 
     QCoreApplication app(argc, argv);
     Monitor monitor(qEnvironmentVariable("ZARIMOK_PULSE_SINK"));

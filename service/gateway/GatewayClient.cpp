@@ -8,7 +8,7 @@
 #include <QWebSocket>
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcGateway, "zarimok.service.gateway")
+Q_LOGGING_CATEGORY(lcGateway, "zarimok.service.gateway", QtInfoMsg)
 
 namespace zarimok {
 

@@ -31,7 +31,8 @@ class GatewayClient : public QObject
 public:
     enum class State {
         Connecting, // a connection attempt is under way
-        Open,       // identified; operations are sent
+        Open,       // connected and IDENTIFY sent (the service does not acknowledge it);
+                    // operations are sent
         Waiting,    // the last connection closed; a retry is scheduled
         Closed,     // closed by the owner, for good
     };

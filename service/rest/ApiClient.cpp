@@ -67,7 +67,7 @@ void ApiClient::call(const QByteArray &method, const std::optional<QString> &pat
     RequestOptions options{method, std::move(body)};
     apiRequest(
         *m_network, m_origin, *path, options, token, context,
-        [done = std::move(done), decode, where = *path](const ApiResult<QJsonValue> &result) {
+        [done = std::move(done), decode, where = pathForLog(*path)](const ApiResult<QJsonValue> &result) {
             if (!result.ok())
                 return done(result.failure());
             QString why;
@@ -98,6 +98,11 @@ void ApiClient::login(const LoginForm &form, QObject *context, ApiCallback<AuthR
 void ApiClient::me(const QString &token, QObject *context, ApiCallback<User> done)
 {
     call(get, u"/users/me"_s, std::nullopt, token, context, std::move(done), &User::fromJson);
+}
+
+void ApiClient::logout(const QString &token, QObject *context, ApiCallback<Ack> done)
+{
+    call(post, u"/auth/logout"_s, std::nullopt, token, context, std::move(done), &readNothing);
 }
 
 void ApiClient::listChannels(const QString &token, QObject *context,

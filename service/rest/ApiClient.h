@@ -48,6 +48,8 @@ public:
     void registerAccount(const RegisterForm &form, QObject *context, ApiCallback<AuthResult> done);
     void login(const LoginForm &form, QObject *context, ApiCallback<AuthResult> done);
     void me(const QString &token, QObject *context, ApiCallback<User> done);
+    // Asks the service to revoke this session token; the reply's body is not read.
+    void logout(const QString &token, QObject *context, ApiCallback<Ack> done);
 
     void listChannels(const QString &token, QObject *context,
                       ApiCallback<QList<ChannelSummary>> done);

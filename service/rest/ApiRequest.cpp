@@ -142,16 +142,27 @@ std::optional<QJsonValue> parseReplyBody(const QByteArray &body, QString *error)
     return document.array().at(0);
 }
 
+QString pathForLog(QStringView path)
+{
+    const qsizetype second = path.indexOf(u'/', 1);
+    if (second < 0)
+        return path.toString();
+    return path.left(second).toString() + u"/\u2026";
+}
+
 void apiRequest(QNetworkAccessManager &network, const QUrl &origin, const QString &path,
                 const RequestOptions &options, const QString &token, QObject *context,
                 ApiCallback<QJsonValue> done)
 {
     Q_ASSERT(context);
     Q_ASSERT(path.startsWith(u'/'));
+    // The whole path only at debug level: it may carry an invite code.
     const QString label = QString::fromLatin1(options.method) + u' ' + path;
+    const QString shortLabel = QString::fromLatin1(options.method) + u' ' + pathForLog(path);
 
     if (!fitsHeader(token)) {
-        qCWarning(lcRest).noquote() << label << "not sent: the token cannot be sent in a header";
+        qCWarning(lcRest).noquote() << shortLabel
+                                    << "not sent: the token cannot be sent in a header";
         failLater(context, std::move(done),
                   ApiFailure::badRequest(u"token cannot be sent in a header"_s));
         return;
@@ -159,7 +170,7 @@ void apiRequest(QNetworkAccessManager &network, const QUrl &origin, const QStrin
     const QUrl url = QUrl::fromEncoded(
         origin.adjusted(QUrl::StripTrailingSlash).toEncoded() + path.toUtf8(), QUrl::StrictMode);
     if (!url.isValid()) {
-        qCWarning(lcRest).noquote() << label << "not sent: invalid URL";
+        qCWarning(lcRest).noquote() << shortLabel << "not sent: invalid URL";
         failLater(context, std::move(done), ApiFailure::badRequest(u"invalid URL"_s));
         return;
     }
@@ -167,12 +178,13 @@ void apiRequest(QNetworkAccessManager &network, const QUrl &origin, const QStrin
     qCDebug(lcRest).noquote() << label;
     QNetworkReply *reply = send(network, makeRequest(url, options, token), options);
     QObject::connect(
-        reply, &QNetworkReply::finished, context, [reply, label, done = std::move(done)] {
+        reply, &QNetworkReply::finished, context,
+        [reply, label, shortLabel, done = std::move(done)] {
             ApiResult<QJsonValue> result = interpret(*reply);
             if (result.ok())
                 qCDebug(lcRest).noquote() << label << "done";
             else
-                qCInfo(lcRest).noquote() << label << "failed:" << result.failure().detail();
+                qCInfo(lcRest).noquote() << shortLabel << "failed:" << result.failure().detail();
             done(result);
         });
     // Connected after the callback, and to the reply itself: the reply is released even when

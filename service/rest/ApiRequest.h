@@ -42,4 +42,8 @@ void apiRequest(QNetworkAccessManager &network, const QUrl &origin, const QStrin
 // as an empty object. Returns no value, with the reason in `error`, for text that is not JSON.
 std::optional<QJsonValue> parseReplyBody(const QByteArray &body, QString *error = nullptr);
 
+// A request path as the log may show it below debug level: its first segment only, since
+// later ones carry identifiers and invite codes ("/invites/…").
+QString pathForLog(QStringView path);
+
 } // namespace zarimok

@@ -2,6 +2,6 @@
 
 namespace zarimok {
 
-Q_LOGGING_CATEGORY(lcRest, "zarimok.service.rest")
+Q_LOGGING_CATEGORY(lcRest, "zarimok.service.rest", QtInfoMsg)
 
 } // namespace zarimok

@@ -1,55 +1,50 @@
 #include "RequestLog.h"
 
-#include <QLoggingCategory>
-#include <QRegularExpression>
+#include "ApiClient.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 namespace zarimok::test {
 
 namespace {
 
-RequestLog *g_active = nullptr;
-QList<QString> g_sent;
-QtMessageHandler g_previous = nullptr;
-
-void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+QString verbOf(const QNetworkReply &reply)
 {
-    static const QRegularExpression requestLine(
-        QStringLiteral("^(GET|POST|PUT|PATCH|DELETE) /\\S*$"));
-    if (qstrcmp(context.category, "zarimok.service.rest") == 0 &&
-        requestLine.match(message).hasMatch()) {
-        g_sent.append(message);
-        return;
+    switch (reply.operation()) {
+    case QNetworkAccessManager::GetOperation:
+        return QStringLiteral("GET");
+    case QNetworkAccessManager::PostOperation:
+        return QStringLiteral("POST");
+    case QNetworkAccessManager::PutOperation:
+        return QStringLiteral("PUT");
+    case QNetworkAccessManager::DeleteOperation:
+        return QStringLiteral("DELETE");
+    case QNetworkAccessManager::HeadOperation:
+        return QStringLiteral("HEAD");
+    default:
+        return QString::fromLatin1(
+            reply.request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray());
     }
-    if (g_previous)
-        g_previous(type, context, message);
 }
 
 } // namespace
 
-RequestLog::RequestLog()
-{
-    Q_ASSERT(!g_active);
-    g_active = this;
-    g_sent.clear();
-    QLoggingCategory::setFilterRules(QStringLiteral("zarimok.service.rest.debug=true"));
-    g_previous = qInstallMessageHandler(recordMessage);
-}
-
 RequestLog::~RequestLog()
 {
-    qInstallMessageHandler(g_previous);
-    QLoggingCategory::setFilterRules(QString());
-    g_active = nullptr;
+    for (const QMetaObject::Connection &connection : std::as_const(m_watched))
+        QObject::disconnect(connection);
 }
 
-QList<QString> RequestLog::sent() const
+void RequestLog::watch(ApiClient &api)
 {
-    return g_sent;
-}
-
-void RequestLog::reset()
-{
-    g_sent.clear();
+    auto *network = api.findChild<QNetworkAccessManager *>();
+    Q_ASSERT(network);
+    m_watched.append(QObject::connect(network, &QNetworkAccessManager::finished, network,
+                                      [this](QNetworkReply *reply) {
+                                          m_sent.append(verbOf(*reply) + u' ' +
+                                                        reply->url().path());
+                                      }));
 }
 
 } // namespace zarimok::test

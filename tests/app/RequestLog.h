@@ -1,24 +1,36 @@
 #pragma once
 
 #include <QList>
+#include <QMetaObject>
 #include <QString>
+
+namespace zarimok {
+class ApiClient;
+}
 
 namespace zarimok::test {
 
-// Counts the REST requests the client sends, by the line the REST client writes to its
-// diagnostic category the moment a request leaves. One log at a time.
+// Counts the REST requests a client made, at its network layer: every request is listed
+// once its reply is complete, answered or failed, before the caller hears of it.
 class RequestLog
 {
 public:
-    RequestLog();
+    RequestLog() = default;
     ~RequestLog();
     RequestLog(const RequestLog &) = delete;
     RequestLog &operator=(const RequestLog &) = delete;
 
-    // "POST /auth/login", in the order they were sent.
-    QList<QString> sent() const;
-    qsizetype count() const { return sent().size(); }
-    void reset();
+    // Lists the requests of this client from now on.
+    void watch(ApiClient &api);
+
+    // "POST /auth/login", in the order they completed.
+    QList<QString> sent() const { return m_sent; }
+    qsizetype count() const { return m_sent.size(); }
+    void reset() { m_sent.clear(); }
+
+private:
+    QList<QString> m_sent;
+    QList<QMetaObject::Connection> m_watched;
 };
 
 } // namespace zarimok::test

@@ -85,5 +85,9 @@ int main(int argc, char *argv[])
     loading.show(u"AppLoadingView.qml"_s);
     ok &= save(loading, folder, u"loading"_s);
 
+    QuickHarness unreachableLoading;
+    unreachableLoading.show(u"AppLoadingView.qml"_s, {{u"serviceUnreachable"_s, true}});
+    ok &= save(unreachableLoading, folder, u"loading-unreachable"_s);
+
     return ok ? 0 : 1;
 }

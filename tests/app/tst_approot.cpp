@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace zarimok;
@@ -70,13 +71,16 @@ private Q_SLOTS:
 
     void registrationIsKeptAndValidatedOnNextStart();
     void rejectedTokenIsRemovedAndNextStartSendsNothing();
+    void unreachableServiceKeepsTheTokenAndRetriesUntilItAnswers();
     void lateValidationAfterSignOutChangesNothing();
-    void signOutSendsNothingAndEmptiesTheForm();
+    void signOutRevokesTheSessionAndEmptiesTheForm();
     void replyAfterRootViewIsGoneIsDropped();
 
 private:
     // `prepare` sees the session before the root view starts it.
-    std::unique_ptr<Start> startProgram(const std::function<void(Start &)> &prepare = {});
+    // Talks to the test's server unless given another origin.
+    std::unique_ptr<Start> startProgram(const std::function<void(Start &)> &prepare = {},
+                                        const QUrl &origin = {});
     void waitForView(Start &start, View view);
     void signUpThroughTheForm(Start &start, const QString &email);
 
@@ -103,10 +107,12 @@ void AppRootTest::cleanup()
     m_requests.reset();
 }
 
-std::unique_ptr<Start> AppRootTest::startProgram(const std::function<void(Start &)> &prepare)
+std::unique_ptr<Start> AppRootTest::startProgram(const std::function<void(Start &)> &prepare,
+                                                const QUrl &origin)
 {
     auto start = std::make_unique<Start>();
-    start->api = std::make_unique<ApiClient>(m_server.origin());
+    start->api = std::make_unique<ApiClient>(origin.isValid() ? origin : m_server.origin());
+    m_requests->watch(*start->api);
     start->store = std::make_unique<TokenStore>(m_service);
     start->harness = std::make_unique<QuickHarness>();
     // The session is handed in before the root view starts it.
@@ -160,7 +166,7 @@ void AppRootTest::registrationIsKeptAndValidatedOnNextStart()
         QSignalSpy saved(first->store.get(), &TokenStore::saved);
         signUpThroughTheForm(*first, u"deniz@example.com"_s);
         waitForView(*first, View::Workspace);
-        QVERIFY(first->harness->item(u"signedInView"_s));
+        QVERIFY(first->harness->item(u"workspaceView"_s));
         QCOMPARE(first->session->userName(), u"Deniz"_s);
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 10000);
         QCOMPARE(saved.at(0).at(0).toBool(), true);
@@ -202,6 +208,47 @@ void AppRootTest::rejectedTokenIsRemovedAndNextStartSendsNothing()
     QCOMPARE(m_requests->count(), 0);
 }
 
+void AppRootTest::unreachableServiceKeepsTheTokenAndRetriesUntilItAnswers()
+{
+    // A server of its own that comes back on the same port, as a service does after a blip.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    ServerProcess blip({u"--port"_s, QString::number(port)});
+    QVERIFY2(blip.start(), qPrintable(blip.errorString()));
+    const QUrl origin = blip.origin();
+    QCOMPARE(origin.port(), int(port));
+    const TestAccount account = registerUser(origin, u"Kemal"_s);
+    QVERIFY(account.isValid());
+    QVERIFY(storeToken(m_service, account.token));
+    blip.stop();
+
+    std::unique_ptr<Start> start = startProgram({}, origin);
+    QVERIFY(start);
+    // The check is repeated while the service is away; the token stays and so does the
+    // loading view, with a line that says why.
+    QTRY_VERIFY_WITH_TIMEOUT(m_requests->count() >= 2, 10000);
+    QVERIFY(start->session->serviceUnreachable());
+    QCOMPARE(start->session->view(), View::Loading);
+    QQuickItem *line = start->harness->item(u"serviceUnreachableLine"_s);
+    QVERIFY(line);
+    QVERIFY(line->isVisible());
+    QCOMPARE(storedToken(m_service), account.token);
+    QCOMPARE(start->session->token(), account.token);
+
+    QVERIFY2(blip.start(), qPrintable(blip.errorString()));
+    QCOMPARE(blip.origin(), origin);
+    // The retry delay never grows past 8 s.
+    QTRY_COMPARE_WITH_TIMEOUT(start->session->view(), View::Workspace, 20000);
+    QCOMPARE(start->session->userName(), account.username);
+    QVERIFY(!start->session->serviceUnreachable());
+    QCOMPARE(start->views, (QList<View>{View::Loading, View::Workspace}));
+    QCOMPARE(storedToken(m_service), account.token);
+}
+
 void AppRootTest::lateValidationAfterSignOutChangesNothing()
 {
     const TestAccount account = registerUser(m_server.origin(), u"Ece"_s);
@@ -226,9 +273,10 @@ void AppRootTest::lateValidationAfterSignOutChangesNothing()
                                     User{account.userId, account.username, account.email});
     QCOMPARE(start->session->view(), View::Workspace);
 
-    // Both checks answer; afterwards the session and the store still hold the good token.
-    QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 2, 10000);
-    QCOMPARE(m_requests->count(), 2);
+    // Both checks and the sign-out's revocation answer; afterwards the session and the store
+    // still hold the good token.
+    QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 3, 10000);
+    QCOMPARE(m_requests->count(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, 10000);
     QTRY_COMPARE(storedToken(m_service), account.token);
     QCOMPARE(start->session->view(), View::Workspace);
@@ -237,7 +285,7 @@ void AppRootTest::lateValidationAfterSignOutChangesNothing()
     QVERIFY(!start->views.contains(View::Loading));
 }
 
-void AppRootTest::signOutSendsNothingAndEmptiesTheForm()
+void AppRootTest::signOutRevokesTheSessionAndEmptiesTheForm()
 {
     std::unique_ptr<Start> start = startProgram();
     QVERIFY(start);
@@ -247,13 +295,14 @@ void AppRootTest::signOutSendsNothingAndEmptiesTheForm()
     QTRY_COMPARE(storedToken(m_service), start->session->token());
     m_requests->reset();
 
-    QQuickItem *signOut = start->harness->item(u"signOutButton"_s);
+    QQuickItem *signOut = start->harness->item(u"footerLogoutButton"_s);
     QVERIFY(signOut);
     start->harness->click(signOut);
 
-    waitForView(*start, View::SignIn);
+    // The sign-out does not wait for the service's answer.
+    QCOMPARE(start->session->view(), View::SignIn);
     QTRY_COMPARE(storedToken(m_service), QString());
-    QCOMPARE(m_requests->count(), 0);
+    QTRY_COMPARE(m_requests->sent(), QList<QString>{u"POST /auth/logout"_s});
     AuthForm *form = start->session->authForm();
     QCOMPARE(form->mode(), u"login"_s);
     for (const QString &name : {u"emailField"_s, u"passwordField"_s}) {
@@ -287,9 +336,9 @@ void AppRootTest::replyAfterRootViewIsGoneIsDropped()
     QSignalSpy cleared(start->store.get(), &TokenStore::cleared);
 
     QTRY_VERIFY_WITH_TIMEOUT(session.isNull(), 10000);
-    QCOMPARE(m_requests->sent(), QList<QString>{u"GET /users/me"_s});
     // The refusal arrives for nobody and leaves the store alone.
     QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, 10000);
+    QCOMPARE(m_requests->sent(), QList<QString>{u"GET /users/me"_s});
     QCOMPARE(cleared.count(), 0);
     QCOMPARE(storedToken(m_service), u"token-of-a-closed-window"_s);
 }

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void failedSignInShowsServiceTextAndKeepsValues();
     void paddedEmailPassesChecksAndRegisters();
     void enterInAFieldSubmitsOnce();
+    void backdropStandsStillWhileMinimized();
 
 private:
     QQuickItem *field(const QString &name) const;
@@ -59,6 +60,7 @@ void AuthScreenTest::init()
     m_harness = std::make_unique<QuickHarness>();
     QVERIFY(m_harness->show(u"AuthScreen.qml"_s, {{u"form"_s, QVariant::fromValue(m_form.get())}}));
     m_requests = std::make_unique<RequestLog>();
+    m_requests->watch(*m_api);
 }
 
 void AuthScreenTest::cleanup()
@@ -189,8 +191,8 @@ void AuthScreenTest::shortLoginPasswordIsSent()
 
     clickSubmit();
 
-    QCOMPARE(m_requests->sent(), QList<QString>{u"POST /auth/login"_s});
     QTRY_VERIFY(!m_form->submitting());
+    QCOMPARE(m_requests->sent(), QList<QString>{u"POST /auth/login"_s});
     QVERIFY(!errorLine().isEmpty());
 }
 
@@ -267,6 +269,12 @@ void AuthScreenTest::paddedEmailPassesChecksAndRegisters()
     QCOMPARE(result.user.username, u"Yeni Kullanıcı"_s);
     QCOMPARE(m_requests->sent(), QList<QString>{u"POST /auth/register"_s});
     QVERIFY(!m_form->submitting());
+    // Nothing typed outlives the sign-in, the password above all.
+    QCOMPARE(m_form->mode(), u"login"_s);
+    for (const QString &typed :
+         {m_form->username(), m_form->email(), m_form->password(), m_form->passwordRepeat()})
+        QCOMPARE(typed, QString());
+    QCOMPARE(field(u"password"_s)->property("text").toString(), QString());
     // The service accepts the typed password for the trimmed address.
     QCOMPARE(callRest(m_server.origin(), "POST", u"/auth/login"_s, {},
                       QJsonObject{{u"email"_s, email}, {u"password"_s, u"guclu parola"_s}})
@@ -286,6 +294,17 @@ void AuthScreenTest::enterInAFieldSubmitsOnce()
 
     QTRY_COMPARE(submitting.count(), 2);
     QCOMPARE(m_requests->sent(), QList<QString>{u"POST /auth/login"_s});
+}
+
+void AuthScreenTest::backdropStandsStillWhileMinimized()
+{
+    QQuickItem *screen = m_harness->root();
+    QVERIFY(screen);
+    QVERIFY(screen->property("animating").toBool());
+    m_harness->view().showMinimized();
+    QTRY_VERIFY(!screen->property("animating").toBool());
+    m_harness->view().showNormal();
+    QTRY_VERIFY(screen->property("animating").toBool());
 }
 
 QTEST_MAIN(AuthScreenTest)

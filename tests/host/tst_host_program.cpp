@@ -15,7 +15,8 @@ private:
 
     // A private home and no session bus: the program touches nothing of the
     // user's, and the secret store is simply absent.
-    std::unique_ptr<QProcess> startProgram(const QString &platform)
+    std::unique_ptr<QProcess> startProgram(const QString &platform,
+                                           const QStringList &arguments = {})
     {
         auto program = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -28,7 +29,7 @@ private:
         environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s,
                            u"unix:path=/nonexistent/zarimok-test-bus"_s);
         program->setProcessEnvironment(environment);
-        program->start(qEnvironmentVariable("ZARIMOK_EXECUTABLE"), QStringList());
+        program->start(qEnvironmentVariable("ZARIMOK_EXECUTABLE"), arguments);
         return program;
     }
 
@@ -63,6 +64,20 @@ private Q_SLOTS:
         QVERIFY2(!firstLog.contains("error while running Zarimok"), firstLog.constData());
         stop(*first);
         stop(*second);
+    }
+
+    // The program takes no options: Qt's own are not read either, so one that names a
+    // platform that does not exist changes nothing.
+    void qtOptionsOnTheCommandLineAreIgnored()
+    {
+        std::unique_ptr<QProcess> program =
+            startProgram(u"offscreen"_s, {u"-platform"_s, u"no-such-platform"_s});
+        QVERIFY2(program->waitForStarted(), qPrintable(program->errorString()));
+        QByteArray log;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (log += program->readAllStandardError()).contains("main window 1280x800"), 60000);
+        QCOMPARE(program->state(), QProcess::Running);
+        stop(*program);
     }
 
     // Qt cannot open a window on a platform that does not exist: the program

@@ -89,8 +89,6 @@ private Q_SLOTS:
         QVERIFY(built);
         QCOMPARE(built->identity.version, u"0.1.0"_s);
         QCOMPARE(built->identity.identifier, u"com.zarimok.app"_s);
-        QCOMPARE(built->linkGrant.windowLabel, built->window.label);
-        QCOMPARE(built->assetKeys.size(), 5);
     }
 
     void failingConfigurationIsReportedNotThrown()

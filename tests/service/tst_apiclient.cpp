@@ -136,6 +136,10 @@ private Q_SLOTS:
             "me", [](ApiClient &c, QObject *x, Outcome &o) { c.me(token, x, recordInto<User>(o)); },
             "GET", "/users/me", {}, userJson);
         addOperation(
+            "logout",
+            [](ApiClient &c, QObject *x, Outcome &o) { c.logout(token, x, recordInto<Ack>(o)); },
+            "POST", "/auth/logout", {}, QJsonObject{});
+        addOperation(
             "me without a token",
             [](ApiClient &c, QObject *x, Outcome &o) { c.me(QString(), x, recordInto<User>(o)); },
             "GET", "/users/me", {}, userJson, false);
@@ -510,6 +514,38 @@ private Q_SLOTS:
         QCOMPARE(outcome.kind, ApiFailure::Kind::Network);
         QVERIFY(!outcome.apiError);
         QCOMPARE(outcome.errorText, u"Bir şeyler ters gitti"_s);
+    }
+
+    // Invite codes and other identifiers travel in request paths: at the default log level
+    // (info) no path reaches the log, not even of a request that failed.
+    void requestPathsStayOutOfTheDefaultLog_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("joined") << 200 << QByteArray(R"({"id":"c1"})");
+        QTest::newRow("refused") << 404 << QByteArray(R"({"error":"Davet bulunamadı"})");
+        QTest::newRow("not understood") << 200 << QByteArray("<html>proxy</html>");
+    }
+
+    void requestPathsStayOutOfTheDefaultLog()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+                logged.append(text);
+            });
+        m_server->setReply({status, {{"Content-Type", "application/json"}}, body});
+        ApiClient client(m_server->origin());
+        Outcome outcome;
+        client.joinInvite(token, u"GIZLIDAVET7"_s, this, recordInto<CreatedId>(outcome));
+        QTRY_COMPARE(outcome.calls, 1);
+        qInstallMessageHandler(previous);
+        QCOMPARE(m_server->requests().size(), 1);
+        for (const QString &line : std::as_const(logged))
+            QVERIFY2(!line.contains(u"GIZLIDAVET7"_s), qPrintable(line));
     }
 
     void redirectStaysOnTheServiceOrigin_data()

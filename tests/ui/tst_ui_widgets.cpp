@@ -95,8 +95,6 @@ private Q_SLOTS:
     void disabledButtonsIgnoreClicksAndKeys_data();
     void disabledButtonsIgnoreClicksAndKeys();
 
-    void textInputReportsBrokenLimits_data();
-    void textInputReportsBrokenLimits();
     void fieldLabelClickFocusesItsField();
     void noticePointsAtFieldUntilEdited();
 
@@ -328,46 +326,6 @@ Item {
     }
 }
 
-void UiWidgetsTest::textInputReportsBrokenLimits_data()
-{
-    QTest::addColumn<bool>("required");
-    QTest::addColumn<int>("minimumLength");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("missing");
-    QTest::addColumn<bool>("tooShort");
-
-    QTest::newRow("required and empty") << true << 8 << QString() << true << false;
-    QTest::newRow("optional and empty") << false << 0 << QString() << false << false;
-    QTest::newRow("seven of eight") << true << 8 << u"1234567"_s << false << true;
-    QTest::newRow("eight of eight") << true << 8 << u"12345678"_s << false << false;
-    QTest::newRow("no minimum") << true << 0 << u"abc"_s << false << false;
-}
-
-void UiWidgetsTest::textInputReportsBrokenLimits()
-{
-    QFETCH(bool, required);
-    QFETCH(int, minimumLength);
-    QFETCH(QString, text);
-    QFETCH(bool, missing);
-    QFETCH(bool, tooShort);
-
-    Scene scene(*m_engine, "import QtQuick\nimport Zarimok.Ui\n"
-                           "Item { TextInput { objectName: \"field\"; kind: \"password\" } }");
-    QVERIFY2(scene.ok(), qPrintable(scene.errors()));
-    QQuickItem *field = scene.find(u"field"_s);
-    QVERIFY(field);
-    field->setProperty("required", required);
-    field->setProperty("minimumLength", minimumLength);
-    field->forceActiveFocus();
-    for (const QChar c : std::as_const(text))
-        QTest::keyClick(scene.window(), c.toLatin1());
-
-    QCOMPARE(field->property("text").toString(), text);
-    QCOMPARE(field->property("missing").toBool(), missing);
-    QCOMPARE(field->property("tooShort").toBool(), tooShort);
-    QCOMPARE(field->property("satisfied").toBool(), !missing && !tooShort);
-}
-
 void UiWidgetsTest::fieldLabelClickFocusesItsField()
 {
     Scene scene(*m_engine, R"(
@@ -521,10 +479,28 @@ void UiWidgetsTest::iconRendersStrokesInRequestedColour()
         }
     }
     QCOMPARE(foreignPixels, 0);
-    if (valid)
-        QVERIFY2(strokePixels > 20, qPrintable(u"only %1 stroke pixels"_s.arg(strokePixels)));
-    else
+    if (!valid) {
         QCOMPARE(strokePixels, 0);
+        return;
+    }
+    QVERIFY2(strokePixels > 20, qPrintable(u"only %1 stroke pixels"_s.arg(strokePixels)));
+
+    // A new colour tints the same strokes: nothing of the old colour is left.
+    icon->setProperty("color", QColor(u"#00ff00"_s));
+    const QImage retinted = scene.window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+    int greenPixels = 0;
+    int leftover = 0;
+    for (int y = 0; y < retinted.height(); ++y) {
+        for (int x = 0; x < retinted.width(); ++x) {
+            const QColor c = retinted.pixelColor(x, y);
+            if (c.red() > 8 || c.blue() > 8)
+                ++leftover;
+            else if (c.green() > 200)
+                ++greenPixels;
+        }
+    }
+    QCOMPARE(leftover, 0);
+    QCOMPARE(greenPixels, strokePixels);
 }
 
 static const QByteArray galleryScene = R"(
@@ -575,7 +551,7 @@ Rectangle {
             TextInput { text: "Kapalı alan"; enabled: false }
         }
 
-        Button { text: "Giriş Yap"; fullWidth: true; implicitHeight: 44; font.pixelSize: 16 }
+        Button { text: "Giriş Yap"; Layout.fillWidth: true; implicitHeight: 44; font.pixelSize: 16 }
 
         RowLayout {
             spacing: 12

@@ -42,8 +42,7 @@ private Q_SLOTS:
         QTest::newRow("end of the first ramp") << 1.01 << 0.1;
         QTest::newRow("a tenth into the fall") << 1.019 << 0.1 * std::pow(0.0001 / 0.1, 0.1);
         QTest::newRow("end of the fall") << 1.1 << 0.0001;
-        QTest::newRow("linear ramp half way") << 1.55 << (0.0001 + 0.5) / 2;
-        QTest::newRow("after the last event") << 5.0 << 0.5;
+        QTest::newRow("after the last event") << 5.0 << 0.0001;
     }
     void paramFollowsScheduledEvents()
     {
@@ -51,10 +50,9 @@ private Q_SLOTS:
         QFETCH(double, expected);
         AudioParam param(1.0);
         // Out of order on purpose: events are kept sorted by time.
-        param.linearRampToValueAtTime(0.5, 2.0);
+        QVERIFY(param.exponentialRampToValueAtTime(0.0001, 1.1));
         param.setValueAtTime(0.0001, 1.0);
         QVERIFY(param.exponentialRampToValueAtTime(0.1, 1.01));
-        QVERIFY(param.exponentialRampToValueAtTime(0.0001, 1.1));
         QVERIFY2(std::fabs(param.valueAt(time) - expected) < 1e-12 * std::max(1.0, expected),
                  QByteArray::number(param.valueAt(time), 'g', 17));
     }

@@ -7,6 +7,8 @@
 #include "cues/Cues.h"
 
 #include <QAudioDevice>
+#include <QBuffer>
+#include <QMediaPlayer>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QScopeGuard>
@@ -262,6 +264,40 @@ private Q_SLOTS:
         // Its own output goes away 800 ms after the notes were scheduled.
         QTRY_COMPARE_WITH_TIMEOUT(openSpeakerTestOutputs(), 0, 3000);
         QTRY_COMPARE_WITH_TIMEOUT(sinkInputCount(), inputsBefore, 3000);
+    }
+
+    // The join clip's player holds something that is no clip: the join cue plays its two
+    // rising tones instead. Last of the clip tests: it leaves the player broken until the
+    // end, when the packaged clip goes back in.
+    void joinCueFallsBackToTwoTonesWhenTheClipCannotStart()
+    {
+        if (!AssetTable::read(kJoinClipAsset))
+            QSKIP("the join clip is not in the asset table yet");
+        playJoinCue();
+        QMediaPlayer *player = joinClipPlayer();
+        QVERIFY(player);
+        player->stop();
+        QBuffer notAClip;
+        notAClip.setData(QByteArray(4096, 'x'));
+        QVERIFY(notAClip.open(QIODevice::ReadOnly));
+        player->setSourceDevice(&notAClip, QUrl(QStringLiteral("clip.mp4")));
+        const auto restore = qScopeGuard([player] {
+            player->setSourceDevice(openAsset(kJoinClipAsset, player),
+                                    QUrl(QStringLiteral("clip.mp4")));
+        });
+        QTRY_VERIFY(player->mediaStatus() == QMediaPlayer::InvalidMedia ||
+                    player->error() != QMediaPlayer::NoError);
+
+        const std::vector<float> samples = record(sinkName(), [] { playJoinCue(); }, 0.6);
+        const auto first = soundtest::firstLoud(samples, kLoud);
+        QVERIFY2(first, "the fallback tones were not heard");
+        const double start = double(*first) / MonitorRecorder::kRate - loudSpan(0.06, 0.09).first;
+        const double low =
+            soundtest::frequency(samples, MonitorRecorder::kRate, start + 0.015, start + 0.07);
+        const double high =
+            soundtest::frequency(samples, MonitorRecorder::kRate, start + 0.1, start + 0.2);
+        QVERIFY2(std::fabs(low - 587) < 3, QByteArray::number(low).constData());
+        QVERIFY2(std::fabs(high - 784) < 3, QByteArray::number(high).constData());
     }
 
     void speakerTestWithUnknownDevicePlaysOnTheDefault()

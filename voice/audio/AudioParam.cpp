@@ -18,12 +18,6 @@ void AudioParam::setValueAtTime(double value, double time)
         insert({Kind::Set, value, time});
 }
 
-void AudioParam::linearRampToValueAtTime(double value, double endTime)
-{
-    if (std::isfinite(value) && std::isfinite(endTime) && endTime >= 0)
-        insert({Kind::LinearRamp, value, endTime});
-}
-
 bool AudioParam::exponentialRampToValueAtTime(double value, double endTime)
 {
     if (value == 0 || !std::isfinite(value) || !std::isfinite(endTime) || endTime < 0)
@@ -48,8 +42,6 @@ double AudioParam::valueAt(double time) const
         switch (event.kind) {
         case Kind::Set:
             return previousValue;
-        case Kind::LinearRamp:
-            return previousValue + (event.value - previousValue) * progress;
         case Kind::ExponentialRamp:
             if (previousValue * event.value <= 0)
                 return previousValue;

@@ -16,16 +16,14 @@ public:
     }
 
     void setValueAtTime(double value, double time);
-    void linearRampToValueAtTime(double value, double endTime);
     // A ramp to 0 (or with a non-finite value) is refused, as a browser does.
     // From or to values of opposite signs, the value holds until endTime.
     bool exponentialRampToValueAtTime(double value, double endTime);
 
     double valueAt(double time) const;
-    double defaultValue() const { return m_defaultValue; }
 
 private:
-    enum class Kind { Set, LinearRamp, ExponentialRamp };
+    enum class Kind { Set, ExponentialRamp };
     struct Event
     {
         Kind kind;

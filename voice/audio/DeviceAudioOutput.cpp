@@ -11,7 +11,7 @@
 #include <atomic>
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcAudioOutput, "zarimok.voice.audio")
+Q_LOGGING_CATEGORY(lcAudioOutput, "zarimok.voice.audio", QtInfoMsg)
 
 namespace zarimok {
 namespace {
@@ -223,8 +223,8 @@ private:
     QByteArray m_bytes;
 };
 
-} // namespace
-
+// 16-bit at the device's own rate and channel count (mono or stereo), or the device's
+// preferred format.
 QAudioFormat renderFormatFor(const QAudioDevice &device)
 {
     const QAudioFormat preferred = device.preferredFormat();
@@ -237,9 +237,10 @@ QAudioFormat renderFormatFor(const QAudioDevice &device)
     return preferred;
 }
 
+} // namespace
+
 DeviceAudioOutput::DeviceAudioOutput(const QAudioDevice &device)
-    : m_device(device)
-    , m_format(renderFormatFor(device))
+    : m_format(renderFormatFor(device))
     , m_core(std::make_shared<Core>(m_format.sampleRate()))
 {
     if (device.isNull()) {
@@ -292,14 +293,7 @@ void DeviceAudioOutput::resume()
     });
 }
 
-void DeviceAudioOutput::suspend()
-{
-    m_core->post([core = m_core] {
-        if (auto *w = static_cast<SinkWorker *>(core->worker))
-            w->suspend();
-    });
-}
-
+// Stops and releases the sink; the output cannot play again.
 void DeviceAudioOutput::close()
 {
     m_core->state = State::Closed;

@@ -25,27 +25,19 @@ public:
     void connect(SoundChain chain) override;
 
     State state() const;
-    QAudioDevice device() const { return m_device; }
-    QAudioFormat format() const { return m_format; }
     // After this long without sound the output suspends itself (10 s unless
     // set); connecting a chain resumes it.
     void setIdleSuspendAfter(int milliseconds);
-    // Asks the sink to resume or pause; both return at once.
+    // Asks a suspended sink to play again; returns at once.
     void resume();
-    void suspend();
-    // Stops and releases the sink; the output cannot play again.
-    void close();
 
     struct Core;
 
 private:
-    QAudioDevice m_device;
+    void close();
+
     QAudioFormat m_format;
     std::shared_ptr<Core> m_core;
 };
-
-// The sample format a device output renders in: 16-bit at the device's own
-// rate and channel count (mono or stereo), or the device's preferred format.
-QAudioFormat renderFormatFor(const QAudioDevice &device);
 
 } // namespace zarimok

@@ -8,14 +8,18 @@
 
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QDir>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
-Q_LOGGING_CATEGORY(lcCues, "zarimok.voice.cues")
+Q_LOGGING_CATEGORY(lcCues, "zarimok.voice.cues", QtInfoMsg)
+
+using namespace Qt::StringLiterals;
 
 namespace zarimok {
 namespace {
@@ -77,6 +81,14 @@ bool hasFailed(const QMediaPlayer *player)
            player->mediaStatus() == QMediaPlayer::InvalidMedia;
 }
 
+QPointer<QMediaPlayer> &memePlayerFor(const MemeClip &clip)
+{
+    QPointer<QMediaPlayer> &player = s_memePlayers[clip.id];
+    if (!player)
+        player = createClipPlayer(clip.src, kMemeClipLevel);
+    return player;
+}
+
 QMediaPlayer *ensureJoinPlayer()
 {
     if (s_joinPlayer)
@@ -96,13 +108,36 @@ QMediaPlayer *ensureJoinPlayer()
     return s_joinPlayer;
 }
 
+bool hasFfmpegMediaPlugin()
+{
+    const QStringList folders = QCoreApplication::libraryPaths();
+    return std::any_of(folders.cbegin(), folders.cend(), [](const QString &folder) {
+        return !QDir(folder + u"/multimedia"_s)
+                    .entryList({u"*ffmpegmediaplugin*"_s}, QDir::Files)
+                    .isEmpty();
+    });
+}
+
 } // namespace
 
 void selectMediaBackend()
 {
-    // The GStreamer backend drops the sound of short clips.
-    static const bool selected = qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    Q_UNUSED(selected);
+    static const bool once = [] {
+        // The user's own choice stands.
+        if (qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) {
+            qCInfo(lcCues) << "media backend chosen by QT_MEDIA_BACKEND:"
+                           << qEnvironmentVariable("QT_MEDIA_BACKEND");
+            return true;
+        }
+        if (!hasFfmpegMediaPlugin()) {
+            qCWarning(lcCues) << "Qt's FFmpeg media plugin is not installed; the default media "
+                                 "backend plays the clips, and it may cut short ones.";
+            return true;
+        }
+        // The GStreamer backend drops the sound of short clips.
+        return qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    }();
+    Q_UNUSED(once);
 }
 
 // Before anything in the process can touch the media system.
@@ -139,14 +174,33 @@ void playMemeClip(const QString &id)
         s_memePlayer->stop(); // pauses at once and rewinds
     if (!hasOutputDevice())
         return;
-    QPointer<QMediaPlayer> &player = s_memePlayers[clip->id];
-    if (!player)
-        player = createClipPlayer(clip->src, kMemeClipLevel);
+    QPointer<QMediaPlayer> &player = memePlayerFor(*clip);
     s_memePlayer = player;
     if (!player)
         return;
     player->stop(); // from the start, also when this clip was the one playing
     player->play();
+}
+
+void prepareClips()
+{
+    static bool asked = false;
+    if (std::exchange(asked, true) || !hasOutputDevice())
+        return;
+    // One clip per turn of the event loop, the first after the caller's frame: each open
+    // costs its turn, and the frames in between are drawn.
+    const auto openNext = [](const auto &self, qsizetype next) -> void {
+        QTimer::singleShot(0, QCoreApplication::instance(), [self, next] {
+            const QList<MemeClip> &memes = memeClips();
+            if (next == 0)
+                ensureJoinPlayer();
+            else
+                memePlayerFor(memes.at(next - 1));
+            if (next < memes.size())
+                self(self, next + 1);
+        });
+    };
+    openNext(openNext, 0);
 }
 
 QMediaPlayer *joinClipPlayer()

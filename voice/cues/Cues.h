@@ -9,9 +9,14 @@ namespace zarimok {
 // at once and never reports a failure: a sound that cannot play is skipped.
 // Cues and clips play on the system's default output, outside the voice mix.
 
-// Makes sure the shared output exists and runs; call it while a user's click
-// is being handled so a cue that arrives later from the network sounds at once.
+// Makes sure the shared output exists and runs, and prepares the clips; call it while a
+// user's click is being handled so a cue that arrives later from the network sounds at once.
 void primeAudioOutput();
+
+// Opens the players of the join clip and the meme clips ahead, one per turn of the event
+// loop after the caller's, so that the first join cue or meme clip starts at once. Later
+// calls do nothing.
+void prepareClips();
 
 // The join clip from its start (a playing one starts over), or two rising
 // tones when the clip cannot start.

@@ -38,6 +38,8 @@ DeviceAudioOutput *sharedAudioOutput()
 void primeAudioOutput()
 {
     sharedAudioOutput();
+    // A join cue and meme clips follow a prime: their players open while the room connects.
+    prepareClips();
 }
 
 } // namespace zarimok

@@ -4,6 +4,7 @@
 #include "audio/DeviceAudioOutput.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QTimer>
@@ -14,6 +15,9 @@ namespace zarimok {
 namespace {
 
 constexpr int kSpeakerTestLifetimeMs = 800;
+// How often and how long a new output is watched until it plays.
+constexpr int kWakeCheckMs = 5;
+constexpr qint64 kWakeLimitMs = 5000;
 int s_openOutputs = 0;
 
 QAudioDevice speakerTestDevice(const QByteArray &deviceId)
@@ -40,12 +44,31 @@ void playSpeakerTest(const QByteArray &deviceId)
     // Its own output, so the test sounds on the chosen device and presses in
     // quick succession overlap.
     auto *output = new DeviceAudioOutput(device);
-    scheduleSpeakerTestNotes(*output);
     ++s_openOutputs;
-    QTimer::singleShot(kSpeakerTestLifetimeMs, QCoreApplication::instance(), [output] {
+    const auto release = [output] {
         delete output;
         --s_openOutputs;
+    };
+    // The notes and the output's lifetime start once the device plays: one that wakes
+    // slowly would otherwise swallow the notes and be closed before it sounds.
+    auto *waiting = new QTimer(QCoreApplication::instance());
+    waiting->setInterval(kWakeCheckMs);
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(waiting, &QTimer::timeout, waiting, [waiting, output, release, since] {
+        const DeviceAudioOutput::State state = output->state();
+        if (state == DeviceAudioOutput::State::Starting && !since.hasExpired(kWakeLimitMs))
+            return;
+        waiting->deleteLater();
+        if (state != DeviceAudioOutput::State::Running) {
+            qCInfo(lcCues) << "speaker test output did not start:" << int(state);
+            release();
+            return;
+        }
+        scheduleSpeakerTestNotes(*output);
+        QTimer::singleShot(kSpeakerTestLifetimeMs, QCoreApplication::instance(), release);
     });
+    waiting->start();
 }
 
 int openSpeakerTestOutputs()

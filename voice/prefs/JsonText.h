@@ -5,8 +5,8 @@
 
 namespace zarimok {
 
-// JSON text written the way a browser's JSON writer does, so stored records
-// keep their member order and their numbers read back exactly.
+// JSON text written the way a browser's JSON writer does, so stored numbers read back
+// exactly. A record's member order is the caller's: it writes the members one by one.
 
 // The shortest text that reads back to the same number ("0.68", "1", "1e-7");
 // "null" for NaN and the infinities, which JSON cannot carry.
@@ -15,7 +15,8 @@ QString jsonNumberText(double value);
 // A quoted JSON string; control characters and lone surrogates are escaped.
 QString jsonStringText(const QString &value);
 
-// Any JSON value in compact form; object members in the object's own order.
+// Any JSON value in compact form. QJsonObject keeps no insertion order: members come out
+// sorted by key.
 QString jsonValueText(const QJsonValue &value);
 
 } // namespace zarimok

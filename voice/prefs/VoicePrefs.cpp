@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcVoicePrefs, "zarimok.voice.prefs")
+Q_LOGGING_CATEGORY(lcVoicePrefs, "zarimok.voice.prefs", QtInfoMsg)
 
 namespace zarimok {
 namespace {
