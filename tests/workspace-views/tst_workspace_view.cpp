@@ -133,7 +133,7 @@ void WorkspaceViewTest::mainAreaShowsOneViewPerState()
     QFETCH(QString, headerTitle);
 
     const QStringList views = {u"loadingLine"_s, u"emptyWorkspace"_s, u"textRoomView"_s,
-                               u"voiceRoomHintView"_s, u"dmView"_s, u"voiceStagePlace"_s};
+                               u"voiceRoomHintView"_s, u"dmView"_s, u"voiceStage"_s};
     const TestAccount user = newUser(u"ayse"_s);
     std::unique_ptr<WorkspaceScreen> screen;
     // A service that takes the request and never answers keeps the list loading.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Zarimok.Ui as Ui
+import Zarimok.Voice as Voice
 import Zarimok.Workspace
 
 // The main column: its header, the error line, and the main area the workspace decides
@@ -124,10 +125,11 @@ Rectangle {
     Component {
         id: voiceStage
 
-        // Place of the voice stage (VoiceStage, from the voice session work): it takes
-        // root.workspace and root.voice.
-        Item {
-            objectName: "voiceStagePlace"
+        Voice.VoiceStage {
+            objectName: "voiceStage"
+            voice: root.voice
+            onLeaveRequested: root.workspace.leaveVoiceRoom()
+            onMemeRequested: clipId => root.workspace.sendVoiceMeme(clipId)
         }
     }
 
