@@ -1,5 +1,6 @@
 import QtQuick
 import Zarimok.App
+import Zarimok.Workspace
 import Zarimok.Ui as Ui
 
 // The root view: fills the window and shows the loading view, the sign-in screen or the
@@ -51,8 +52,8 @@ Item {
 
     Component {
         id: workspaceView
-        SignedInView {
-            session: root.session
+        WorkspaceView {
+            workspace: root.session.workspace
         }
     }
 }

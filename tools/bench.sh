@@ -25,3 +25,11 @@ echo "== voice: capture and playback paths"
 QT_QPA_PLATFORM=offscreen "$build/bench/voice/bench_voice_paths"
 echo "== voice: mouth to ear through the test media server, CPU with five speakers"
 QT_QPA_PLATFORM=offscreen "$build/bench/voice/bench_voice_mouth_to_ear"
+echo "== workspace: scrolling and opening a 10,000-message room, idle CPU (under Xvfb)"
+ZARIMOK_SERVER_BIN="$build/server/zarimok-server" QT_QPA_PLATFORM=xcb \
+    xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
+    "$build/bench/workspace/bench_workspace"
+echo "== voice stage: 10 tiles with a 1080p share, and one volume slider step (under Xvfb)"
+ZARIMOK_SERVER_BIN="$build/server/zarimok-server" QT_QPA_PLATFORM=xcb PULSE_SERVER=unix:/nonexistent/zarimok-no-sound \
+    xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
+    "$build/bench/voice/bench_voice_stage"

@@ -166,7 +166,7 @@ void AppRootTest::registrationIsKeptAndValidatedOnNextStart()
         QSignalSpy saved(first->store.get(), &TokenStore::saved);
         signUpThroughTheForm(*first, u"deniz@example.com"_s);
         waitForView(*first, View::Workspace);
-        QVERIFY(first->harness->item(u"signedInView"_s));
+        QVERIFY(first->harness->item(u"workspaceView"_s));
         QCOMPARE(first->session->userName(), u"Deniz"_s);
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 10000);
         QCOMPARE(saved.at(0).at(0).toBool(), true);
@@ -296,7 +296,7 @@ void AppRootTest::signOutRevokesTheSessionAndEmptiesTheForm()
     const QString token = start->session->token();
     m_requests->reset();
 
-    QQuickItem *signOut = start->harness->item(u"signOutButton"_s);
+    QQuickItem *signOut = start->harness->item(u"footerLogoutButton"_s);
     QVERIFY(signOut);
     start->harness->click(signOut);
 

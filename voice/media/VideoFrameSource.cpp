@@ -14,6 +14,8 @@ void VideoFrameSource::attach(QVideoSink *sink)
     m_sinks.append(sink);
     if (m_sinks.size() == 1)
         setStreamEnabled(true);
+    else if (m_lastFrame.isValid())
+        sink->setVideoFrame(m_lastFrame);
 }
 
 void VideoFrameSource::detach(QVideoSink *sink)
@@ -21,13 +23,16 @@ void VideoFrameSource::detach(QVideoSink *sink)
     const bool wasAttached = !m_sinks.isEmpty();
     m_sinks.removeAll(sink);
     prune();
-    if (wasAttached && m_sinks.isEmpty())
+    if (wasAttached && m_sinks.isEmpty()) {
+        m_lastFrame = {};
         setStreamEnabled(false);
+    }
 }
 
 void VideoFrameSource::deliverFrame(const QVideoFrame &frame)
 {
     prune();
+    m_lastFrame = frame;
     for (const auto &sink : std::as_const(m_sinks))
         sink->setVideoFrame(frame);
 }

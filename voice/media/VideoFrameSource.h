@@ -38,6 +38,8 @@ private:
     void prune();
 
     QList<QPointer<QVideoSink>> m_sinks;
+    // Handed to a view that attaches while the stream runs, so it shows a picture at once.
+    QVideoFrame m_lastFrame;
 };
 
 } // namespace zarimok

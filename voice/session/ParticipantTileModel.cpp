@@ -39,7 +39,7 @@ QVariant ParticipantTileModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ParticipantTileModel::roleNames() const
 {
-    return {{IdRole, "id"},
+    return {{IdRole, "tileId"},
             {NameRole, "name"},
             {VideoTrackRole, "videoTrack"},
             {ScreenTrackRole, "screenTrack"},
@@ -92,8 +92,22 @@ void ParticipantTileModel::setTiles(const QList<ParticipantTile> &tiles)
             Q_EMIT dataChanged(index(row), index(row));
         }
     }
+    for (const ParticipantTile &tile : std::as_const(m_tiles)) {
+        for (VideoFrameSource *track : {tile.videoTrack.data(), tile.screenTrack.data()}) {
+            if (track)
+                connect(track, &QObject::destroyed, this, &ParticipantTileModel::trackDestroyed,
+                        Qt::UniqueConnection);
+        }
+    }
     if (m_tiles.size() != countBefore)
         Q_EMIT countChanged();
+}
+
+void ParticipantTileModel::trackDestroyed()
+{
+    if (!m_tiles.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_tiles.size()) - 1),
+                           {VideoTrackRole, ScreenTrackRole});
 }
 
 } // namespace zarimok

@@ -19,7 +19,7 @@ class ParticipantTileModel : public QAbstractListModel
 
 public:
     enum Role {
-        IdRole = Qt::UserRole + 1, // string: the identity
+        IdRole = Qt::UserRole + 1, // string: the identity ("tileId" in QML, where "id" is taken)
         NameRole,                  // string
         VideoTrackRole,            // VideoFrameSource or null
         ScreenTrackRole,           // VideoFrameSource or null
@@ -43,6 +43,8 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    // A track object that goes away leaves a null in its tile: the views must hear of it.
+    void trackDestroyed();
     int rowOf(const QString &id, int from) const;
 
     QList<ParticipantTile> m_tiles;

@@ -33,13 +33,13 @@ ParticipantTile tileOf(const Participant &participant)
     return tile;
 }
 
+} // namespace
+
 double storedLevel(const QJsonObject &volumes, const QString &key)
 {
     const QJsonValue level = volumes.value(key);
     return level.isDouble() ? level.toDouble() : 1.0;
 }
-
-} // namespace
 
 QList<ParticipantTile> buildTiles(const MediaRoom &room, LocalFlags local,
                                   const QSet<QString> &remoteDeafened)

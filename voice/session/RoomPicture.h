@@ -24,6 +24,9 @@ struct LocalFlags
 QList<ParticipantTile> buildTiles(const MediaRoom &room, LocalFlags local,
                                   const QSet<QString> &remoteDeafened);
 
+// The level stored under a volume key: its number, or 1 when there is none.
+double storedLevel(const QJsonObject &volumes, const QString &key);
+
 // Every remote audio track at its stored level (1 when none is stored, the "screen:" key
 // for share sound), or at 0 while deafened. Local tracks are never touched.
 void applyVolumes(const MediaRoom &room, const QJsonObject &volumes, bool deafened);

@@ -457,6 +457,11 @@ void VoiceSession::toggleScreen(const QString &quality)
     setScreenOn(false);
 }
 
+double VoiceSession::level(const QString &key) const
+{
+    return storedLevel(m_volumes, key);
+}
+
 void VoiceSession::setUserVolume(const QString &key, double level)
 {
     if (std::isnan(level))

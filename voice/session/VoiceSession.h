@@ -77,6 +77,8 @@ public:
     const QList<ParticipantTile> &tiles() const { return m_tiles->tiles(); }
     QStringList speaking() const { return m_speaking; }
     QVariantMap volumes() const { return m_volumes.toVariantMap(); }
+    // The playback level under a volume key, 1 when none is stored.
+    double level(const QString &key) const;
     bool micOn() const { return m_micOn; }
     bool deafened() const { return m_deafened; }
     bool screenOn() const { return m_screenOn; }

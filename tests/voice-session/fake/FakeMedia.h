@@ -5,6 +5,8 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 

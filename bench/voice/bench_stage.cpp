@@ -1,0 +1,129 @@
+// The voice stage with 10 tiles, one of them a 1080p share at 30 frames a second: frame times
+// (p50, p99) and the process's CPU while it is shown, beside a bare Qt Quick window measured
+// in the same run. Also the cost of one volume slider step, which saves the preferences,
+// beside a bare JSON parse of the same record. Run under Xvfb (tools/bench.sh does).
+#include "StageScene.h"
+
+#include "prefs/VoicePrefs.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <ctime>
+
+using namespace zarimok;
+using namespace zarimok::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int measuredFrames = 300;
+
+struct FrameFigures
+{
+    double p50Ms = 0;
+    double p99Ms = 0;
+    double cpuPercent = 0;
+};
+
+// Keeps the window drawing back to back and times each frame.
+FrameFigures measureFrames(QQuickWindow &window)
+{
+    QList<double> frames;
+    QElapsedTimer clock;
+    const QMetaObject::Connection next = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
+        if (clock.isValid())
+            frames.append(clock.nsecsElapsed() / 1e6);
+        clock.restart();
+        window.update();
+    });
+    const std::clock_t cpuStart = std::clock();
+    QElapsedTimer wall;
+    wall.start();
+    window.update();
+    QTest::qWaitFor([&] { return frames.size() >= measuredFrames; }, 60000);
+    const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    const double wallSeconds = wall.nsecsElapsed() / 1e9;
+    QObject::disconnect(next);
+    std::sort(frames.begin(), frames.end());
+    if (frames.isEmpty())
+        return {};
+    const auto at = [&](double q) { return frames.at(qMin(frames.size() - 1, qsizetype(q * frames.size()))); };
+    return {at(0.5), at(0.99), 100.0 * cpuSeconds / wallSeconds};
+}
+
+void print(const char *what, const FrameFigures &figures)
+{
+    std::printf("%-34s frame p50 %6.2f ms  p99 %6.2f ms  CPU %5.1f %%\n", what, figures.p50Ms,
+                figures.p99Ms, figures.cpuPercent);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    VoiceService service;
+    QString error;
+    if (!service.start(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+
+    QQuickWindow bare;
+    bare.resize(1280, 800);
+    bare.setColor(Qt::darkGray);
+    bare.show();
+    QTest::qWaitForWindowExposed(&bare);
+    const FrameFigures reference = measureFrames(bare);
+    bare.hide();
+
+    StageScene scene(service);
+    if (!scene.start())
+        return 1;
+    for (int i = 1; i < 10; ++i)
+        scene.addSpeaker(u"u%1"_s.arg(i), u"Katılımcı %1"_s.arg(i));
+    scene.addRemoteShare(u"u1"_s, true);
+    scene.room().changeSpeakers({u"u2"_s, u"u3"_s});
+    FakeVideoSource &share = scene.room().remote(u"u1"_s)->publication(u"u1-screen"_s)->video->source();
+    const QVideoFrame pictures[] = {testPatternFrame(QSize(1920, 1080)),
+                                    testPatternFrame(QSize(1920, 1080))};
+    int shown = 0;
+    QTimer thirtyFps;
+    QObject::connect(&thirtyFps, &QTimer::timeout, [&] { share.push(pictures[shown++ % 2]); });
+    thirtyFps.start(33);
+    QTest::qWait(500);
+    const FrameFigures stage = measureFrames(scene.view());
+    thirtyFps.stop();
+
+    std::printf("== voice stage, 10 tiles with a 1080p share at 30 fps\n");
+    print("bare Qt Quick window (reference)", reference);
+    print("stage", stage);
+    std::printf("%-34s p50 x%.2f  p99 x%.2f\n", "stage / reference", stage.p50Ms / reference.p50Ms,
+                stage.p99Ms / reference.p99Ms);
+
+    // One slider step: the level is stored and the whole record saved.
+    constexpr int steps = 200;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < steps; ++i)
+        scene.voice().setUserVolume(u"u2"_s, (i % 101) / 100.0);
+    const double stepUs = timer.nsecsElapsed() / 1e3 / steps;
+    const QByteArray record = voicePrefsJson(loadVoicePrefs()).toUtf8();
+    timer.restart();
+    for (int i = 0; i < steps; ++i)
+        QJsonDocument::fromJson(record);
+    const double parseUs = timer.nsecsElapsed() / 1e3 / steps;
+    std::printf("== volume slider step (saves the preferences)\n");
+    std::printf("%-34s %8.1f us\n", "bare JSON parse (reference)", parseUs);
+    std::printf("%-34s %8.1f us  x%.1f  (a 60 Hz drag leaves %.0f us a step)\n", "setUserVolume",
+                stepUs, stepUs / parseUs, 1e6 / 60);
+    return 0;
+}

@@ -1,0 +1,180 @@
+// Frame times while scrolling a room of 10,000 messages, the time to open it, and the CPU the
+// workspace takes while nothing changes. Each figure is printed beside a reference measured in
+// the same run: a bare Qt Quick window, and a bare JSON parse of the same messages.
+// Run under Xvfb (tools/bench.sh does), so that frames are really drawn.
+#include "CommunitySeed.h"
+#include "MessageListModel.h"
+#include "QuickHarness.h"
+#include "ServerProcess.h"
+#include "WorkspaceScreen.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <algorithm>
+#include <ctime>
+
+using namespace Qt::StringLiterals;
+using namespace zarimok;
+using namespace zarimok::test;
+
+namespace {
+
+constexpr int messageCount = 10'000;
+constexpr int scrollFrames = 600;
+constexpr int scrollStep = 45; // px per frame, a brisk wheel scroll
+constexpr int idleSeconds = 10;
+
+QList<Message> sampleMessages()
+{
+    const QStringList names = {u"Ayşe"_s, u"Mehmet"_s, u"Zeynep"_s, u"Deniz"_s, u"Ali"_s};
+    QList<Message> messages;
+    messages.reserve(messageCount);
+    for (int i = 0; i < messageCount; ++i) {
+        QString content = u"Mesaj %1: bugün akşam toplantı var mı?"_s.arg(i);
+        if (i % 7 == 0)
+            content += u"\nİkinci satır, biraz daha uzun bir açıklama ile birlikte gelir ve satır "
+                       u"sonunda kendiliğinden kırılır."_s;
+        messages.append({u"m%1"_s.arg(i), u"room"_s, u"u%1"_s.arg(i % 5), names.at(i % 5), content,
+                         QDateTime(QDate(2026, 3, 14), QTime(8, 0)).addSecs(i * 30).toString(Qt::ISODate)});
+    }
+    return messages;
+}
+
+struct Percentiles
+{
+    double p50 = 0;
+    double p99 = 0;
+};
+
+Percentiles percentiles(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    if (values.isEmpty())
+        return {};
+    const auto at = [&](double q) { return values.at(qMin(values.size() - 1, qsizetype(q * values.size()))); };
+    return {at(0.5), at(0.99)};
+}
+
+// Moves `target`'s `property` by `step` each frame and times each frame from the change to the
+// swap of the drawn frame.
+QList<double> frameTimes(QQuickWindow *window, QObject *target, const char *property, qreal step)
+{
+    QList<double> times;
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    for (int i = 0; i < scrollFrames; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        target->setProperty(property, target->property(property).toReal() - step);
+        window->update();
+        swapped.clear();
+        if (!swapped.wait(1000))
+            break;
+        times.append(timer.nsecsElapsed() / 1e6);
+    }
+    return times;
+}
+
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// CPU time the process spends in an idle event loop.
+double idleCpuMs()
+{
+    const double start = processCpuMs();
+    QTest::qWait(idleSeconds * 1000);
+    return processCpuMs() - start;
+}
+
+void printFrames(const char *what, const QList<double> &times, const Percentiles &reference)
+{
+    const Percentiles p = percentiles(times);
+    qInfo("%-34s p50 %6.2f ms  p99 %6.2f ms  (%lld frames; bare window p50 %.2f, p99 %.2f; "
+          "p99 ratio %.1f)",
+          what, p.p50, p.p99, qlonglong(times.size()), reference.p50, reference.p99,
+          reference.p99 > 0 ? p.p99 / reference.p99 : 0.0);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    const QList<Message> messages = sampleMessages();
+
+    // Reference: a bare window whose one rectangle moves each frame.
+    QuickHarness bare;
+    bare.showModuleFile(u"Bench"_s, u"BareWindow.qml"_s);
+    QQuickItem *moving = bare.item(u"moving"_s);
+    const Percentiles bareFrames = percentiles(frameTimes(&bare.view(), moving, "y", -1));
+    const double bareIdle = idleCpuMs();
+
+    // The timeline over 10,000 messages: open, then scroll up from the bottom.
+    QJsonArray wire;
+    for (const Message &message : messages)
+        wire.append(message.toJson());
+    const QByteArray json = QJsonDocument(wire).toJson(QJsonDocument::Compact);
+    QElapsedTimer parse;
+    parse.start();
+    const QJsonArray parsed = QJsonDocument::fromJson(json).array();
+    const double parseMs = parse.nsecsElapsed() / 1e6;
+
+    MessageListModel model;
+    QuickHarness timeline;
+    timeline.showModuleFile(u"Workspace"_s, u"timeline/MessageList.qml"_s,
+                            {{u"scrollKey"_s, u"room"_s}, {u"messages"_s, QVariant::fromValue(&model)}});
+    QSignalSpy swapped(&timeline.view(), &QQuickWindow::frameSwapped);
+    QElapsedTimer open;
+    open.start();
+    model.replaceAll(messages);
+    swapped.clear();
+    swapped.wait(5000);
+    const double openMs = open.nsecsElapsed() / 1e6;
+    QTest::qWait(200);
+    const QList<double> scroll = frameTimes(&timeline.view(), timeline.root(), "contentY", scrollStep);
+
+    // An arrival at the bottom while following.
+    QElapsedTimer arrival;
+    timeline.root()->setProperty("stick", true);
+    timeline.root()->metaObject()->invokeMethod(timeline.root(), "positionViewAtEnd");
+    QTest::qWait(200);
+    arrival.start();
+    model.append({u"new"_s, u"room"_s, u"u1"_s, u"Ayşe"_s, u"yeni"_s, QString()});
+    swapped.clear();
+    swapped.wait(1000);
+    const double arrivalMs = arrival.nsecsElapsed() / 1e6;
+
+    qInfo("== workspace: timeline of %d messages", messageCount);
+    qInfo("%-34s %8.2f ms  (bare JSON parse of the same %d messages %.2f ms; ratio %.1f)",
+          "open: list filled to first frame", openMs, int(parsed.size()), parseMs,
+          parseMs > 0 ? openMs / parseMs : 0.0);
+    printFrames("scroll frames", scroll, bareFrames);
+    qInfo("%-34s %8.2f ms", "arriving message to drawn frame", arrivalMs);
+
+    // The whole screen, idle, against a seeded server.
+    ServerProcess server;
+    if (!server.start()) {
+        qWarning().noquote() << "idle figure skipped: the server did not start:" << server.errorString();
+        return 0;
+    }
+    const TestAccount user = registerUser(server.origin(), u"Ayşe"_s);
+    const TestCommunity home =
+        createCommunity(server.origin(), user, u"Ev"_s, {u"TEXT:genel"_s, u"VOICE:Sohbet"_s});
+    postMessages(server.origin(), user, home.roomIds.at(0), 50);
+    WorkspaceScreen screen(server.origin(), user);
+    screen.show();
+    QTest::qWaitFor([&] { return screen.workspace().messages()->rowCount() == 50; }, 10000);
+    QTest::qWait(1000); // hover and colour animations come to rest
+    const double workspaceIdle = idleCpuMs();
+    qInfo("%-34s %8.1f ms CPU in %d s  (bare window %.1f ms)", "idle workspace", workspaceIdle,
+          idleSeconds, bareIdle);
+    return 0;
+}

@@ -1,0 +1,132 @@
+// Renders the workspace screen to PNG files for a look by eye, against a seeded local server:
+// the welcome view, a text room with messages, unread counts, a voice roster and a typing
+// line, a direct conversation and a voice room's hint, at the start-up window size and at a
+// small one. Run through tools/render-workspace.sh, which gives it an X display.
+#include "CommunitySeed.h"
+#include "GatewayProbe.h"
+#include "ServerProcess.h"
+#include "WorkspaceScreen.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace zarimok;
+using namespace zarimok::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int settleMs = 800;
+
+bool save(WorkspaceScreen &screen, const QString &folder, const QString &name)
+{
+    QTest::qWait(settleMs);
+    const QString path = folder + u'/' + name + u".png"_s;
+    if (!screen.window()->grabWindow().save(path)) {
+        qCritical().noquote() << "could not write" << path;
+        return false;
+    }
+    qInfo().noquote() << path;
+    return true;
+}
+
+bool waitFor(const std::function<bool()> &condition, const char *what)
+{
+    if (QTest::qWaitFor(condition, 10000))
+        return true;
+    qCritical() << "timed out waiting for" << what;
+    return false;
+}
+
+// A second user on the gateway, to type and to sit in a voice room.
+std::unique_ptr<GatewayProbe> onGateway(const ServerProcess &server, const TestAccount &account)
+{
+    auto probe = std::make_unique<GatewayProbe>(server.gatewayUrl());
+    if (!probe->open() || !probe->identify(account.token))
+        return nullptr;
+    return probe;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    const QString folder = app.arguments().value(1, u"pictures"_s);
+    QDir().mkpath(folder);
+
+    ServerProcess server;
+    if (!server.start()) {
+        qCritical().noquote() << server.errorString();
+        return 1;
+    }
+    const QUrl origin = server.origin();
+
+    const TestAccount ayse = registerUser(origin, u"Ayşe"_s);
+    const TestAccount mehmet = registerUser(origin, u"Mehmet"_s);
+    const TestAccount zeynep = registerUser(origin, u"Zeynep"_s);
+    const TestAccount newcomer = registerUser(origin, u"Yeni Gelen"_s);
+
+    const TestCommunity cafe = createCommunity(
+        origin, ayse, u"Kahve Köşesi"_s,
+        {u"TEXT:genel"_s, u"TEXT:oyun"_s, u"TEXT:müzik-önerileri-ve-uzun-bir-oda-adı"_s,
+         u"VOICE:Sohbet"_s, u"VOICE:Oyun Gecesi"_s});
+    const QString general = cafe.roomIds.at(0);
+    const QString lounge = cafe.roomIds.at(3);
+    createCommunity(origin, mehmet, u"ılık sular"_s, {});
+    joinCommunity(origin, ayse, mehmet, cafe.id);
+    joinCommunity(origin, ayse, zeynep, cafe.id);
+    joinCommunity(origin, mehmet, ayse, createCommunity(origin, mehmet, u"Yazılımcılar"_s, {}).id);
+
+    postMessage(origin, mehmet, general, u"Günaydın! Bu akşam kim geliyor?"_s);
+    postMessage(origin, zeynep, general,
+                u"Ben varım.\nAma biraz geç kalabilirim, işten çıkınca uğrarım."_s);
+    postMessage(origin, ayse, general, u"<b>kalın değil</b> & olduğu gibi:   üç boşluk"_s);
+    postMessage(origin, mehmet, general,
+                u"Uzun bir satır: Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do "
+                u"eiusmod tempor incididunt ut labore et dolore magna aliqua. Ut enim ad minim "
+                u"veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip."_s);
+    postMessages(origin, zeynep, cafe.roomIds.at(1), 3);
+    postMessages(origin, mehmet, cafe.roomIds.at(2), 120);
+    const QString dm = openConversation(origin, ayse, mehmet.userId);
+    postDirectMessage(origin, mehmet, dm, u"Selam, notları gönderdim."_s);
+    postDirectMessage(origin, ayse, dm, u"Teşekkürler, bakıyorum!"_s);
+
+    auto zeynepLive = onGateway(server, zeynep);
+    auto mehmetLive = onGateway(server, mehmet);
+    if (!zeynepLive || !mehmetLive) {
+        qCritical() << "the gateway did not take the second users";
+        return 1;
+    }
+    zeynepLive->send({{u"op"_s, u"VOICE_JOIN"_s}, {u"channelId"_s, lounge}});
+    zeynepLive->send({{u"op"_s, u"VOICE_STATE"_s}, {u"micOn"_s, false}, {u"deafened"_s, false}});
+    mehmetLive->send({{u"op"_s, u"VOICE_JOIN"_s}, {u"channelId"_s, lounge}});
+    mehmetLive->send({{u"op"_s, u"VOICE_STATE"_s}, {u"micOn"_s, true}, {u"deafened"_s, true}});
+
+    bool ok = true;
+    for (const QSize size : {QSize(1280, 800), QSize(900, 600)}) {
+        const QString suffix = size == QSize(1280, 800) ? QString() : u"-small"_s;
+
+        WorkspaceScreen welcome(origin, newcomer, size);
+        ok &= welcome.show();
+        ok &= waitFor([&] { return welcome.workspace().channelsLoaded(); }, "the welcome view");
+        ok &= save(welcome, folder, u"workspace-welcome"_s + suffix);
+
+        WorkspaceScreen screen(origin, ayse, size);
+        ok &= screen.show();
+        ok &= waitFor([&] { return screen.workspace().messages()->rowCount() == 4; }, "the messages");
+        mehmetLive->send({{u"op"_s, u"TYPING_START"_s}, {u"channelId"_s, general}});
+        ok &= waitFor([&] { return !screen.workspace().typingUsername().isEmpty(); }, "the typing line");
+        ok &= save(screen, folder, u"workspace-text-room"_s + suffix);
+
+        screen.workspace().openDmWith(mehmet.userId);
+        ok &= waitFor([&] { return screen.workspace().hasActiveDm(); }, "the conversation");
+        ok &= save(screen, folder, u"workspace-dm"_s + suffix);
+
+        screen.workspace().selectRoom(lounge);
+        ok &= waitFor([&] { return screen.workspace().selectedRoomIsVoice(); }, "the voice room");
+        ok &= save(screen, folder, u"workspace-voice-hint"_s + suffix);
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,202 @@
+import QtQuick
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Zarimok.Ui
+import Zarimok.Voice
+
+// One participant in the stage's grid: the share, the camera or the avatar, the name chip,
+// badges, and on remote tiles the level panel that shows under the pointer.
+Item {
+    id: root
+
+    property string tileId
+    property string name
+    property VideoFrameSource videoTrack: null
+    property VideoFrameSource screenTrack: null
+    property bool hasScreenAudio: false
+    property bool local: false
+    property bool micOn: true
+    property bool deafened: false
+    property bool speaking: false
+    property real voiceVolume: 1
+    property real shareVolume: 1
+    // The lone last tile of a three-tile grid; the grid centres it.
+    property bool centerLast: false
+
+    readonly property bool sharing: screenTrack !== null
+
+    signal volumeMoved(string key, real level)
+    signal expand()
+
+    Accessible.role: Accessible.Grouping
+    Accessible.name: name
+
+    SpeakingRing {
+        objectName: "speakingRing"
+        target: frame
+        active: root.speaking && !root.sharing
+        radius: 12
+    }
+
+    Rectangle {
+        objectName: "shareRing"
+        visible: root.sharing
+        anchors.fill: frame
+        anchors.margins: -2
+        radius: 14
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.dcGreen80
+    }
+
+    Rectangle {
+        id: frame
+
+        anchors.fill: parent
+        radius: 12
+        color: Theme.dcChat
+
+        Item {
+            id: content
+
+            anchors.fill: parent
+            // Pictures are cut to the rounded frame.
+            layer.enabled: video.visible
+            layer.effect: OpacityMask {
+                maskSource: Rectangle {
+                    width: content.width
+                    height: content.height
+                    radius: 12
+                }
+            }
+
+            VideoSurface {
+                id: video
+
+                anchors.fill: parent
+                visible: track !== null
+                track: root.sharing ? root.screenTrack : root.videoTrack
+                fit: root.sharing ? "contain" : "cover"
+            }
+
+            ColumnLayout {
+                anchors.centerIn: parent
+                visible: !video.visible
+                spacing: 16
+
+                Avatar {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: root.name
+                    size: 96
+                    status: "none"
+                }
+
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.maximumWidth: frame.width - 24
+                    text: root.name
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: "white"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.textBase
+                    font.weight: Font.Bold
+                }
+            }
+        }
+
+        HoverHandler {
+            id: tileHover
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton
+            cursorShape: root.sharing ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onDoubleClicked: {
+                if (root.sharing)
+                    root.expand();
+            }
+        }
+
+        Rectangle {
+            objectName: "nameChip"
+            x: 8
+            y: parent.height - height - 8
+            width: chipRow.implicitWidth + 16
+            height: chipRow.implicitHeight + 4
+            radius: 4
+            color: "#80000000"
+
+            RowLayout {
+                id: chipRow
+
+                anchors.centerIn: parent
+                spacing: 6
+
+                Icon {
+                    visible: root.sharing
+                    name: "monitor-up"
+                    size: 14
+                    color: Theme.dcGreen
+                }
+
+                Text {
+                    Layout.maximumWidth: frame.width / 2
+                    text: root.name
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: "white"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.textXs
+                }
+            }
+        }
+
+        Row {
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 8
+            spacing: 4
+
+            IconButton {
+                objectName: "expandButton"
+                visible: root.sharing
+                width: 20
+                height: 20
+                title: "Tam ekran"
+                icon.name: "maximize-2"
+                icon.width: 12
+                icon.color: "white"
+                background: Rectangle {
+                    radius: 10
+                    color: parent.hovered ? "#bf000000" : "#8c000000"
+                }
+                onClicked: root.expand()
+            }
+
+            MicDeafBadges {
+                micOn: root.micOn
+                deafened: root.deafened
+            }
+        }
+
+        TileVolumePanel {
+            objectName: "volumePanel"
+            visible: !root.local
+            x: 12
+            width: parent.width - 24
+            y: parent.height - 44 - height
+            opacity: tileHover.hovered ? 1 : 0
+            tileId: root.tileId
+            voiceVolume: root.voiceVolume
+            shareVolume: root.shareVolume
+            showShareVolume: root.sharing && root.hasScreenAudio
+            onVolumeMoved: (key, level) => root.volumeMoved(key, level)
+
+            Behavior on opacity {
+                ThemeNumberAnimation {}
+            }
+        }
+    }
+}

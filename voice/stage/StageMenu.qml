@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Zarimok.Ui
+import Zarimok.Voice
+
+// A menu over one control-bar button (its parent), centred on it with its lower edge 8 px
+// above the button. A press anywhere outside the button and the menu closes it and then
+// acts as usual.
+T.Popup {
+    id: root
+
+    property string heading
+    default property alias entries: column.data
+
+    x: parent ? (parent.width - width) / 2 : 0
+    y: -height - 8
+    padding: 8
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    closePolicy: T.Popup.CloseOnEscape
+
+    PressOutsideWatcher {
+        active: root.visible
+        items: [root.parent, root.background]
+        onPressedOutside: root.close()
+    }
+
+    background: Item {
+        BoxShadow {
+            anchors.fill: parent
+            radius: 8
+            layers: Theme.shadowPanel
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: Theme.dcChannel
+        }
+    }
+
+    contentItem: ColumnLayout {
+        id: column
+
+        spacing: 0
+
+        Text {
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            Layout.bottomMargin: 6
+            text: TextTools.turkishUpper(root.heading)
+            textFormat: Text.PlainText
+            color: Theme.dcMuted
+            font.family: Theme.fontFamily
+            font.pixelSize: 11
+            font.weight: Font.Bold
+            font.letterSpacing: 11 * Theme.trackingWide
+        }
+    }
+}

@@ -1,0 +1,89 @@
+import QtQuick
+import Zarimok.Workspace
+import QtQuick.Templates as T
+import Zarimok.Ui as Ui
+
+// The scrolling timeline of a room or conversation. It follows new messages to the bottom
+// while the reader is within 96 px of it, leaves a reader who scrolled further up alone,
+// and starts at the bottom whenever `scrollKey` (the room or conversation) changes.
+// `header`, when given, comes above the first message and scrolls with them.
+ListView {
+    id: root
+
+    // Identifies what is shown; a change starts again at the bottom.
+    required property string scrollKey
+    // The messages (a list model with the roles `authorUsername`, `createdAt`, `content`).
+    required property var messages
+    // Whether new content pulls the view to the bottom.
+    property bool stick: true
+    readonly property real distanceFromBottom: contentHeight + originY - contentY - height
+    // Set from the moment the messages start to change until the view has followed them:
+    // the view's own adjustments meanwhile are no scroll by the reader.
+    property bool contentChanging: false
+
+    function contentWillChange() {
+        if (root.contentChanging)
+            return;
+        root.contentChanging = true;
+        Qt.callLater(root.followIfStuck);
+    }
+
+    function followIfStuck() {
+        root.contentChanging = false;
+        if (root.stick)
+            root.positionViewAtEnd();
+    }
+
+    model: messages
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    flickableDirection: Flickable.VerticalFlick
+    // Short conversations sit just above the composer.
+    topMargin: Math.max(0, height - contentHeight)
+    // Off-screen items are kept ready, so scrolling seldom waits for a new delegate.
+    reuseItems: true
+    cacheBuffer: 800
+
+    // 24 px of air after the last message.
+    footer: Item {
+        width: root.width
+        height: 24
+    }
+
+    delegate: MessageItem {
+        width: root.width
+    }
+
+    T.ScrollBar.vertical: Ui.ThinScrollBar {}
+
+    onScrollKeyChanged: {
+        root.stick = true;
+        root.contentWillChange();
+    }
+    onContentYChanged: {
+        if (!root.contentChanging)
+            root.stick = root.distanceFromBottom < 96;
+    }
+    // Items settle their height after they appear (wrapped text).
+    onContentHeightChanged: {
+        if (root.stick && !root.moving)
+            root.contentWillChange();
+    }
+    onHeightChanged: root.contentWillChange()
+    Component.onCompleted: root.positionViewAtEnd()
+
+    Connections {
+        target: root.messages
+        ignoreUnknownSignals: true
+
+        function onRowsAboutToBeInserted() {
+            root.contentWillChange();
+        }
+        function onRowsAboutToBeRemoved() {
+            root.contentWillChange();
+        }
+        function onModelAboutToBeReset() {
+            root.contentWillChange();
+        }
+    }
+}
