@@ -1,0 +1,169 @@
+// The member list drawn offscreen: the groups, the looks of each row and the popover.
+#include "QuickHarness.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Zarimok_WorkspacePlugin)
+
+using namespace zarimok::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QVariantMap member(const QString &id, const QString &username, const QString &role)
+{
+    return {{u"id"_s, id}, {u"username"_s, username}, {u"role"_s, role}};
+}
+
+// The signed-in user is "u3", a plain member; "u2" is in a voice room.
+QVariantMap fixture()
+{
+    return {
+        {u"onlineMembers"_s, QVariantList{member(u"u1"_s, u"Ayşe"_s, u"owner"_s), member(u"u2"_s, u"Bora"_s, u"admin"_s),
+                                          member(u"u3"_s, u"Cem"_s, u"member"_s)}},
+        {u"offlineMembers"_s, QVariantList{member(u"u4"_s, u"Deniz"_s, u"owner"_s)}},
+        {u"usersInVoice"_s, QStringList{u"u2"_s}},
+        {u"userId"_s, u"u3"_s},
+        {u"openMemberId"_s, QString()},
+        {u"canManage"_s, false},
+    };
+}
+
+// The row whose name reads `username`.
+QQuickItem *row(QuickHarness &harness, const QString &username)
+{
+    for (QQuickItem *candidate : harness.root()->findChildren<QQuickItem *>(u"memberRow"_s)) {
+        auto *name = candidate->findChild<QQuickItem *>(u"memberName"_s);
+        if (name && name->property("text").toString() == username)
+            return candidate;
+    }
+    return nullptr;
+}
+
+QString childText(QQuickItem *item, const QString &objectName)
+{
+    auto *child = item ? item->findChild<QQuickItem *>(objectName) : nullptr;
+    return child ? child->property("text").toString() : u"<missing>"_s;
+}
+
+QStringList visiblePopoverEntries(QuickHarness &harness)
+{
+    QStringList texts;
+    QQuickItem *popover = harness.item(u"memberPopover"_s);
+    if (!popover)
+        return texts;
+    for (QQuickItem *entry : popover->findChildren<QQuickItem *>()) {
+        if (entry->objectName().startsWith(u"popoverEntry_"_s) && entry->isVisible())
+            texts.append(entry->property("text").toString());
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestMemberList : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QuickHarness> m_harness;
+
+    bool show(const QVariantMap &properties)
+    {
+        m_harness = std::make_unique<QuickHarness>();
+        return m_harness->show(u"../Workspace/members/MemberList.qml"_s, properties);
+    }
+
+private Q_SLOTS:
+    void groupsAreHeadedWithTheirCounts()
+    {
+        QVERIFY(show(fixture()));
+        QCOMPARE(m_harness->item(u"onlineHeading"_s)->property("text").toString(), u"ÇEVRİMİÇİ — 3"_s);
+        QCOMPARE(m_harness->item(u"offlineHeading"_s)->property("text").toString(), u"ÇEVRİMDIŞI — 1"_s);
+
+        QVariantMap allOnline = fixture();
+        allOnline[u"offlineMembers"_s] = QVariantList();
+        QVERIFY(show(allOnline));
+        QCOMPARE(m_harness->item(u"offlineHeading"_s), nullptr);
+    }
+
+    void rowsShowRoleColourAndPresence_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QColor>("nameColor");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("owner") << u"Ayşe"_s << QColor(u"#da373c"_s) << u"Çevrimiçi"_s << 1.0;
+        QTest::newRow("admin in voice") << u"Bora"_s << QColor(u"#f0b232"_s) << u"Seste"_s << 1.0;
+        QTest::newRow("self") << u"Cem"_s << QColor(u"#5865f2"_s) << u"Çevrimiçi"_s << 1.0;
+        QTest::newRow("offline owner is faded and muted") << u"Deniz"_s << QColor(u"#949ba4"_s) << u"Çevrimdışı"_s << 0.6;
+    }
+    void rowsShowRoleColourAndPresence()
+    {
+        QFETCH(QString, username);
+        QFETCH(QColor, nameColor);
+        QFETCH(QString, status);
+        QFETCH(double, opacity);
+        QVERIFY(show(fixture()));
+        QQuickItem *memberRow = row(*m_harness, username);
+        QVERIFY(memberRow);
+        QCOMPARE(memberRow->findChild<QQuickItem *>(u"memberName"_s)->property("color").value<QColor>(), nameColor);
+        QCOMPARE(childText(memberRow, u"memberStatus"_s), status);
+        QCOMPARE(memberRow->opacity(), opacity);
+    }
+
+    void popoverFollowsOpenMember()
+    {
+        QVariantMap properties = fixture();
+        properties[u"canManage"_s] = true;
+        properties[u"userId"_s] = u"u1"_s;
+        QVERIFY(show(properties));
+        QCOMPARE(m_harness->item(u"memberPopover"_s), nullptr);
+
+        m_harness->root()->setProperty("openMemberId", u"u2"_s);
+        QCOMPARE(visiblePopoverEntries(*m_harness), (QStringList{u"Mesaj gönder"_s, u"Adminliği al"_s}));
+        m_harness->root()->setProperty("openMemberId", u"u1"_s);
+        QCOMPARE(visiblePopoverEntries(*m_harness), QStringList{u"Bu sensin"_s});
+    }
+
+    void popoverClicksReachTheirActionOnly()
+    {
+        QVariantMap properties = fixture();
+        properties[u"openMemberId"_s] = u"u1"_s;
+        QVERIFY(show(properties));
+        QSignalSpy message(m_harness->root(), SIGNAL(messageRequested(QVariant)));
+        QSignalSpy emptySpace(m_harness->root(), SIGNAL(emptySpaceClicked()));
+        QSignalSpy memberClicked(m_harness->root(), SIGNAL(memberClicked(QVariant)));
+
+        m_harness->click(m_harness->item(u"popoverEntry_dm"_s));
+        QCOMPARE(message.count(), 1);
+        QCOMPARE(message.first().first().toMap().value(u"id"_s).toString(), u"u1"_s);
+        QCOMPARE(emptySpace.count(), 0);
+
+        m_harness->click(row(*m_harness, u"Bora"_s));
+        QCOMPARE(memberClicked.count(), 1);
+        QCOMPARE(memberClicked.first().first().toMap().value(u"id"_s).toString(), u"u2"_s);
+        QCOMPARE(emptySpace.count(), 0);
+    }
+
+    void clickOnEmptySpaceClosesThePopover()
+    {
+        QVariantMap properties = fixture();
+        properties[u"openMemberId"_s] = u"u3"_s;
+        QVERIFY(show(properties));
+        QSignalSpy emptySpace(m_harness->root(), SIGNAL(emptySpaceClicked()));
+
+        // The plain "Bu sensin" line is part of the popover, not empty space.
+        m_harness->click(m_harness->item(u"popoverEntry_self"_s));
+        QCOMPARE(emptySpace.count(), 0);
+
+        const QPointF belowRows(m_harness->root()->width() / 2, m_harness->root()->height() - 10);
+        QTest::mouseClick(&m_harness->view(), Qt::LeftButton, Qt::NoModifier, belowRows.toPoint());
+        QCOMPARE(emptySpace.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestMemberList)
+#include "tst_memberlist.moc"

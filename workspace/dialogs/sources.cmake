@@ -1,0 +1,11 @@
+list(APPEND WORKSPACE_SOURCES
+    dialogs/Clipboard.h dialogs/Clipboard.cpp)
+list(APPEND WORKSPACE_QML_FILES
+    dialogs/DialogFieldLabel.qml
+    dialogs/DialogForm.qml
+    dialogs/NameDialog.qml
+    dialogs/CreateChannelDialog.qml
+    dialogs/CreateRoomDialog.qml
+    dialogs/RoomKindToggle.qml
+    dialogs/InviteDialog.qml
+    dialogs/JoinDialog.qml)
