@@ -1,0 +1,284 @@
+#pragma once
+
+#include "Records.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zarimok {
+
+class ApiClient;
+class ChannelListModel;
+class GatewayClient;
+class MemberListModel;
+class MessageListModel;
+class RoomListModel;
+class VoiceRosterModel;
+class WorkspaceState;
+
+// Everything the main screen of a signed-in user shows and does: the communities, the selected
+// community with its rooms and members, the open room's messages, the open direct conversation,
+// the voice rosters, presence, unread counters, the typing line, the open dialog, the busy flag
+// and the error line. It keeps one gateway connection and one voice session for its whole life
+// and is the only caller of the REST client for community data. Views read its properties and
+// models and call its operations; none of them talks to the service.
+//
+// Ids are the service's; an empty id stands for "none" throughout.
+class WorkspaceController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the session for the signed-in user")
+
+    // Lists, each filled again in place (bind once).
+    Q_PROPERTY(zarimok::ChannelListModel *railEntries READ railEntries CONSTANT)
+    Q_PROPERTY(zarimok::RoomListModel *textRooms READ textRooms CONSTANT)
+    Q_PROPERTY(zarimok::RoomListModel *voiceRooms READ voiceRooms CONSTANT)
+    Q_PROPERTY(zarimok::MemberListModel *onlineMembers READ onlineMembers CONSTANT)
+    Q_PROPERTY(zarimok::MemberListModel *offlineMembers READ offlineMembers CONSTANT)
+    Q_PROPERTY(zarimok::MessageListModel *messages READ messages CONSTANT)
+    Q_PROPERTY(zarimok::MessageListModel *dmMessages READ dmMessages CONSTANT)
+
+    // The voice session this workspace owns (a VoiceSession): the stage, the voice bar and the
+    // settings dialog read its `session`, `tiles`, `speaking`, `volumes`, `micOn`, `deafened`,
+    // `screenOn` and `error`.
+    Q_PROPERTY(QObject *voice READ voice CONSTANT)
+
+    // The signed-in user.
+    Q_PROPERTY(QString userId READ userId NOTIFY userChanged)
+    Q_PROPERTY(QString username READ username NOTIFY userChanged)
+
+    // Where the user is. All of these change together with `navigationChanged`.
+    Q_PROPERTY(bool channelsLoaded READ channelsLoaded NOTIFY navigationChanged)
+    Q_PROPERTY(int ownedCount READ ownedCount NOTIFY navigationChanged)
+    Q_PROPERTY(bool canCreateChannel READ canCreateChannel NOTIFY navigationChanged)
+    Q_PROPERTY(QString selectedChannelId READ selectedChannelId NOTIFY navigationChanged)
+    // The loaded detail of the selected community (it may still be the previous community's
+    // while a new one loads, or when loading failed).
+    Q_PROPERTY(bool hasChannelDetail READ hasChannelDetail NOTIFY navigationChanged)
+    Q_PROPERTY(QString channelDetailId READ channelDetailId NOTIFY navigationChanged)
+    Q_PROPERTY(QString channelName READ channelName NOTIFY navigationChanged)
+    Q_PROPERTY(QString myRole READ myRole NOTIFY navigationChanged)
+    Q_PROPERTY(bool isOwner READ isOwner NOTIFY navigationChanged)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY navigationChanged)
+    Q_PROPERTY(int roomCount READ roomCount NOTIFY navigationChanged)
+    Q_PROPERTY(QString selectedRoomId READ selectedRoomId NOTIFY navigationChanged)
+    // The selected room's record, when the detail lists it.
+    Q_PROPERTY(bool hasSelectedRoom READ hasSelectedRoom NOTIFY navigationChanged)
+    Q_PROPERTY(QString selectedRoomName READ selectedRoomName NOTIFY navigationChanged)
+    Q_PROPERTY(QString selectedRoomKind READ selectedRoomKind NOTIFY navigationChanged)
+    Q_PROPERTY(bool selectedRoomIsVoice READ selectedRoomIsVoice NOTIFY navigationChanged)
+    // The open direct conversation.
+    Q_PROPERTY(bool hasActiveDm READ hasActiveDm NOTIFY navigationChanged)
+    Q_PROPERTY(QString activeDmId READ activeDmId NOTIFY navigationChanged)
+    Q_PROPERTY(QString activeDmPeerId READ activeDmPeerId NOTIFY navigationChanged)
+    Q_PROPERTY(QString activeDmPeerUsername READ activeDmPeerUsername NOTIFY navigationChanged)
+    // The room of the live voice session, empty when none is live.
+    Q_PROPERTY(QString connectedVoiceRoomId READ connectedVoiceRoomId NOTIFY navigationChanged)
+    Q_PROPERTY(bool inConnectedVoiceRoom READ inConnectedVoiceRoom NOTIFY navigationChanged)
+    Q_PROPERTY(MainArea mainArea READ mainArea NOTIFY navigationChanged)
+
+    // Editable fields of composers and dialogs.
+    Q_PROPERTY(QString draft READ draft WRITE setRoomDraft NOTIFY draftChanged)
+    Q_PROPERTY(QString dmDraft READ dmDraft WRITE setDmDraft NOTIFY dmDraftChanged)
+    Q_PROPERTY(QString nameDraft READ nameDraft WRITE setNameDraft NOTIFY nameDraftChanged)
+    Q_PROPERTY(QString joinCode READ joinCode WRITE setJoinCode NOTIFY joinCodeChanged)
+    // "TEXT" or "VOICE".
+    Q_PROPERTY(QString newRoomKind READ newRoomKind WRITE setNewRoomKind NOTIFY newRoomKindChanged)
+
+    // "", "create-channel", "create-room", "invite", "settings" or "join".
+    Q_PROPERTY(QString dialog READ dialog NOTIFY dialogChanged)
+    Q_PROPERTY(QString inviteCode READ inviteCode NOTIFY inviteCodeChanged)
+    Q_PROPERTY(bool hasInviteCode READ hasInviteCode NOTIFY inviteCodeChanged)
+
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The workspace's own error; `errorLine` is what the error line shows: this error, else the
+    // voice session's.
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(QString errorLine READ errorLine NOTIFY errorChanged)
+
+    // Who is shown as typing in the selected room; empty when nobody.
+    Q_PROPERTY(QString typingUserId READ typingUserId NOTIFY typingChanged)
+    Q_PROPERTY(QString typingUsername READ typingUsername NOTIFY typingChanged)
+
+    // The member whose action popover is open; empty id when none.
+    Q_PROPERTY(QString memberMenuId READ memberMenuId NOTIFY memberMenuChanged)
+    Q_PROPERTY(QString memberMenuUsername READ memberMenuUsername NOTIFY memberMenuChanged)
+    Q_PROPERTY(QString memberMenuRole READ memberMenuRole NOTIFY memberMenuChanged)
+
+public:
+    // What the main column shows: the first that applies, in this order.
+    enum class MainArea {
+        Loading,    // the community list has not finished loading: "Yükleniyor..."
+        Welcome,    // no communities: the welcome view
+        DirectChat, // a direct conversation is open
+        VoiceStage, // the selected room is the connected voice room
+        VoiceHint,  // the selected room is a voice room the user is not connected to
+        TextRoom,   // the text room view, also when no room is selected
+    };
+    Q_ENUM(MainArea)
+
+    struct Options
+    {
+        // Wall-clock milliseconds, for the spacing of typing notices.
+        std::function<qint64()> clock;
+    };
+
+    // Opens the gateway on the service client's origin and loads the community list at once.
+    // `api` is not owned and must outlive the controller. The token is a secret: it is never
+    // logged and never becomes a property.
+    WorkspaceController(User user, QString token, ApiClient *api, QObject *parent = nullptr);
+    WorkspaceController(User user, QString token, ApiClient *api, Options options,
+                        QObject *parent = nullptr);
+    // Closes the gateway and tears the voice session down; no VOICE_LEAVE is sent.
+    ~WorkspaceController() override;
+
+    // A new token or user: the gateway is opened anew, and a new token loads the community list
+    // again.
+    void setSession(const User &user, const QString &token);
+
+    ChannelListModel *railEntries() const;
+    RoomListModel *textRooms() const;
+    RoomListModel *voiceRooms() const;
+    MemberListModel *onlineMembers() const;
+    MemberListModel *offlineMembers() const;
+    MessageListModel *messages() const;
+    MessageListModel *dmMessages() const;
+    QObject *voice() const;
+    // The roster of one voice room, empty when nobody is listed there.
+    Q_INVOKABLE zarimok::VoiceRosterModel *rosterFor(const QString &roomId) const;
+    // The user always counts as online.
+    Q_INVOKABLE bool isOnline(const QString &userId) const;
+
+    QString userId() const;
+    QString username() const;
+
+    bool channelsLoaded() const;
+    int ownedCount() const;
+    bool canCreateChannel() const;
+    QString selectedChannelId() const;
+    bool hasChannelDetail() const;
+    QString channelDetailId() const;
+    QString channelName() const;
+    QString myRole() const;
+    bool isOwner() const;
+    bool canManage() const;
+    int roomCount() const;
+    QString selectedRoomId() const;
+    bool hasSelectedRoom() const;
+    QString selectedRoomName() const;
+    QString selectedRoomKind() const;
+    bool selectedRoomIsVoice() const;
+    bool hasActiveDm() const;
+    QString activeDmId() const;
+    QString activeDmPeerId() const;
+    QString activeDmPeerUsername() const;
+    QString connectedVoiceRoomId() const;
+    bool inConnectedVoiceRoom() const;
+    MainArea mainArea() const;
+
+    QString draft() const;
+    QString dmDraft() const;
+    QString nameDraft() const;
+    QString joinCode() const;
+    QString newRoomKind() const;
+    QString dialog() const;
+    QString inviteCode() const;
+    bool hasInviteCode() const;
+    bool busy() const;
+    QString error() const;
+    QString errorLine() const;
+    QString typingUserId() const;
+    QString typingUsername() const;
+    QString memberMenuId() const;
+    QString memberMenuUsername() const;
+    QString memberMenuRole() const;
+
+    void setNameDraft(const QString &text);
+    void setJoinCode(const QString &text);
+    void setNewRoomKind(const QString &kind);
+
+    // Navigation.
+    Q_INVOKABLE void selectChannel(const QString &channelId);
+    Q_INVOKABLE void selectRoom(const QString &roomId);
+
+    // Dialogs: "create-channel", "create-room" (with the kind of the section, "TEXT" or
+    // "VOICE"), "join" or "settings". The invite dialog opens through requestInvite().
+    Q_INVOKABLE void openDialog(const QString &kind, const QString &roomKind = QString());
+    Q_INVOKABLE void closeDialog();
+    Q_INVOKABLE void submitCreateChannel();
+    Q_INVOKABLE void submitCreateRoom();
+    Q_INVOKABLE void requestInvite();
+    Q_INVOKABLE void submitJoinCode();
+    // Puts the stored invite code on the system clipboard.
+    Q_INVOKABLE void copyInviteCode();
+
+    // Asks through deleteConfirmationRequested(); the view answers with
+    // answerDeleteConfirmation().
+    Q_INVOKABLE void deleteSelectedChannel();
+    Q_INVOKABLE void answerDeleteConfirmation(bool confirmed);
+    Q_INVOKABLE void removeRoom(const QString &roomId);
+
+    // Members, by user id.
+    Q_INVOKABLE void toggleMemberMenu(const QString &memberId);
+    Q_INVOKABLE void closeMemberMenu();
+    // `role` is "admin" or "member".
+    Q_INVOKABLE void changeMemberRole(const QString &memberId, const QString &role);
+    Q_INVOKABLE void openDmWith(const QString &memberId);
+
+    // Composers.
+    Q_INVOKABLE void setRoomDraft(const QString &text);
+    Q_INVOKABLE void sendRoomMessage();
+    Q_INVOKABLE void setDmDraft(const QString &text);
+    Q_INVOKABLE void sendDmMessage();
+
+    // Voice.
+    Q_INVOKABLE void joinVoiceRoom(const QString &roomId);
+    Q_INVOKABLE void leaveVoiceRoom();
+    Q_INVOKABLE void toggleMic();
+    Q_INVOKABLE void toggleDeafen();
+    // `quality` is "high" or "standard".
+    Q_INVOKABLE void toggleScreen(const QString &quality = QStringLiteral("high"));
+    // `key` is a participant identity or its "screen:" key; `level` from 0 to 1.
+    Q_INVOKABLE void setUserVolume(const QString &key, double level);
+    // `kind` is "audioinput" or "audiooutput"; an empty id is the system default.
+    Q_INVOKABLE void switchDevice(const QString &kind, const QString &deviceId);
+    Q_INVOKABLE void applyMicPrefs();
+    // Asks everybody in the voice room to play a meme clip; it plays here when the service
+    // sends it back.
+    Q_INVOKABLE void sendVoiceMeme(const QString &clipId);
+
+    // Signs the user out (the footer button and the settings dialog).
+    Q_INVOKABLE void logout();
+
+Q_SIGNALS:
+    void userChanged();
+    void navigationChanged();
+    void draftChanged();
+    void dmDraftChanged();
+    void nameDraftChanged();
+    void joinCodeChanged();
+    void newRoomKindChanged();
+    void dialogChanged();
+    void inviteCodeChanged();
+    void busyChanged();
+    void errorChanged();
+    void typingChanged();
+    void memberMenuChanged();
+    // Presence changed: isOnline() may answer differently.
+    void presenceChanged();
+    // The view asks the user this yes/no question and calls answerDeleteConfirmation().
+    void deleteConfirmationRequested(const QString &question);
+    void logoutRequested();
+
+private:
+    std::unique_ptr<WorkspaceState> d;
+};
+
+} // namespace zarimok

@@ -1,0 +1,13 @@
+#include "ListModelBase.h"
+
+namespace zarimok {
+
+ListModelBase::ListModelBase(QObject *parent)
+    : QAbstractListModel(parent)
+{
+    connect(this, &QAbstractItemModel::rowsInserted, this, &ListModelBase::countChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &ListModelBase::countChanged);
+    connect(this, &QAbstractItemModel::modelReset, this, &ListModelBase::countChanged);
+}
+
+} // namespace zarimok

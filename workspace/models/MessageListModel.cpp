@@ -1,0 +1,35 @@
+#include "MessageListModel.h"
+
+namespace zarimok {
+
+QVariant MessageListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const Message &message = at(index.row());
+    switch (role) {
+    case MessageIdRole:
+        return message.id;
+    case ChannelIdRole:
+        return message.channelId;
+    case AuthorIdRole:
+        return message.authorId;
+    case AuthorUsernameRole:
+        return message.authorUsername;
+    case ContentRole:
+        return message.content;
+    case CreatedAtRole:
+        return message.createdAt;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> MessageListModel::roleNames() const
+{
+    return {{MessageIdRole, "messageId"},         {ChannelIdRole, "channelId"},
+            {AuthorIdRole, "authorId"},           {AuthorUsernameRole, "authorUsername"},
+            {ContentRole, "content"},             {CreatedAtRole, "createdAt"}};
+}
+
+} // namespace zarimok

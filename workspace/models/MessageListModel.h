@@ -1,0 +1,36 @@
+#pragma once
+
+#include "RecordListModel.h"
+#include "Records.h"
+
+namespace zarimok {
+
+// The messages of one room or direct conversation, in the service's order with later arrivals
+// at the end; one row per message id.
+class MessageListModel : public RecordListModel<Message>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the WorkspaceController")
+
+public:
+    enum Role {
+        MessageIdRole = Qt::UserRole + 1, // "messageId"
+        ChannelIdRole,                    // "channelId": the room; empty for some direct messages
+        AuthorIdRole,                     // "authorId"
+        AuthorUsernameRole,               // "authorUsername"
+        ContentRole,                      // "content": verbatim, line breaks included
+        CreatedAtRole,                    // "createdAt": ISO 8601 text as the service sent it
+    };
+    Q_ENUM(Role)
+
+    using RecordListModel::RecordListModel;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    QString key(const Message &row) const override { return row.id; }
+};
+
+} // namespace zarimok

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "ListModelBase.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace zarimok {
+
+// A list model over plain records, each known by a key (its id). Rows change by rows: an
+// append is one insertion, a replaced record one dataChanged, and replaceAll() turns a whole
+// new list into the removals, insertions and changes that lead there, so that views keep
+// their items and their scroll position. Only a new list that shares nothing with the old one,
+// or that reorders it, resets the model.
+template <typename Row> class RecordListModel : public ListModelBase
+{
+public:
+    using ListModelBase::ListModelBase;
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+
+    const QList<Row> &rows() const { return m_rows; }
+    const Row &at(qsizetype row) const { return m_rows.at(row); }
+    qsizetype indexOf(const QString &key) const { return m_index.value(key, -1); }
+    bool contains(const QString &key) const { return m_index.contains(key); }
+
+    // Adds the row at the end unless a row with its key is already listed.
+    bool appendUnique(const Row &row)
+    {
+        const QString rowKey = key(row);
+        if (m_index.contains(rowKey))
+            return false;
+        const int at = int(m_rows.size());
+        beginInsertRows({}, at, at);
+        m_rows.append(row);
+        m_index.insert(rowKey, at);
+        endInsertRows();
+        return true;
+    }
+
+    void replaceAt(qsizetype row, const Row &value)
+    {
+        if (m_rows.at(row) == value)
+            return;
+        m_rows[row] = value;
+        const QModelIndex changed = index(int(row));
+        Q_EMIT dataChanged(changed, changed);
+    }
+
+    void removeAt(qsizetype row)
+    {
+        beginRemoveRows({}, int(row), int(row));
+        m_rows.removeAt(row);
+        endRemoveRows();
+        rebuildIndex();
+    }
+
+    void replaceAll(const QList<Row> &rows)
+    {
+        QHash<QString, qsizetype> wanted;
+        wanted.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            wanted.insert(key(rows.at(i)), i);
+        const bool keysUnique = wanted.size() == rows.size();
+        if (!keysUnique || !sharesAnyKey(wanted) || !removeRowsNotIn(wanted)
+            || !keepsOrder(wanted)) {
+            reset(rows);
+            return;
+        }
+        insertAndUpdate(rows);
+        rebuildIndex();
+    }
+
+    void clear() { replaceAll({}); }
+
+protected:
+    virtual QString key(const Row &row) const = 0;
+
+    // Tells views that every row's derived roles may have changed.
+    void refreshAllRows()
+    {
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+    }
+
+private:
+    bool sharesAnyKey(const QHash<QString, qsizetype> &wanted) const
+    {
+        for (const Row &row : m_rows) {
+            if (wanted.contains(key(row)))
+                return true;
+        }
+        return false;
+    }
+
+    // Removes, in runs from the end, every row whose key is not wanted. False when the rows
+    // left hold a key twice, which only a reset can mend.
+    bool removeRowsNotIn(const QHash<QString, qsizetype> &wanted)
+    {
+        qsizetype last = m_rows.size() - 1;
+        while (last >= 0) {
+            if (wanted.contains(key(m_rows.at(last)))) {
+                --last;
+                continue;
+            }
+            qsizetype first = last;
+            while (first > 0 && !wanted.contains(key(m_rows.at(first - 1))))
+                --first;
+            beginRemoveRows({}, int(first), int(last));
+            m_rows.remove(first, last - first + 1);
+            endRemoveRows();
+            last = first - 1;
+        }
+        rebuildIndex();
+        return m_index.size() == m_rows.size();
+    }
+
+    bool keepsOrder(const QHash<QString, qsizetype> &wanted) const
+    {
+        qsizetype previous = -1;
+        for (const Row &row : m_rows) {
+            const qsizetype position = wanted.value(key(row));
+            if (position <= previous)
+                return false;
+            previous = position;
+        }
+        return true;
+    }
+
+    // The rows left are the wanted ones in the wanted order with gaps: fill the gaps and
+    // refresh the rows whose record changed.
+    void insertAndUpdate(const QList<Row> &rows)
+    {
+        qsizetype i = 0;
+        while (i < rows.size()) {
+            if (i < m_rows.size() && key(m_rows.at(i)) == key(rows.at(i))) {
+                replaceAt(i, rows.at(i));
+                ++i;
+                continue;
+            }
+            const QString nextKept = i < m_rows.size() ? key(m_rows.at(i)) : QString();
+            qsizetype end = i;
+            while (end < rows.size() && (i >= m_rows.size() || key(rows.at(end)) != nextKept))
+                ++end;
+            beginInsertRows({}, int(i), int(end) - 1);
+            QList<Row> merged;
+            merged.reserve(m_rows.size() + (end - i));
+            merged.append(m_rows.first(i));
+            merged.append(rows.sliced(i, end - i));
+            merged.append(m_rows.sliced(i));
+            m_rows = std::move(merged);
+            endInsertRows();
+            i = end;
+        }
+    }
+
+    void reset(const QList<Row> &rows)
+    {
+        beginResetModel();
+        m_rows = rows;
+        rebuildIndex();
+        endResetModel();
+    }
+
+    void rebuildIndex()
+    {
+        m_index.clear();
+        m_index.reserve(m_rows.size());
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            m_index.insert(key(m_rows.at(i)), i);
+    }
+
+    QList<Row> m_rows;
+    QHash<QString, qsizetype> m_index;
+};
+
+} // namespace zarimok
