@@ -1,4 +1,5 @@
 // The member list drawn offscreen: the groups, the looks of each row and the popover.
+#include "MemberListModel.h"
 #include "QuickHarness.h"
 
 #include <QQuickItem>
@@ -8,24 +9,33 @@
 
 Q_IMPORT_QML_PLUGIN(Zarimok_WorkspacePlugin)
 
+using namespace zarimok;
 using namespace zarimok::test;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QVariantMap member(const QString &id, const QString &username, const QString &role)
+// The models as the workspace fills them: "u2" is in a voice room, "u4" is offline.
+struct Members
 {
-    return {{u"id"_s, id}, {u"username"_s, username}, {u"role"_s, role}};
-}
+    MemberListModel online;
+    MemberListModel offline;
 
-// The signed-in user is "u3", a plain member; "u2" is in a voice room.
-QVariantMap fixture()
+    Members()
+    {
+        online.replaceAll({{{u"u1"_s, u"Ayşe"_s, u"owner"_s}, false},
+                           {{u"u2"_s, u"Bora"_s, u"admin"_s}, true},
+                           {{u"u3"_s, u"Cem"_s, u"member"_s}, false}});
+        offline.replaceAll({{{u"u4"_s, u"Deniz"_s, u"owner"_s}, false}});
+    }
+};
+
+// The signed-in user is "u3", a plain member.
+QVariantMap fixture(Members &members)
 {
     return {
-        {u"onlineMembers"_s, QVariantList{member(u"u1"_s, u"Ayşe"_s, u"owner"_s), member(u"u2"_s, u"Bora"_s, u"admin"_s),
-                                          member(u"u3"_s, u"Cem"_s, u"member"_s)}},
-        {u"offlineMembers"_s, QVariantList{member(u"u4"_s, u"Deniz"_s, u"owner"_s)}},
-        {u"usersInVoice"_s, QStringList{u"u2"_s}},
+        {u"onlineMembers"_s, QVariant::fromValue(&members.online)},
+        {u"offlineMembers"_s, QVariant::fromValue(&members.offline)},
         {u"userId"_s, u"u3"_s},
         {u"openMemberId"_s, QString()},
         {u"canManage"_s, false},
@@ -69,6 +79,7 @@ class TestMemberList : public QObject
     Q_OBJECT
 
     std::unique_ptr<QuickHarness> m_harness;
+    std::unique_ptr<Members> m_members;
 
     bool show(const QVariantMap &properties)
     {
@@ -77,16 +88,22 @@ class TestMemberList : public QObject
     }
 
 private Q_SLOTS:
+    void init()
+    {
+        m_harness.reset();
+        m_members = std::make_unique<Members>();
+    }
+    void cleanup() { m_harness.reset(); }
+
     void groupsAreHeadedWithTheirCounts()
     {
-        QVERIFY(show(fixture()));
+        QVERIFY(show(fixture(*m_members)));
         QCOMPARE(m_harness->item(u"onlineHeading"_s)->property("text").toString(), u"ÇEVRİMİÇİ — 3"_s);
         QCOMPARE(m_harness->item(u"offlineHeading"_s)->property("text").toString(), u"ÇEVRİMDIŞI — 1"_s);
 
-        QVariantMap allOnline = fixture();
-        allOnline[u"offlineMembers"_s] = QVariantList();
-        QVERIFY(show(allOnline));
-        QCOMPARE(m_harness->item(u"offlineHeading"_s), nullptr);
+        m_members->offline.clear();
+        QTRY_COMPARE(m_harness->item(u"offlineHeading"_s), nullptr);
+        QCOMPARE(row(*m_harness, u"Deniz"_s), nullptr);
     }
 
     void rowsShowRoleColourAndPresence_data()
@@ -106,7 +123,7 @@ private Q_SLOTS:
         QFETCH(QColor, nameColor);
         QFETCH(QString, status);
         QFETCH(double, opacity);
-        QVERIFY(show(fixture()));
+        QVERIFY(show(fixture(*m_members)));
         QQuickItem *memberRow = row(*m_harness, username);
         QVERIFY(memberRow);
         QCOMPARE(memberRow->findChild<QQuickItem *>(u"memberName"_s)->property("color").value<QColor>(), nameColor);
@@ -116,7 +133,7 @@ private Q_SLOTS:
 
     void popoverFollowsOpenMember()
     {
-        QVariantMap properties = fixture();
+        QVariantMap properties = fixture(*m_members);
         properties[u"canManage"_s] = true;
         properties[u"userId"_s] = u"u1"_s;
         QVERIFY(show(properties));
@@ -130,27 +147,27 @@ private Q_SLOTS:
 
     void popoverClicksReachTheirActionOnly()
     {
-        QVariantMap properties = fixture();
+        QVariantMap properties = fixture(*m_members);
         properties[u"openMemberId"_s] = u"u1"_s;
         QVERIFY(show(properties));
-        QSignalSpy message(m_harness->root(), SIGNAL(messageRequested(QVariant)));
+        QSignalSpy message(m_harness->root(), SIGNAL(messageRequested(QString)));
         QSignalSpy emptySpace(m_harness->root(), SIGNAL(emptySpaceClicked()));
-        QSignalSpy memberClicked(m_harness->root(), SIGNAL(memberClicked(QVariant)));
+        QSignalSpy memberClicked(m_harness->root(), SIGNAL(memberClicked(QString)));
 
         m_harness->click(m_harness->item(u"popoverEntry_dm"_s));
         QCOMPARE(message.count(), 1);
-        QCOMPARE(message.first().first().toMap().value(u"id"_s).toString(), u"u1"_s);
+        QCOMPARE(message.first().first().toString(), u"u1"_s);
         QCOMPARE(emptySpace.count(), 0);
 
         m_harness->click(row(*m_harness, u"Bora"_s));
         QCOMPARE(memberClicked.count(), 1);
-        QCOMPARE(memberClicked.first().first().toMap().value(u"id"_s).toString(), u"u2"_s);
+        QCOMPARE(memberClicked.first().first().toString(), u"u2"_s);
         QCOMPARE(emptySpace.count(), 0);
     }
 
     void clickOnEmptySpaceClosesThePopover()
     {
-        QVariantMap properties = fixture();
+        QVariantMap properties = fixture(*m_members);
         properties[u"openMemberId"_s] = u"u3"_s;
         QVERIFY(show(properties));
         QSignalSpy emptySpace(m_harness->root(), SIGNAL(emptySpaceClicked()));

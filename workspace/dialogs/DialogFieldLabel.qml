@@ -1,5 +1,4 @@
 import QtQuick
-import Zarimok.Workspace
 import Zarimok.Ui
 
 // A dialog field's caption: 12 px bold capitals in the muted colour; a click focuses `field`.

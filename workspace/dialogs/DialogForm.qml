@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Zarimok.Workspace
 import Zarimok.Ui
 
 // A dialog's form: its blocks 12 px apart and a full-width submit button that is disabled

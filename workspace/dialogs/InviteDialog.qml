@@ -1,16 +1,17 @@
 import QtQuick
 import QtQuick.Layouts
-import Zarimok.Workspace
 import Zarimok.Ui
 
-// "Arkadaşlarını davet et": the invite code, big and spaced, and a button that copies it.
-// Copying shows nothing and keeps the dialog open.
+// "Arkadaşlarını davet et": the invite code, big and spaced, and a button that asks for it
+// on the clipboard. Copying shows nothing and keeps the dialog open.
 ModalDialog {
     id: root
 
     required property string inviteCode
     // The community's name; empty when there is no detail.
     required property string channelName
+
+    signal copyRequested
 
     title: "Arkadaşlarını davet et"
 
@@ -59,7 +60,7 @@ ModalDialog {
             Layout.topMargin: 16
             fullWidth: true
             text: "Davet kodunu kopyala"
-            onClicked: Clipboard.setText(root.inviteCode)
+            onClicked: root.copyRequested()
         }
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Zarimok.Workspace
 import Zarimok.Ui
 
 // "Davetle katıl": the invite code, kept in capitals (the locale-independent mapping, so

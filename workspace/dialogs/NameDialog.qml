@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Zarimok.Workspace
 import Zarimok.Ui
 
 // The shape of the two naming dialogs: an optional block above, the labelled name field

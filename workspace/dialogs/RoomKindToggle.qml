@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Zarimok.Workspace
 import Zarimok.Ui
 
 // One of the two room kinds; `checked` follows the chosen kind, a click asks for this one.

@@ -1,5 +1,3 @@
-list(APPEND WORKSPACE_SOURCES
-    dialogs/Clipboard.h dialogs/Clipboard.cpp)
 list(APPEND WORKSPACE_QML_FILES
     dialogs/DialogFieldLabel.qml
     dialogs/DialogForm.qml

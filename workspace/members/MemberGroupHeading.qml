@@ -1,5 +1,4 @@
 import QtQuick
-import Zarimok.Workspace
 import Zarimok.Ui
 
 // A presence group's heading, already in capitals; `topGap` keeps it from what is above.

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Zarimok.Workspace
 import Zarimok.Ui
 
 // The actions on one member, as MemberRules lists them for the viewer.

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Templates as T
-import Zarimok.Workspace
 import Zarimok.Ui
 
 // One line of the member popover. "self" is a plain muted line without an action.
