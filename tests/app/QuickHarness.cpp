@@ -28,8 +28,14 @@ QuickHarness::~QuickHarness() = default;
 
 bool QuickHarness::show(const QString &file, const QVariantMap &properties)
 {
+    return showModuleFile(QStringLiteral("App"), file, properties);
+}
+
+bool QuickHarness::showModuleFile(const QString &module, const QString &file,
+                                  const QVariantMap &properties)
+{
     m_view->setInitialProperties(properties);
-    m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zarimok/App/") + file));
+    m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zarimok/") + module + u'/' + file));
     if (m_view->status() != QQuickView::Ready) {
         for (const QQmlError &error : m_view->errors())
             qWarning().noquote() << error.toString();

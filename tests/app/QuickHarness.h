@@ -18,6 +18,9 @@ public:
 
     // Loads qrc:/qt/qml/Zarimok/App/<file> with the given required properties and shows it.
     bool show(const QString &file, const QVariantMap &properties = {});
+    // The same for a file of another module: `module` is its path under Zarimok/ ("Workspace").
+    bool showModuleFile(const QString &module, const QString &file,
+                        const QVariantMap &properties = {});
     QQuickView &view() { return *m_view; }
     QQuickItem *root() const;
 

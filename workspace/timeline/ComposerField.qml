@@ -1,0 +1,98 @@
+import QtQuick
+import Zarimok.Workspace
+import Zarimok.Ui as Ui
+
+// The composer's text field: one line high, its content scrolling inside. Enter sends,
+// Shift+Enter breaks the line. The text follows `draft`; every edit is reported through
+// `edited`, and the owner decides what a send does with the draft.
+Flickable {
+    id: root
+
+    required property string draft
+    required property string placeholder
+
+    signal edited(string text)
+    signal sendRequested
+
+    readonly property alias input: edit
+
+    implicitHeight: Math.max(24, edit.cursorRectangle.height)
+    contentWidth: width
+    contentHeight: edit.implicitHeight
+    clip: true
+    interactive: false
+    opacity: enabled ? 1 : 0.5
+    boundsBehavior: Flickable.StopAtBounds
+
+    // Keeps the cursor's line in view as the content scrolls.
+    function ensureVisible(rectangle) {
+        if (contentY >= rectangle.y)
+            contentY = rectangle.y;
+        else if (contentY + height <= rectangle.y + rectangle.height)
+            contentY = rectangle.y + rectangle.height - height;
+    }
+
+    TextEdit {
+        id: edit
+
+        objectName: "composerInput"
+        width: root.width
+        text: root.draft
+        textFormat: TextEdit.PlainText
+        wrapMode: TextEdit.Wrap
+        selectByMouse: true
+        color: Ui.Theme.dcText
+        selectionColor: Ui.Theme.dcBrand
+        selectedTextColor: "white"
+        font.family: Ui.Theme.fontFamily
+        font.pixelSize: Ui.Theme.textBase
+        activeFocusOnTab: true
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.placeholder
+
+        onTextChanged: {
+            if (text !== root.draft)
+                root.edited(text);
+        }
+        onCursorRectangleChanged: root.ensureVisible(cursorRectangle)
+
+        Keys.onReturnPressed: event => root.handleEnter(event)
+        Keys.onEnterPressed: event => root.handleEnter(event)
+
+        Text {
+            objectName: "composerPlaceholder"
+            anchors.fill: parent
+            visible: edit.length === 0 && edit.preeditText === ""
+            text: root.placeholder
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: Ui.Theme.dcMuted
+            font: edit.font
+        }
+    }
+
+    // Set by a send: the send may make the owner busy, which disables the field and takes
+    // its focus; the focus comes back when the field is enabled again.
+    property bool refocusWhenEnabled: false
+
+    onEnabledChanged: {
+        if (enabled && refocusWhenEnabled) {
+            refocusWhenEnabled = false;
+            edit.forceActiveFocus();
+        }
+    }
+
+    function handleEnter(event) {
+        event.accepted = true;
+        if (event.modifiers & Qt.ShiftModifier) {
+            // A plain line break, not the soft line separator the text control would insert.
+            edit.remove(edit.selectionStart, edit.selectionEnd);
+            edit.insert(edit.cursorPosition, "\n");
+            return;
+        }
+        root.refocusWhenEnabled = true;
+        root.sendRequested();
+        if (root.enabled)
+            root.refocusWhenEnabled = false;
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import Zarimok.Workspace
+import QtQuick.Layouts
+
+// The main area of an open direct conversation: its timeline and its composer.
+ColumnLayout {
+    id: root
+
+    required property var messages
+    required property string draft
+    required property bool busy
+    // "@" and the peer's name; also what identifies the conversation to the timeline.
+    required property string placeholder
+
+    signal draftEdited(string text)
+    signal sendRequested
+
+    spacing: 0
+
+    MessageList {
+        objectName: "dmTimeline"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        scrollKey: root.placeholder
+        messages: root.messages
+    }
+
+    ComposerBox {
+        objectName: "dmComposer"
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        Layout.bottomMargin: 24
+        Layout.preferredHeight: implicitHeight
+        enabled: !root.busy
+        draft: root.draft
+        placeholder: "Message " + root.placeholder
+        onEdited: text => root.draftEdited(text)
+        onSendRequested: root.sendRequested()
+    }
+}

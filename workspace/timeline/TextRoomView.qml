@@ -1,0 +1,49 @@
+import QtQuick
+import Zarimok.Workspace
+import QtQuick.Layouts
+
+// The main area of a text room (also shown while no room is selected): the timeline with
+// the room's welcome block, and the composer.
+ColumnLayout {
+    id: root
+
+    // Empty while no room is selected.
+    required property string roomId
+    required property string roomName
+    required property var messages
+    required property string draft
+    required property bool busy
+    required property string typingName
+
+    signal draftEdited(string text)
+    signal sendRequested
+
+    readonly property string shownRoomName: roomId === "" ? "oda" : roomName
+
+    spacing: 0
+
+    MessageList {
+        objectName: "roomTimeline"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        scrollKey: root.roomId === "" ? "text" : root.roomId
+        messages: root.messages
+        header: WelcomeBlock {
+            width: ListView.view ? ListView.view.width : 0
+            roomName: root.shownRoomName
+        }
+    }
+
+    RoomComposer {
+        objectName: "roomComposer"
+        Layout.fillWidth: true
+        Layout.preferredHeight: implicitHeight
+        hasRoom: root.roomId !== ""
+        roomName: root.roomName
+        draft: root.draft
+        busy: root.busy
+        typingName: root.typingName
+        onEdited: text => root.draftEdited(text)
+        onSendRequested: root.sendRequested()
+    }
+}

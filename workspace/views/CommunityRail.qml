@@ -1,0 +1,108 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Zarimok.Workspace
+import Zarimok.Ui as Ui
+
+// The community rail at the far left: the logo, one entry per community, and the create
+// and join buttons. It scrolls when the communities do not fit in the window height.
+Rectangle {
+    id: root
+
+    // One element per community with the roles `channelId`, `name` and `letter`.
+    required property var entries
+    required property string selectedChannelId
+    required property bool canCreate
+
+    signal channelClicked(string channelId)
+    signal createClicked
+    signal joinClicked
+
+    implicitWidth: 72
+    color: Ui.Theme.dcServer
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: items.implicitHeight + 24
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: items
+
+            y: 12
+            width: parent.width
+            spacing: 8
+
+            Item {
+                width: 72
+                height: 48
+
+                RailIndicator {
+                    anchors.verticalCenter: parent.verticalCenter
+                    selected: true
+                }
+
+                RoundedLogo {
+                    anchors.centerIn: parent
+                    width: 48
+                    height: 48
+                    radius: 16
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "Zarimok"
+                }
+            }
+
+            // The separator with 4 px of extra space above and below.
+            Item {
+                width: 72
+                height: 2 + 8
+
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 32
+                    height: 2
+                    radius: 1
+                    color: Ui.Theme.dcHover
+                }
+            }
+
+            Repeater {
+                model: root.entries
+
+                delegate: RailEntry {
+                    required property string channelId
+
+                    selected: channelId === root.selectedChannelId
+                    onClicked: root.channelClicked(channelId)
+                }
+            }
+
+            Item {
+                width: 72
+                height: 48 + 8
+
+                RailActionButton {
+                    objectName: "createChannelButton"
+                    anchors.bottom: parent.bottom
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    enabled: root.canCreate
+                    tooltip: "Yeni üst kanal"
+                    iconName: "plus"
+                    iconSize: 24
+                    onClicked: root.createClicked()
+                }
+            }
+
+            RailActionButton {
+                objectName: "joinChannelButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                tooltip: "Davet kodu ile katıl"
+                iconName: "user-plus"
+                iconSize: 20
+                onClicked: root.joinClicked()
+            }
+        }
+    }
+}

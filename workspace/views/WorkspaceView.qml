@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Layouts
+import Zarimok.Ui as Ui
+import Zarimok.Workspace
+
+// The main screen of a signed-in user: the community rail, the room sidebar, the main
+// column and (on wide windows, with a community loaded) the member list, with the
+// workspace's dialogs above everything.
+Rectangle {
+    id: root
+
+    required property WorkspaceController workspace
+    readonly property var voice: workspace.voice
+
+    readonly property bool showMemberList: workspace.hasChannelDetail
+                                           && width >= Ui.Theme.breakpointMembers
+
+    objectName: "workspaceView"
+    color: Ui.Theme.dcChat
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        CommunityRail {
+            objectName: "communityRail"
+            Layout.fillHeight: true
+            Layout.preferredWidth: 72
+            z: 3
+            entries: root.workspace.railEntries
+            selectedChannelId: root.workspace.selectedChannelId
+            canCreate: root.workspace.canCreateChannel
+            onChannelClicked: channelId => root.workspace.selectChannel(channelId)
+            onCreateClicked: root.workspace.openDialog("create-channel")
+            onJoinClicked: root.workspace.openDialog("join")
+        }
+
+        RoomSidebar {
+            objectName: "roomSidebar"
+            Layout.fillHeight: true
+            Layout.preferredWidth: 240
+            z: 2
+            workspace: root.workspace
+            voice: root.voice
+        }
+
+        MainColumn {
+            objectName: "mainColumn"
+            Layout.fillHeight: true
+            Layout.fillWidth: true
+            z: 1
+            workspace: root.workspace
+            voice: root.voice
+            windowWidth: root.width
+        }
+
+        // Place of the member list (MemberList, from the member list work): it takes
+        // root.workspace.
+        Rectangle {
+            id: memberListPlace
+
+            objectName: "memberListPlace"
+            Layout.fillHeight: true
+            Layout.preferredWidth: 240
+            visible: root.showMemberList
+            color: Ui.Theme.dcChannel
+        }
+    }
+
+    // Place of the workspace's dialogs and the settings dialog (from the member list and
+    // dialogs work), above everything else: they take root.workspace and root.voice.
+    Item {
+        id: dialogLayer
+
+        objectName: "dialogLayer"
+        anchors.fill: parent
+        z: 10
+    }
+}
