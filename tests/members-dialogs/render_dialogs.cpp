@@ -39,7 +39,8 @@ bool render(const QString &folder, const QString &name, const QSize &size, const
 {
     QuickHarness harness;
     harness.view().resize(size);
-    if (!harness.show(file, properties)) {
+    // `file` starts with its module's folder: "Workspace/..." or "Voice/...".
+    if (!harness.showModuleFile(file.section(u'/', 0, 0), file.section(u'/', 1), properties)) {
         qCritical().noquote() << "could not show" << file;
         return false;
     }
@@ -72,7 +73,7 @@ int main(int argc, char *argv[])
                               {u"userId"_s, u"u2"_s},
                               {u"openMemberId"_s, QString()},
                               {u"canManage"_s, true}};
-    const QString memberList = u"../Workspace/members/MemberList.qml"_s;
+    const QString memberList = u"Workspace/members/MemberList.qml"_s;
     ok &= render(folder, u"members"_s, {240, 600}, memberList, members);
     for (const auto &[open, name] : {std::pair{u"u3"_s, u"members-popover-grant"_s},
                                      std::pair{u"u2"_s, u"members-popover-self"_s},
@@ -84,28 +85,28 @@ int main(int argc, char *argv[])
 
     for (const QSize size : {QSize(1280, 800), QSize(900, 600)}) {
         const QString suffix = size == QSize(1280, 800) ? QString() : u"-small"_s;
-        ok &= render(folder, u"dialog-create-channel"_s + suffix, size, u"../Workspace/dialogs/CreateChannelDialog.qml"_s,
+        ok &= render(folder, u"dialog-create-channel"_s + suffix, size, u"Workspace/dialogs/CreateChannelDialog.qml"_s,
                      {{u"nameDraft"_s, QString()}, {u"busy"_s, false}});
         ok &= render(folder, u"dialog-create-channel-too-short"_s + suffix, size,
-                     u"../Workspace/dialogs/CreateChannelDialog.qml"_s, {{u"nameDraft"_s, u"a"_s}, {u"busy"_s, false}},
+                     u"Workspace/dialogs/CreateChannelDialog.qml"_s, {{u"nameDraft"_s, u"a"_s}, {u"busy"_s, false}},
                      [](QuickHarness &harness) {
                          QQuickItem *field = harness.item(u"nameField"_s);
                          QTest::keyClick(field->window(), Qt::Key_Return);
                      });
-        ok &= render(folder, u"dialog-create-room"_s + suffix, size, u"../Workspace/dialogs/CreateRoomDialog.qml"_s,
+        ok &= render(folder, u"dialog-create-room"_s + suffix, size, u"Workspace/dialogs/CreateRoomDialog.qml"_s,
                      {{u"nameDraft"_s, u"genel-sohbet"_s}, {u"roomKind"_s, u"VOICE"_s}, {u"busy"_s, false}});
-        ok &= render(folder, u"dialog-invite"_s + suffix, size, u"../Workspace/dialogs/InviteDialog.qml"_s,
+        ok &= render(folder, u"dialog-invite"_s + suffix, size, u"Workspace/dialogs/InviteDialog.qml"_s,
                      {{u"inviteCode"_s, u"K7QX2M9P"_s}, {u"channelName"_s, u"Oyun Gecesi"_s}});
-        ok &= render(folder, u"dialog-join"_s + suffix, size, u"../Workspace/dialogs/JoinDialog.qml"_s,
+        ok &= render(folder, u"dialog-join"_s + suffix, size, u"Workspace/dialogs/JoinDialog.qml"_s,
                      {{u"joinCode"_s, QString()}, {u"busy"_s, false}});
-        ok &= render(folder, u"dialog-join-busy"_s + suffix, size, u"../Workspace/dialogs/JoinDialog.qml"_s,
+        ok &= render(folder, u"dialog-join-busy"_s + suffix, size, u"Workspace/dialogs/JoinDialog.qml"_s,
                      {{u"joinCode"_s, u"ABCI2345"_s}, {u"busy"_s, true}});
 
         const QVariantMap settings{
             {u"user"_s, QVariantMap{{u"username"_s, u"Ayşe Yılmaz"_s}, {u"email"_s, u"ayse@example.com"_s}}},
             {u"channelName"_s, u"Oyun Gecesi"_s},
             {u"canDeleteChannel"_s, true}};
-        const QString settingsDialog = u"../Voice/settings/SettingsDialog.qml"_s;
+        const QString settingsDialog = u"Voice/settings/SettingsDialog.qml"_s;
         ok &= render(folder, u"settings-voice"_s + suffix, size, settingsDialog, settings);
         ok &= render(folder, u"settings-voice-testing"_s + suffix, size, settingsDialog, settings,
                      [](QuickHarness &harness) {

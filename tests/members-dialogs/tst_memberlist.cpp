@@ -84,7 +84,7 @@ class TestMemberList : public QObject
     bool show(const QVariantMap &properties)
     {
         m_harness = std::make_unique<QuickHarness>();
-        return m_harness->show(u"../Workspace/members/MemberList.qml"_s, properties);
+        return m_harness->showModuleFile(u"Workspace"_s, u"members/MemberList.qml"_s, properties);
     }
 
 private Q_SLOTS:
