@@ -11,7 +11,7 @@
 using namespace zarimok;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(QList<zarimok::DeviceInfo>)
+Q_DECLARE_METATYPE(zarimok::DeviceInfo)
 
 namespace {
 

@@ -13,7 +13,7 @@ Rectangle {
     required property var entries
     required property int selectedIndex
 
-    signal chosen(string id)
+    signal chosen(string deviceId)
 
     implicitHeight: 36 + 16
     radius: 6

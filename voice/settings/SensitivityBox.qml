@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Zarimok.Ui
 
 // The microphone sensitivity, 5 to 100 %; the whole box labels its slider.
@@ -57,7 +58,7 @@ Rectangle {
             from: 5
             to: 100
             stepSize: 1
-            snapMode: LevelSlider.SnapAlways
+            snapMode: T.Slider.SnapAlways
             value: root.percent
             fillPercent: value
             focusPolicy: Qt.StrongFocus

@@ -77,8 +77,7 @@ Item {
                 height: Math.min(640, 0.9 * parent.height, parent.height - 32)
                 radius: 8
                 color: Theme.dcChannel
-                // Rounded corners clip the columns through a layer.
-                layer.enabled: true
+                clip: true
 
                 // Keeps clicks on the panel away from the dark layer.
                 MouseArea {
@@ -94,7 +93,16 @@ Item {
                         Layout.preferredWidth: 200
                         Layout.minimumWidth: 200
                         Layout.fillHeight: true
+                        // Rounded with the panel on the left, square towards the content.
+                        radius: panel.radius
                         color: Theme.dcServer
+
+                        Rectangle {
+                            anchors.right: parent.right
+                            width: parent.radius
+                            height: parent.height
+                            color: parent.color
+                        }
 
                         Column {
                             x: 12

@@ -17,7 +17,7 @@ ColumnLayout {
     VoiceHardware {
         id: hardware
 
-        onDeviceChosen: (kind, id) => root.deviceChange(kind, id)
+        onDeviceChosen: (kind, deviceId) => root.deviceChange(kind, deviceId)
         onMicPrefsChosen: root.voicePrefsChange()
     }
 
@@ -41,7 +41,7 @@ ColumnLayout {
             entries: hardware.inputEntries
             selectedIndex: hardware.inputIndex
             Accessible.name: "Giriş aygıtı"
-            onChosen: id => hardware.chooseInput(id)
+            onChosen: deviceId => hardware.chooseInput(deviceId)
         }
 
         MicTestBox {
@@ -82,7 +82,7 @@ ColumnLayout {
             entries: hardware.outputEntries
             selectedIndex: hardware.outputIndex
             Accessible.name: "Çıkış aygıtı"
-            onChosen: id => hardware.chooseOutput(id)
+            onChosen: deviceId => hardware.chooseOutput(deviceId)
         }
 
         Button {

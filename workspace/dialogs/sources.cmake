@@ -6,4 +6,5 @@ list(APPEND WORKSPACE_QML_FILES
     dialogs/CreateRoomDialog.qml
     dialogs/RoomKindToggle.qml
     dialogs/InviteDialog.qml
-    dialogs/JoinDialog.qml)
+    dialogs/JoinDialog.qml
+    dialogs/WorkspaceDialogs.qml)
