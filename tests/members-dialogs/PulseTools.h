@@ -20,14 +20,18 @@ inline QString pactl(const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-// The names of the sources that capture streams record from, one per open capture.
+// The names of the sources that programs' capture streams record from, one per open
+// capture; the daemon's own streams (the remapped microphone's) are left out.
 inline QStringList captureSources()
 {
     QStringList sourceNames;
     const QString sources = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")});
     const QString outputs = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
     for (const QString &output : outputs.split(u'\n', Qt::SkipEmptyParts)) {
-        const QString sourceIndex = output.split(u'\t').value(1);
+        const QStringList outputFields = output.split(u'\t');
+        if (outputFields.value(2) == QStringLiteral("-"))
+            continue;
+        const QString sourceIndex = outputFields.value(1);
         for (const QString &source : sources.split(u'\n', Qt::SkipEmptyParts)) {
             const QStringList fields = source.split(u'\t');
             if (fields.value(0) == sourceIndex)

@@ -85,7 +85,8 @@ private Q_SLOTS:
                                       u"sink_properties=device.description=Zarimok-Extra"_s});
         QVERIFY(!module.isEmpty());
         const auto unload = qScopeGuard([&] { pactl({u"unload-module"_s, module}); });
-        QTRY_VERIFY_WITH_TIMEOUT(entryTexts(hardware.outputEntries()).contains(u"Zarimok-Extra"_s), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(entryTexts(hardware.outputEntries()).contains(u"Zarimok-Extra"_s),
+                                  qPrintable(descriptions(QMediaDevices::audioOutputs()).join(u", "_s)), 10000);
         QVERIFY(devicesChanged.count() > 0);
     }
 
@@ -140,15 +141,19 @@ private Q_SLOTS:
 
     void choosingAnotherMicrophoneRestartsTheTest()
     {
+        const QString module = pactl({u"load-module"_s, u"module-remap-source"_s, u"source_name=zarimok_mic2"_s,
+                                      u"master=zarimok_null.monitor"_s, u"channels=1"_s,
+                                      u"source_properties=device.description=Zarimok-Mic-2"_s});
+        QVERIFY(!module.isEmpty());
+        const auto unload = qScopeGuard([&] { pactl({u"unload-module"_s, module}); });
         VoiceHardware hardware;
+        QTRY_VERIFY(entryTexts(hardware.inputEntries()).contains(u"Zarimok-Mic-2"_s));
         hardware.startMicTest();
         QTRY_COMPARE(captureSources(), QStringList{u"zarimok_mic"_s});
-        const QString monitor = deviceId(QMediaDevices::audioInputs(), u"Monitor of Zarimok-Null"_s);
-        QVERIFY2(!monitor.isEmpty(), qPrintable(descriptions(QMediaDevices::audioInputs()).join(u", "_s)));
 
-        hardware.chooseInput(monitor);
+        hardware.chooseInput(deviceId(QMediaDevices::audioInputs(), u"Zarimok-Mic-2"_s));
         QVERIFY(hardware.micTesting());
-        QTRY_COMPARE(captureSources(), QStringList{u"zarimok_null.monitor"_s});
+        QTRY_COMPARE(captureSources(), QStringList{u"zarimok_mic2"_s});
     }
 
     void missingMicrophoneFailsTheTestWithItsLine()

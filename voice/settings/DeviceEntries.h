@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QAudioDevice>
 #include <QList>
 #include <QString>
 #include <QVariantList>
-
-class QAudioDevice;
 
 namespace zarimok {
 
@@ -12,6 +11,8 @@ struct DeviceInfo
 {
     QString id;
     QString label;
+
+    friend bool operator==(const DeviceInfo &, const DeviceInfo &) = default;
 };
 
 QList<DeviceInfo> deviceInfos(const QList<QAudioDevice> &devices);

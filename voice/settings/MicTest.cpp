@@ -5,7 +5,6 @@
 #include <QAudioSource>
 #include <QMediaDevices>
 
-#include <algorithm>
 
 namespace zarimok {
 namespace {
@@ -83,15 +82,11 @@ void MicTest::readAvailable()
     const qint64 frameBytes = format.bytesPerFrame();
     if (frameBytes <= 0)
         return;
-    // Whole frames only, so that the first channel stays where the meter looks for it.
+    // Reads of whole frames keep the first channel where the meter looks for it.
     const qint64 capacity = m_readBuffer.size() / frameBytes * frameBytes;
-    qint64 available = 0;
-    while ((available = m_input->bytesAvailable() / frameBytes * frameBytes) > 0) {
-        const qint64 bytes = m_input->read(m_readBuffer.data(), std::min(available, capacity));
-        if (bytes <= 0)
-            return;
+    qint64 bytes = 0;
+    while ((bytes = m_input->read(m_readBuffer.data(), capacity)) > 0)
         m_meter.push(m_readBuffer.constData(), bytes, format);
-    }
 }
 
 void MicTest::checkState()

@@ -12,6 +12,7 @@ namespace zarimok {
 namespace {
 
 const QString kFallbackEntry = u"Sistem varsayılanı"_s;
+constexpr int kDevicePollMs = 1000;
 
 } // namespace
 
@@ -26,6 +27,11 @@ VoiceHardware::VoiceHardware(QObject *parent)
 
     connect(&m_mediaDevices, &QMediaDevices::audioInputsChanged, this, &VoiceHardware::refreshDevices);
     connect(&m_mediaDevices, &QMediaDevices::audioOutputsChanged, this, &VoiceHardware::refreshDevices);
+    // The PulseAudio backend of Qt 6.4 updates its lists without always telling: look
+    // for ourselves while the tab is shown.
+    m_devicePoll.setInterval(kDevicePollMs);
+    connect(&m_devicePoll, &QTimer::timeout, this, &VoiceHardware::refreshWhenDevicesDiffer);
+    m_devicePoll.start();
     connect(&m_micTest, &MicTest::failed, this, [this] {
         setError(u"Mikrofon açılamadı. İzin verildiğinden emin ol."_s);
         endMicTest();
@@ -70,6 +76,13 @@ void VoiceHardware::refreshDevices()
     qCDebug(lcVoiceSettings) << "devices:" << m_inputs.size() << "inputs," << m_outputs.size() << "outputs";
     Q_EMIT devicesChanged();
     Q_EMIT selectionChanged();
+}
+
+void VoiceHardware::refreshWhenDevicesDiffer()
+{
+    if (deviceInfos(QMediaDevices::audioInputs()) != m_inputs
+        || deviceInfos(QMediaDevices::audioOutputs()) != m_outputs)
+        refreshDevices();
 }
 
 void VoiceHardware::chooseInput(const QString &id)

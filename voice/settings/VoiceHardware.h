@@ -6,6 +6,7 @@
 #include <QMediaDevices>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -78,8 +79,10 @@ private:
     void setError(const QString &error);
     void setMicLevel(double level);
     void endMicTest();
+    void refreshWhenDevicesDiffer();
 
     QMediaDevices m_mediaDevices;
+    QTimer m_devicePoll;
     QList<DeviceInfo> m_inputs;
     QList<DeviceInfo> m_outputs;
     QString m_micId;
