@@ -1,9 +1,17 @@
 #pragma once
 
+#include "BusyTask.h"
+#include "ChannelListModel.h"
+#include "GatewayHandlers.h"
+#include "MemberListModel.h"
+#include "MessageListModel.h"
 #include "Records.h"
+#include "RoomListModel.h"
+#include "VoiceRosterModel.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -14,13 +22,8 @@
 namespace zarimok {
 
 class ApiClient;
-class ChannelListModel;
 class GatewayClient;
-class MemberListModel;
-class MessageListModel;
-class RoomListModel;
-class VoiceRosterModel;
-class WorkspaceState;
+class VoiceRosters;
 
 // Everything the main screen of a signed-in user shows and does: the communities, the selected
 // community with its rooms and members, the open room's messages, the open direct conversation,
@@ -278,7 +281,106 @@ Q_SIGNALS:
     void logoutRequested();
 
 private:
-    std::unique_ptr<WorkspaceState> d;
+    // What the room message load depends on: it runs again whenever one of these changes.
+    struct MessagesTrigger
+    {
+        quint64 session = 0;
+        QString roomId;
+        std::optional<QString> kind;
+
+        friend bool operator==(const MessagesTrigger &, const MessagesTrigger &) = default;
+    };
+
+    void openGateway();
+    void closeGateway();
+    GatewayHandlers gatewayHandlers();
+
+    void loadChannels();
+    void loadDetail();
+    void loadMessagesWhenTriggered();
+    void reloadChannels(const QString &preferredId, const BusyFinish &finish);
+    void catchUpAfterReconnect();
+    void mergeRoomMessages(const QString &roomId);
+    void mergeDmMessages(const QString &conversationId);
+    void runBusy(const std::function<void(const BusyFinish &)> &task);
+    bool isCurrent(quint64 session) const { return session == m_session; }
+
+    void onMessage(const Message &message);
+    void onTyping(const QString &userId, const QString &username, const QString &roomId);
+    void onReady(const QStringList &onlineUserIds);
+    void onPresence(const QString &userId, bool online);
+    void onVoiceJoin(const VoiceState &state);
+    void onVoiceMeme(const QString &clipId);
+    void onRoomCreate(const QString &communityId, const Room &room);
+    void onRoomDelete(const QString &communityId, const QString &roomId);
+    void onDm(const QString &conversationId, const Message &message);
+
+    void setChannels(const QList<ChannelSummary> &channels);
+    void setChannelsLoaded();
+    void setSelectedChannelId(const QString &channelId);
+    void setDetail(const ChannelDetail &detail);
+    void clearDetail();
+    void keepOrSelectFirstRoom();
+    void setSelectedRoomId(const QString &roomId);
+    void setActiveDm(const std::optional<DmConversation> &conversation);
+    void setDialog(const QString &dialog);
+    void setInviteCode(const QString &code);
+    void setBusyRuns(int runs);
+    void setError(const QString &error);
+    void setTypingUser(const QString &userId, const QString &username);
+    void setMemberMenu(const std::optional<Member> &member);
+    void bumpUnread(const QString &roomId);
+    void clearUnread(const QString &roomId);
+    void replaceRoom(const Room &room);
+    void syncRoomModels();
+    void syncMemberModels();
+
+    const Room *findRoom(const QString &roomId) const;
+    const Member *findMember(const QString &memberId) const;
+    bool isOwnId(const QString &userId) const { return userId == m_user.id; }
+
+    ApiClient *const m_api;
+    const Options m_options;
+    User m_user;
+    QString m_token;
+    // Marks the current token and user: a reply asked for under an older one changes nothing.
+    quint64 m_session = 1;
+
+    ChannelListModel *const m_railEntries;
+    VoiceRosters *const m_rosters;
+    RoomListModel *const m_textRooms;
+    RoomListModel *const m_voiceRooms;
+    MemberListModel *const m_onlineMembers;
+    MemberListModel *const m_offlineMembers;
+    MessageListModel *const m_messages;
+    MessageListModel *const m_dmMessages;
+    QPointer<GatewayClient> m_gateway;
+
+    bool m_channelsLoaded = false;
+    QString m_selectedChannelId;
+    std::optional<ChannelDetail> m_detail;
+    QString m_selectedRoomId;
+    MessagesTrigger m_messagesTrigger;
+    std::optional<DmConversation> m_activeDm;
+    QSet<QString> m_onlineUserIds;
+    // READY frames seen on the current gateway: every one after the first is a reconnect.
+    int m_readyCount = 0;
+
+    QString m_draft;
+    QString m_dmDraft;
+    QString m_nameDraft;
+    QString m_joinCode;
+    QString m_newRoomKind = QStringLiteral("TEXT");
+    QString m_dialog;
+    std::optional<QString> m_inviteCode;
+    QString m_pendingDeleteId;
+    int m_busyRuns = 0;
+    QString m_error;
+    QString m_typingUserId;
+    QString m_typingUsername;
+    QTimer m_typingTimer;
+    qint64 m_lastTypingSentAt = 0;
+    std::optional<Member> m_memberMenu;
 };
 
 } // namespace zarimok

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+class QTcpSocket;
+
+namespace zarimok::test {
+
+// A loopback origin in front of the real server for the workspace tests. It passes every
+// connection through byte for byte, sends gateway connections ("/ws") to a gateway of the
+// test's choice, and can hold back or refuse the answer to one request, so that a test decides
+// in which order replies reach the client.
+class ServiceRelay : public QObject
+{
+    Q_OBJECT
+
+public:
+    // REST goes to `service`; the gateway to `gateway` when given, else to `service`.
+    explicit ServiceRelay(const QUrl &service, const QUrl &gateway = {}, QObject *parent = nullptr);
+    ~ServiceRelay() override;
+
+    bool listen();
+    QUrl origin() const;
+
+    // The answer to the next request whose request line ("GET /channels/…") contains `text`
+    // is kept until release().
+    void holdNext(const QString &text);
+    // The number of answers held back right now (a held request is counted once it was sent).
+    int heldCount() const;
+    // Hands every held answer on, in the order the requests were held.
+    void release();
+    // The next request whose request line contains `text` gets a 500 answer with this error
+    // text instead of reaching the server.
+    void failNext(const QString &text, const QString &error);
+
+private:
+    struct Link;
+
+    void accept();
+    void fromClient(Link *link);
+    void fromUpstream(Link *link);
+    void drop(Link *link);
+
+    QUrl m_service;
+    QUrl m_gateway;
+    QTcpServer m_server;
+    QList<Link *> m_links;
+    QList<QString> m_holds;
+    QHash<QString, QString> m_failures;
+};
+
+} // namespace zarimok::test

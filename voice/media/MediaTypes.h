@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace zarimok {
+
+// The values that cross the media layer: what a room is asked to do and how it answers.
+
+enum class TrackKind { Audio, Video };
+
+enum class TrackSource { Unknown, Camera, Microphone, ScreenShare, ScreenShareAudio };
+
+enum class VideoQuality { Low, Medium, High };
+
+enum class MediaDeviceKind { AudioInput, AudioOutput };
+
+// How an asynchronous media call ended. A failure may carry the SDK's message; it is
+// empty when the SDK gave none.
+struct MediaOutcome
+{
+    bool ok = true;
+    QString message;
+
+    static MediaOutcome success() { return {}; }
+    static MediaOutcome failure(QString message) { return {false, std::move(message)}; }
+};
+
+// Called exactly once per asynchronous call, on the UI thread and never from inside the
+// call itself. It still runs when the room is disconnected meanwhile (the pending call
+// then fails), so callers keep the room alive by capturing it and check their own context.
+using MediaCallback = std::function<void(const MediaOutcome &)>;
+
+// The microphone's processing switches. Voice isolation is left out: the capture
+// pipeline has no such stage.
+struct ProcessingOptions
+{
+    bool echoCancellation = true;
+    bool noiseSuppression = true;
+    bool autoGainControl = true;
+
+    friend bool operator==(const ProcessingOptions &, const ProcessingOptions &) = default;
+};
+
+// How the microphone is opened: `deviceId` empty means the system default.
+struct CaptureOptions
+{
+    QString deviceId;
+    int channelCount = 1;
+    ProcessingOptions processing;
+
+    friend bool operator==(const CaptureOptions &, const CaptureOptions &) = default;
+};
+
+// How the local microphone track is published.
+struct AudioPublishOptions
+{
+    int maxBitrate = 96000; // the music high quality preset
+    bool dtx = true;
+    bool red = true;
+
+    friend bool operator==(const AudioPublishOptions &, const AudioPublishOptions &) = default;
+};
+
+struct RoomOptions
+{
+    bool adaptiveStream = true;
+    bool dynacast = true;
+    // Every remote audio track plays through one shared mix at a gain per track.
+    bool webAudioMix = true;
+    CaptureOptions audioCaptureDefaults;
+    AudioPublishOptions publishDefaults;
+};
+
+struct DataPublishOptions
+{
+    bool reliable = true;
+};
+
+} // namespace zarimok

@@ -1,0 +1,9 @@
+list(APPEND VOICE_SOURCES
+    media/MediaTypes.h
+    media/MediaTracks.h
+    media/MediaParticipants.h
+    media/MediaRoom.h
+    media/VideoFrameSource.h media/VideoFrameSource.cpp
+    media/CaptureConstraints.h media/CaptureConstraints.cpp
+    media/UnavailableMediaRoomFactory.h media/UnavailableMediaRoomFactory.cpp
+    media/DefaultMediaRoomFactory.h media/DefaultMediaRoomFactory.cpp)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "media/MediaRoom.h"
+#include "session/ParticipantTile.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+
+namespace zarimok {
+
+// What the views see of a room, and the levels it is played at, computed from the room as
+// it is at the moment of the call.
+
+struct LocalFlags
+{
+    bool micOn = true;
+    bool deafened = false;
+};
+
+// The local participant first (when the room has one), then the remote ones in the SDK's
+// order. A remote participant is deafened while its last status message or its metadata
+// says so.
+QList<ParticipantTile> buildTiles(const MediaRoom &room, LocalFlags local,
+                                  const QSet<QString> &remoteDeafened);
+
+// Every remote audio track at its stored level (1 when none is stored, the "screen:" key
+// for share sound), or at 0 while deafened. Local tracks are never touched.
+void applyVolumes(const MediaRoom &room, const QJsonObject &volumes, bool deafened);
+
+// Remote screen shares are received at full size and quality.
+void requestFullShareQuality(RemoteTrackPublication &publication);
+
+} // namespace zarimok

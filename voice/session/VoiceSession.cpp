@@ -1,0 +1,590 @@
+#include "session/VoiceSession.h"
+
+#include "ApiClient.h"
+#include "media/CaptureConstraints.h"
+#include "cues/Cues.h"
+#include "session/RoomPicture.h"
+#include "prefs/VoicePrefs.h"
+#include "session/VoiceSessionLog.h"
+#include "session/VoiceStatus.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+namespace zarimok {
+
+namespace {
+
+QString connectFailedText()
+{
+    return QStringLiteral("Sese bağlanılamadı");
+}
+
+QString micFailedAtJoinText()
+{
+    return QStringLiteral("Mikrofon açılamadı. İzin ve aygıt ayarını kontrol et.");
+}
+
+QString micToggleFailedText()
+{
+    return QStringLiteral("Mikrofon açılamadı");
+}
+
+std::optional<MediaDeviceKind> deviceKind(const QString &kind)
+{
+    if (kind == QLatin1StringView("audioinput"))
+        return MediaDeviceKind::AudioInput;
+    if (kind == QLatin1StringView("audiooutput"))
+        return MediaDeviceKind::AudioOutput;
+    return std::nullopt;
+}
+
+void ignoreOutcome(const MediaOutcome &) {}
+
+} // namespace
+
+// One call of `join`, from the grant request to its answer.
+struct VoiceSession::JoinAttempt
+{
+    quint64 generation = 0;
+    VoiceSessionInfo info;
+    JoinCallback done;
+    VoicePrefs prefs;
+    std::shared_ptr<MediaRoom> room;
+
+    void answer(JoinResult result)
+    {
+        if (auto callback = std::exchange(done, {}))
+            callback(result);
+    }
+};
+
+// Hands the current room's events to the session; events of any other room are dropped.
+class VoiceSession::RoomEvents : public RoomEventHandler
+{
+public:
+    RoomEvents(VoiceSession *session, const MediaRoom *room)
+        : m_session(session)
+        , m_room(room)
+    {
+    }
+
+    void trackSubscribed(RemoteTrackPublication *publication, RemoteParticipant *) override
+    {
+        if (isCurrent())
+            m_session->onTrackSubscribed(publication);
+    }
+    void trackUnsubscribed(RemoteTrackPublication *publication, RemoteParticipant *) override
+    {
+        if (isCurrent())
+            m_session->onTrackUnsubscribed(publication);
+    }
+    void participantsChanged() override
+    {
+        if (isCurrent())
+            m_session->rebuildTiles();
+    }
+    void dataReceived(const QByteArray &payload, RemoteParticipant *sender) override
+    {
+        if (isCurrent())
+            m_session->onDataReceived(payload, sender);
+    }
+    void activeSpeakersChanged(const QStringList &identities) override
+    {
+        if (isCurrent())
+            m_session->setSpeaking(identities);
+    }
+    void disconnected() override
+    {
+        if (isCurrent())
+            m_session->onDisconnected();
+    }
+
+private:
+    bool isCurrent() const { return m_session->m_room.get() == m_room; }
+
+    VoiceSession *m_session;
+    const MediaRoom *m_room;
+};
+
+VoiceSession::VoiceSession(ApiClient *api, const QString &token,
+                           std::shared_ptr<MediaRoomFactory> rooms, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_token(token)
+    , m_rooms(std::move(rooms))
+    , m_tiles(new ParticipantTileModel(this))
+    , m_volumes(loadVoicePrefs().volumes)
+{
+}
+
+VoiceSession::~VoiceSession()
+{
+    teardown(false);
+}
+
+QVariant VoiceSession::sessionValue() const
+{
+    return m_session ? QVariant::fromValue(*m_session) : QVariant();
+}
+
+// --- join ---------------------------------------------------------------------------
+
+void VoiceSession::join(const QString &roomId, const QString &roomLabel,
+                        const QString &channelName)
+{
+    join(VoiceSessionInfo{roomId, roomLabel, channelName});
+}
+
+void VoiceSession::join(const VoiceSessionInfo &info, JoinCallback done)
+{
+    primeAudioOutput();
+    setError({});
+    auto attempt = std::make_shared<JoinAttempt>();
+    attempt->info = info;
+    attempt->done = std::move(done);
+    // The old room is gone before the new one asks for the same identity.
+    teardown(false, [this, attempt, self = QPointer(this)] {
+        if (self && isCurrent(*attempt))
+            requestGrant(attempt);
+        else
+            attempt->answer({connectFailedText(), true});
+    });
+    attempt->generation = m_joinGeneration;
+    setState(State::Joining);
+}
+
+bool VoiceSession::isCurrent(const JoinAttempt &attempt) const
+{
+    return attempt.generation == m_joinGeneration;
+}
+
+MediaCallback VoiceSession::whileCurrent(const Attempt &attempt,
+                                         std::function<void(const MediaOutcome &)> step)
+{
+    return [self = QPointer(this), attempt, step = std::move(step)](const MediaOutcome &outcome) {
+        if (!self)
+            return;
+        if (self->isCurrent(*attempt))
+            step(outcome);
+        else
+            attempt->answer({connectFailedText(), true});
+    };
+}
+
+void VoiceSession::requestGrant(const Attempt &attempt)
+{
+    m_api->livekitToken(m_token, attempt->info.roomId, this,
+                        [this, attempt](const ApiResult<MediaGrant> &result) {
+                            if (!isCurrent(*attempt))
+                                attempt->answer({connectFailedText(), true});
+                            else if (!result)
+                                failJoin(attempt, errorText(result.failure()));
+                            else
+                                connectRoom(attempt, result.value());
+                        });
+}
+
+void VoiceSession::connectRoom(const Attempt &attempt, const MediaGrant &grant)
+{
+    attempt->prefs = loadVoicePrefs();
+    RoomOptions options;
+    options.audioCaptureDefaults =
+        captureConstraints(attempt->prefs.micId, attempt->prefs.noiseSuppression);
+    QString createError;
+    std::shared_ptr<MediaRoom> room = m_rooms->createRoom(options, &createError);
+    if (!room) {
+        failJoin(attempt, createError);
+        return;
+    }
+    // Current before connecting, so that a teardown meanwhile reaches it.
+    attempt->room = room;
+    m_room = room;
+    m_roomEvents = std::make_unique<RoomEvents>(this, room.get());
+    room->setEventHandler(m_roomEvents.get());
+    room->connect(grant.url, grant.token, whileCurrent(attempt, [this, attempt](const MediaOutcome &outcome) {
+        if (outcome.ok)
+            prepareAudio(attempt);
+        else
+            failJoin(attempt, outcome.message);
+    }));
+}
+
+void VoiceSession::prepareAudio(const Attempt &attempt)
+{
+    const std::shared_ptr<MediaRoom> room = attempt->room;
+    const QString micId = attempt->prefs.micId;
+    const QString speakerId = attempt->prefs.speakerId;
+    // Each step's failure is ignored; an empty device id keeps the default device.
+    room->startAudio(whileCurrent(attempt, [this, attempt, room, micId, speakerId](const MediaOutcome &) {
+        auto switchSpeaker = [this, attempt, room, speakerId](const MediaOutcome &) {
+            if (speakerId.isEmpty())
+                startMicrophone(attempt);
+            else
+                room->switchActiveDevice(MediaDeviceKind::AudioOutput, speakerId,
+                                         whileCurrent(attempt, [this, attempt](const MediaOutcome &) {
+                                             startMicrophone(attempt);
+                                         }));
+        };
+        if (micId.isEmpty())
+            switchSpeaker(MediaOutcome::success());
+        else
+            room->switchActiveDevice(MediaDeviceKind::AudioInput, micId,
+                                     whileCurrent(attempt, switchSpeaker));
+    }));
+}
+
+void VoiceSession::startMicrophone(const Attempt &attempt)
+{
+    LocalParticipant *me = attempt->room->localParticipant();
+    if (!me) {
+        failJoin(attempt, {});
+        return;
+    }
+    const CaptureOptions capture =
+        captureConstraints(attempt->prefs.micId, attempt->prefs.noiseSuppression);
+    me->setMicrophoneEnabled(true, capture, whileCurrent(attempt, [this, attempt, me](const MediaOutcome &first) {
+        if (first.ok) {
+            setMicrophoneFlag(true);
+            finishJoin(attempt);
+            return;
+        }
+        qCWarning(lcVoiceSession) << "Mikrofon açılamadı" << first.message;
+        // The chosen device or its options may be what failed: once more with the defaults.
+        me->setMicrophoneEnabled(true, std::nullopt, whileCurrent(attempt, [this, attempt](const MediaOutcome &second) {
+            setMicrophoneFlag(second.ok);
+            if (!second.ok) {
+                qCWarning(lcVoiceSession) << "Mikrofon açılamadı" << second.message;
+                setError(micFailedAtJoinText());
+            }
+            finishJoin(attempt);
+        }));
+    }));
+}
+
+void VoiceSession::finishJoin(const Attempt &attempt)
+{
+    broadcastVoiceStatus(attempt->room, [this, attempt, self = QPointer(this)] {
+        if (!self)
+            return;
+        if (!isCurrent(*attempt)) {
+            attempt->answer({connectFailedText(), true});
+            return;
+        }
+        setSession(attempt->info);
+        setState(State::Connected);
+        rebuildTiles();
+        playJoinCue();
+        qCInfo(lcVoiceSession) << "joined voice room" << attempt->info.roomId;
+        attempt->answer({});
+    });
+}
+
+void VoiceSession::failJoin(const Attempt &attempt, const QString &message)
+{
+    qCWarning(lcVoiceSession) << "LiveKit join failed" << message;
+    teardown(false);
+    const QString text = message.isEmpty() ? connectFailedText() : message;
+    setError(text);
+    attempt->answer({text, false});
+}
+
+// --- teardown -----------------------------------------------------------------------
+
+void VoiceSession::teardown(bool userLeft, std::function<void()> afterDisconnect)
+{
+    // Every join under way is stale from here on.
+    ++m_joinGeneration;
+    const std::shared_ptr<MediaRoom> room = std::exchange(m_room, nullptr);
+    if (room)
+        room->setEventHandler(nullptr);
+    m_roomEvents.reset();
+    m_playbackSinks.clear();
+    if (room) {
+        // The room lives until the server has been told.
+        room->disconnect([room, afterDisconnect](const MediaOutcome &) {
+            if (afterDisconnect)
+                afterDisconnect();
+        });
+    } else if (afterDisconnect) {
+        QMetaObject::invokeMethod(this, afterDisconnect, Qt::QueuedConnection);
+    }
+    if (userLeft)
+        playLeaveCue();
+    setSession(std::nullopt);
+    m_tiles->setTiles({});
+    setSpeaking({});
+    setScreenOn(false);
+    setDeafenFlag(false);
+    setMicrophoneFlag(true);
+    m_remoteDeafened.clear();
+    setState(State::Idle);
+}
+
+void VoiceSession::leave()
+{
+    teardown(true);
+}
+
+// --- tiles, levels and status ---------------------------------------------------------
+
+void VoiceSession::rebuildTiles()
+{
+    if (!m_room)
+        return;
+    m_tiles->setTiles(buildTiles(*m_room, {m_micOn, m_deafened}, m_remoteDeafened));
+    if (const LocalParticipant *me = m_room->localParticipant())
+        setScreenOn(me->isScreenShareEnabled());
+    applyVolumes();
+    for (RemoteParticipant *participant : m_room->remoteParticipants()) {
+        for (RemoteTrackPublication *publication : participant->remoteTrackPublications()) {
+            if (publication->source() == TrackSource::ScreenShare)
+                requestFullShareQuality(*publication);
+        }
+    }
+}
+
+void VoiceSession::applyVolumes()
+{
+    if (m_room)
+        zarimok::applyVolumes(*m_room, m_volumes, m_deafened);
+}
+
+void VoiceSession::broadcastVoiceStatus(const std::shared_ptr<MediaRoom> &room,
+                                        std::function<void()> then)
+{
+    LocalParticipant *me = room->localParticipant();
+    if (!me) {
+        if (then)
+            then();
+        return;
+    }
+    me->publishData(voiceStatusMessage(m_micOn, m_deafened), DataPublishOptions{.reliable = true},
+                    [self = QPointer(this), room, me, then](const MediaOutcome &) {
+                        // The flags as they are now, not as they were when the message left.
+                        if (self)
+                            me->setMetadata(voiceStatusMetadata(self->m_micOn, self->m_deafened),
+                                            &ignoreOutcome);
+                        if (then)
+                            then();
+                    });
+}
+
+// --- user operations ------------------------------------------------------------------
+
+MediaCallback VoiceSession::whileRoom(const std::shared_ptr<MediaRoom> &room,
+                                      std::function<void(const MediaOutcome &)> step)
+{
+    return [self = QPointer(this), room, step = std::move(step)](const MediaOutcome &outcome) {
+        if (self && self->m_room == room)
+            step(outcome);
+    };
+}
+
+void VoiceSession::toggleMic()
+{
+    const std::shared_ptr<MediaRoom> room = m_room;
+    LocalParticipant *me = room ? room->localParticipant() : nullptr;
+    if (!me)
+        return;
+    primeAudioOutput();
+    const bool next = !m_micOn;
+    const VoicePrefs prefs = loadVoicePrefs();
+    auto finish = [this, room] {
+        broadcastVoiceStatus(room);
+        playMicCue(m_micOn);
+        rebuildTiles();
+    };
+    const auto capture = next ? std::optional(captureConstraints(prefs.micId, prefs.noiseSuppression))
+                              : std::nullopt;
+    me->setMicrophoneEnabled(next, capture, whileRoom(room, [this, room, me, next, finish](const MediaOutcome &outcome) {
+        if (!outcome.ok) {
+            qCWarning(lcVoiceSession) << "Mikrofon değiştirilemedi" << outcome.message;
+            setMicrophoneFlag(false);
+            setError(micToggleFailedText());
+            finish();
+            return;
+        }
+        const LocalTrackPublication *publication = me->microphonePublication();
+        LocalAudioTrack *track = publication ? publication->audioTrack() : nullptr;
+        if (!next || !track || !track->isMuted()) {
+            setMicrophoneFlag(next);
+            finish();
+            return;
+        }
+        track->unmute(whileRoom(room, [this, next, finish](const MediaOutcome &) {
+            setMicrophoneFlag(next);
+            finish();
+        }));
+    }));
+}
+
+void VoiceSession::toggleDeafen()
+{
+    const std::shared_ptr<MediaRoom> room = m_room;
+    if (!room)
+        return;
+    primeAudioOutput();
+    setDeafenFlag(!m_deafened);
+    applyVolumes();
+    broadcastVoiceStatus(room, [this, self = QPointer(this), room] {
+        if (!self || m_room != room)
+            return;
+        playDeafenCue(m_deafened);
+        rebuildTiles();
+    });
+}
+
+void VoiceSession::toggleScreen(const QString &quality)
+{
+    Q_UNUSED(quality)
+    const std::shared_ptr<MediaRoom> room = m_room;
+    LocalParticipant *me = room ? room->localParticipant() : nullptr;
+    if (!me)
+        return;
+    if (me->isScreenShareEnabled()) {
+        me->setScreenShareEnabled(false, whileRoom(room, [this](const MediaOutcome &outcome) {
+            if (!outcome.ok)
+                return;
+            setScreenOn(false);
+            rebuildTiles();
+        }));
+        return;
+    }
+    // This build captures no screen: the start ends quietly, as a cancelled picker does.
+    qCInfo(lcVoiceSession) << "screen sharing is not available";
+    setScreenOn(false);
+}
+
+void VoiceSession::setUserVolume(const QString &key, double level)
+{
+    if (std::isnan(level))
+        return;
+    m_volumes.insert(key, std::clamp(level, 0.0, 1.0));
+    Q_EMIT volumesChanged();
+    saveVoicePrefs({.volumes = m_volumes});
+    applyVolumes();
+}
+
+void VoiceSession::switchDevice(const QString &kind, const QString &deviceId)
+{
+    const std::optional<MediaDeviceKind> deviceKindValue = deviceKind(kind);
+    if (!deviceKindValue) {
+        qCWarning(lcVoiceSession) << "unknown device kind" << kind;
+        return;
+    }
+    if (*deviceKindValue == MediaDeviceKind::AudioInput)
+        saveVoicePrefs({.micId = deviceId});
+    else
+        saveVoicePrefs({.speakerId = deviceId});
+    const std::shared_ptr<MediaRoom> room = m_room;
+    if (!room)
+        return;
+    room->switchActiveDevice(*deviceKindValue, deviceId, whileRoom(room, [this, deviceKindValue](const MediaOutcome &) {
+        if (*deviceKindValue == MediaDeviceKind::AudioInput)
+            applyMicPrefs();
+    }));
+}
+
+void VoiceSession::applyMicPrefs()
+{
+    const VoicePrefs prefs = loadVoicePrefs();
+    const LocalParticipant *me = m_room ? m_room->localParticipant() : nullptr;
+    const LocalTrackPublication *publication = me ? me->microphonePublication() : nullptr;
+    if (LocalAudioTrack *track = publication ? publication->audioTrack() : nullptr)
+        track->applyConstraints(processingConstraints(prefs.noiseSuppression), &ignoreOutcome);
+}
+
+// --- room events ----------------------------------------------------------------------
+
+void VoiceSession::onTrackSubscribed(RemoteTrackPublication *publication)
+{
+    if (RemoteAudioTrack *track = publication->audioTrack()) {
+        std::shared_ptr<PlaybackSink> sink = track->attach();
+        if (sink) {
+            m_playbackSinks.insert(publication->sid(), sink);
+            sink->start(&ignoreOutcome);
+        }
+    }
+    if (publication->source() == TrackSource::ScreenShare)
+        requestFullShareQuality(*publication);
+    rebuildTiles();
+}
+
+void VoiceSession::onTrackUnsubscribed(RemoteTrackPublication *publication)
+{
+    if (publication->kind() == TrackKind::Audio)
+        m_playbackSinks.remove(publication->sid());
+    rebuildTiles();
+}
+
+void VoiceSession::onDataReceived(const QByteArray &payload, RemoteParticipant *sender)
+{
+    const std::optional<bool> deafened = deafenedFromVoiceStatus(payload);
+    if (!sender || !deafened)
+        return;
+    if (*deafened)
+        m_remoteDeafened.insert(sender->identity());
+    else
+        m_remoteDeafened.remove(sender->identity());
+    rebuildTiles();
+}
+
+void VoiceSession::onDisconnected()
+{
+    qCInfo(lcVoiceSession) << "the media server ended the room";
+    setSession(std::nullopt);
+    m_tiles->setTiles({});
+    setSpeaking({});
+    if (m_state == State::Connected)
+        setState(State::Dropped);
+}
+
+// --- outputs --------------------------------------------------------------------------
+
+void VoiceSession::setMicrophoneFlag(bool on)
+{
+    if (std::exchange(m_micOn, on) != on)
+        Q_EMIT micOnChanged();
+}
+
+void VoiceSession::setDeafenFlag(bool deafened)
+{
+    if (std::exchange(m_deafened, deafened) != deafened)
+        Q_EMIT deafenedChanged();
+}
+
+void VoiceSession::setScreenOn(bool on)
+{
+    if (std::exchange(m_screenOn, on) != on)
+        Q_EMIT screenOnChanged();
+}
+
+void VoiceSession::setSpeaking(const QStringList &speaking)
+{
+    if (std::exchange(m_speaking, speaking) != speaking)
+        Q_EMIT speakingChanged();
+}
+
+void VoiceSession::setSession(std::optional<VoiceSessionInfo> session)
+{
+    if (std::exchange(m_session, session) != session)
+        Q_EMIT sessionChanged();
+}
+
+void VoiceSession::setState(State state)
+{
+    if (std::exchange(m_state, state) == state)
+        return;
+    qCInfo(lcVoiceSession) << "state" << state;
+    Q_EMIT stateChanged();
+}
+
+void VoiceSession::setError(const QString &error)
+{
+    if (std::exchange(m_error, error) != error)
+        Q_EMIT errorChanged();
+}
+
+} // namespace zarimok

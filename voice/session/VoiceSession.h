@@ -1,0 +1,174 @@
+#pragma once
+
+#include "media/DefaultMediaRoomFactory.h"
+#include "media/MediaRoom.h"
+#include "session/ParticipantTile.h"
+#include "session/ParticipantTileModel.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zarimok {
+
+class ApiClient;
+struct MediaGrant;
+
+// The signed-in user's connection to one voice room on the media server, and the live
+// picture of that room for the views: tiles, speakers, levels and the user's own flags.
+// It never talks to the gateway; announcing joins and flags there is the workspace's job.
+//
+// Everything runs on the UI thread. Operations are asynchronous and not serialised: each
+// takes the current room once when it starts, while the flags are read at every step.
+class VoiceSession : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The workspace owns the voice session")
+    // A VoiceSessionInfo while connected, else null.
+    Q_PROPERTY(QVariant session READ sessionValue NOTIFY sessionChanged)
+    Q_PROPERTY(zarimok::VoiceSession::State state READ state NOTIFY stateChanged)
+    // The local participant first, then the remote ones in the SDK's order.
+    Q_PROPERTY(zarimok::ParticipantTileModel *tiles READ tileModel CONSTANT)
+    // Identities of the active speakers.
+    Q_PROPERTY(QStringList speaking READ speaking NOTIFY speakingChanged)
+    // Playback level per volume key, 0 to 1; an absent key means 1.
+    Q_PROPERTY(QVariantMap volumes READ volumes NOTIFY volumesChanged)
+    Q_PROPERTY(bool micOn READ micOn NOTIFY micOnChanged)
+    Q_PROPERTY(bool deafened READ deafened NOTIFY deafenedChanged)
+    Q_PROPERTY(bool screenOn READ screenOn NOTIFY screenOnChanged)
+    // The last voice error line; empty when none. Cleared only by the next join.
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+
+public:
+    enum class State {
+        Idle,      // no room
+        Joining,   // a join is under way
+        Connected, // `session` is set
+        Dropped,   // the media server ended the room; the next join or leave cleans up
+    };
+    Q_ENUM(State)
+
+    // How a join ended. A join replaced by a newer one answers its failure but leaves the
+    // session (room, flags, `error`) to the newer join.
+    struct JoinResult
+    {
+        std::optional<QString> error; // none on success
+        bool superseded = false;
+    };
+    using JoinCallback = std::function<void(const JoinResult &)>;
+
+    // `api` and `rooms` must outlive the session; `token` is the signed-in user's.
+    VoiceSession(ApiClient *api, const QString &token,
+                 std::shared_ptr<MediaRoomFactory> rooms = defaultMediaRoomFactory(),
+                 QObject *parent = nullptr);
+    ~VoiceSession() override;
+
+    std::optional<VoiceSessionInfo> session() const { return m_session; }
+    State state() const { return m_state; }
+    ParticipantTileModel *tileModel() const { return m_tiles; }
+    const QList<ParticipantTile> &tiles() const { return m_tiles->tiles(); }
+    QStringList speaking() const { return m_speaking; }
+    QVariantMap volumes() const { return m_volumes.toVariantMap(); }
+    bool micOn() const { return m_micOn; }
+    bool deafened() const { return m_deafened; }
+    bool screenOn() const { return m_screenOn; }
+    QString error() const { return m_error; }
+
+    // Tears down any room first (no leave cue), then connects to `info.roomId`.
+    void join(const VoiceSessionInfo &info, JoinCallback done = {});
+    Q_INVOKABLE void join(const QString &roomId, const QString &roomLabel,
+                          const QString &channelName);
+    // Disconnects and plays the leave cue, with or without a room.
+    Q_INVOKABLE void leave();
+    Q_INVOKABLE void toggleMic();
+    Q_INVOKABLE void toggleDeafen();
+    // Starts a share in "high" or "standard" quality, or stops the running one.
+    Q_INVOKABLE void toggleScreen(const QString &quality = QStringLiteral("high"));
+    // Stores the level (clamped to 0..1) under the key at once and saves the preferences.
+    Q_INVOKABLE void setUserVolume(const QString &key, double level);
+    // `kind` is "audioinput" or "audiooutput"; an empty id selects the system default.
+    Q_INVOKABLE void switchDevice(const QString &kind, const QString &deviceId);
+    // Re-applies the stored noise-suppression choice to the running microphone.
+    Q_INVOKABLE void applyMicPrefs();
+
+Q_SIGNALS:
+    void sessionChanged();
+    void stateChanged();
+    void speakingChanged();
+    void volumesChanged();
+    void micOnChanged();
+    void deafenedChanged();
+    void screenOnChanged();
+    void errorChanged();
+
+private:
+    class RoomEvents;
+    struct JoinAttempt;
+
+    QVariant sessionValue() const;
+
+    using Attempt = std::shared_ptr<JoinAttempt>;
+    void requestGrant(const Attempt &attempt);
+    void connectRoom(const Attempt &attempt, const MediaGrant &grant);
+    void prepareAudio(const Attempt &attempt);
+    void startMicrophone(const Attempt &attempt);
+    void finishJoin(const Attempt &attempt);
+    void failJoin(const Attempt &attempt, const QString &message);
+    // The attempt is still the latest join and nothing has torn it down.
+    bool isCurrent(const JoinAttempt &attempt) const;
+    // Runs `step` when the attempt is still current, else answers it as superseded.
+    MediaCallback whileCurrent(const Attempt &attempt,
+                               std::function<void(const MediaOutcome &)> step);
+    // Runs `step` unless the session is gone or `room` is no longer the current room.
+    MediaCallback whileRoom(const std::shared_ptr<MediaRoom> &room,
+                            std::function<void(const MediaOutcome &)> step);
+
+    void teardown(bool userLeft, std::function<void()> afterDisconnect = {});
+    void rebuildTiles();
+    void applyVolumes();
+    void broadcastVoiceStatus(const std::shared_ptr<MediaRoom> &room,
+                              std::function<void()> then = {});
+    void setMicrophoneFlag(bool on);
+    void setDeafenFlag(bool deafened);
+    void setScreenOn(bool on);
+    void setSpeaking(const QStringList &speaking);
+    void setSession(std::optional<VoiceSessionInfo> session);
+    void setState(State state);
+    void setError(const QString &error);
+
+    // Room events, from the current room only.
+    void onTrackSubscribed(RemoteTrackPublication *publication);
+    void onTrackUnsubscribed(RemoteTrackPublication *publication);
+    void onDataReceived(const QByteArray &payload, RemoteParticipant *sender);
+    void onDisconnected();
+
+    ApiClient *m_api;
+    QString m_token;
+    std::shared_ptr<MediaRoomFactory> m_rooms;
+
+    std::shared_ptr<MediaRoom> m_room;
+    std::unique_ptr<RoomEvents> m_roomEvents;
+    quint64 m_joinGeneration = 0;
+    QHash<QString, std::shared_ptr<PlaybackSink>> m_playbackSinks; // by track sid
+    QSet<QString> m_remoteDeafened;
+
+    std::optional<VoiceSessionInfo> m_session;
+    State m_state = State::Idle;
+    ParticipantTileModel *m_tiles;
+    QStringList m_speaking;
+    QJsonObject m_volumes;
+    bool m_micOn = true;
+    bool m_deafened = false;
+    bool m_screenOn = false;
+    QString m_error;
+};
+
+} // namespace zarimok

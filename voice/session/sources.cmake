@@ -1,0 +1,8 @@
+list(APPEND VOICE_SOURCES
+    session/ParticipantTile.h
+    session/ParticipantTileModel.h session/ParticipantTileModel.cpp
+    session/VoiceStatus.h session/VoiceStatus.cpp
+    session/VoiceSessionLog.h session/VoiceSessionLog.cpp
+    session/VoiceSession.h session/VoiceSession.cpp
+    session/RoomPicture.h session/RoomPicture.cpp)
+list(APPEND VOICE_LIBS zarimok_service)
