@@ -1,21 +1,15 @@
 // The member list's rules: who sees which popover entries, the name colours, the status
 // line and the group headings.
+#include "EntryValues.h"
 #include "MemberRules.h"
 
 #include <QTest>
 
 using namespace zarimok;
+using namespace zarimok::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList entryTexts(const QVariantList &entries)
-{
-    QStringList texts;
-    for (const QVariant &entry : entries)
-        texts.append(entry.toMap().value(u"text"_s).toString());
-    return texts;
-}
 
 bool canManageAs(const QString &viewerRole)
 {
@@ -63,15 +57,13 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
 
         const bool canAdmin = MemberRules::canAdmin(canManageAs(viewerRole), memberRole, self);
-        QCOMPARE(entryTexts(MemberRules::popoverEntries(self, canAdmin, memberRole)), expected);
+        QCOMPARE(entryValues(MemberRules::popoverEntries(self, canAdmin, memberRole), u"text"_s), expected);
     }
 
     void popoverEntriesCarryTheirAction()
     {
         const QVariantList entries = MemberRules::popoverEntries(false, true, u"admin"_s);
-        QCOMPARE(entries.size(), 2);
-        QCOMPARE(entries.at(0).toMap().value(u"action"_s).toString(), u"dm"_s);
-        QCOMPARE(entries.at(1).toMap().value(u"action"_s).toString(), u"revoke"_s);
+        QCOMPARE(entryValues(entries, u"action"_s), (QStringList{u"dm"_s, u"revoke"_s}));
     }
 
     void nameColourTakesFirstRuleThatApplies_data()

@@ -1,4 +1,5 @@
 // The microphone meter's level from the latest samples, and the device picker's entries.
+#include "EntryValues.h"
 #include "settings/DeviceEntries.h"
 #include "settings/MicMeter.h"
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 using namespace zarimok;
+using namespace zarimok::test;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(zarimok::DeviceInfo)
@@ -120,14 +122,9 @@ private Q_SLOTS:
         QFETCH(QList<DeviceInfo>, devices);
         QFETCH(QStringList, texts);
         QFETCH(QStringList, values);
-        QStringList gotTexts;
-        QStringList gotValues;
-        for (const QVariant &entry : devicePickerEntries(devices, u"Sistem varsayılanı"_s)) {
-            gotTexts.append(entry.toMap().value(u"text"_s).toString());
-            gotValues.append(entry.toMap().value(u"value"_s).toString());
-        }
-        QCOMPARE(gotTexts, texts);
-        QCOMPARE(gotValues, values);
+        const QVariantList entries = devicePickerEntries(devices, u"Sistem varsayılanı"_s);
+        QCOMPARE(entryValues(entries, u"text"_s), texts);
+        QCOMPARE(entryValues(entries, u"value"_s), values);
     }
 
     void pickerSelection_data()

@@ -1,5 +1,6 @@
 // The settings' hardware state on a real sound server: the device lists, their changes,
 // the microphone test's own capture and the stored choices.
+#include "EntryValues.h"
 #include "PulseTools.h"
 #include "prefs/VoicePrefs.h"
 #include "settings/VoiceHardware.h"
@@ -19,10 +20,7 @@ namespace {
 
 QStringList entryTexts(const QVariantList &entries)
 {
-    QStringList texts;
-    for (const QVariant &entry : entries)
-        texts.append(entry.toMap().value(u"text"_s).toString());
-    return texts;
+    return entryValues(entries, u"text"_s);
 }
 
 QStringList descriptions(const QList<QAudioDevice> &devices)

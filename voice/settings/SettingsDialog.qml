@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -116,7 +114,7 @@ Item {
                                 width: parent.width - 16
                                 bottomPadding: 8 - parent.spacing
                                 caption: "Ayarlar"
-                                font.pixelSize: 11
+                                size: 11
                             }
 
                             SettingsNavItem {

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Zarimok.Voice
 import Zarimok.Workspace
