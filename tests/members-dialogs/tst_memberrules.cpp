@@ -1,7 +1,7 @@
 // The member list's rules: who sees which popover entries, the name colours, the status
 // line and the group headings.
 #include "EntryValues.h"
-#include "MemberRules.h"
+#include "members/MemberRules.h"
 
 #include <QTest>
 
