@@ -108,19 +108,23 @@ private Q_SLOTS:
     void fieldHasFocusWhenDialogOpens_data()
     {
         QTest::addColumn<QString>("file");
+        QTest::addColumn<QVariantMap>("properties");
         QTest::addColumn<QString>("field");
-        QTest::newRow("create community") << u"dialogs/CreateChannelDialog.qml"_s << u"nameField"_s;
-        QTest::newRow("add room") << u"dialogs/CreateRoomDialog.qml"_s << u"nameField"_s;
-        QTest::newRow("join") << u"dialogs/JoinDialog.qml"_s << u"joinCodeField"_s;
+        const QVariantMap name{{u"nameDraft"_s, QString()}, {u"busy"_s, false}};
+        QVariantMap room = name;
+        room.insert(u"roomKind"_s, u"TEXT"_s);
+        QTest::newRow("create community") << u"dialogs/CreateChannelDialog.qml"_s << name << u"nameField"_s;
+        QTest::newRow("add room") << u"dialogs/CreateRoomDialog.qml"_s << room << u"nameField"_s;
+        QTest::newRow("join") << u"dialogs/JoinDialog.qml"_s
+                              << QVariantMap{{u"joinCode"_s, QString()}, {u"busy"_s, false}} << u"joinCodeField"_s;
     }
     void fieldHasFocusWhenDialogOpens()
     {
         QFETCH(QString, file);
+        QFETCH(QVariantMap, properties);
         QFETCH(QString, field);
         m_harness = std::make_unique<QuickHarness>();
-        QVERIFY(m_harness->showModuleFile(u"Workspace"_s, file,
-                                          {{u"nameDraft"_s, QString()}, {u"joinCode"_s, QString()},
-                                           {u"roomKind"_s, u"TEXT"_s}, {u"busy"_s, false}}));
+        QVERIFY(m_harness->showModuleFile(u"Workspace"_s, file, properties));
         QTRY_VERIFY(m_harness->item(field)->hasActiveFocus());
     }
 

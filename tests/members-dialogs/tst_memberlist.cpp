@@ -42,11 +42,39 @@ QVariantMap fixture(Members &members)
     };
 }
 
+// The items with this name below `from`, through the visual tree (a control's content item
+// is not its QObject child).
+QList<QQuickItem *> itemsNamed(QQuickItem *from, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == objectName)
+            found.append(child);
+        found.append(itemsNamed(child, objectName));
+    }
+    return found;
+}
+
+QQuickItem *itemNamed(QQuickItem *from, const QString &objectName)
+{
+    const QList<QQuickItem *> found = from ? itemsNamed(from, objectName) : QList<QQuickItem *>();
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QQuickItem *visibleItem(QuickHarness &harness, const QString &objectName)
+{
+    for (QQuickItem *item : itemsNamed(harness.root(), objectName)) {
+        if (item->isVisible())
+            return item;
+    }
+    return nullptr;
+}
+
 // The row whose name reads `username`.
 QQuickItem *row(QuickHarness &harness, const QString &username)
 {
-    for (QQuickItem *candidate : harness.root()->findChildren<QQuickItem *>(u"memberRow"_s)) {
-        auto *name = candidate->findChild<QQuickItem *>(u"memberName"_s);
+    for (QQuickItem *candidate : itemsNamed(harness.root(), u"memberRow"_s)) {
+        QQuickItem *name = itemNamed(candidate, u"memberName"_s);
         if (name && name->property("text").toString() == username)
             return candidate;
     }
@@ -55,18 +83,18 @@ QQuickItem *row(QuickHarness &harness, const QString &username)
 
 QString childText(QQuickItem *item, const QString &objectName)
 {
-    auto *child = item ? item->findChild<QQuickItem *>(objectName) : nullptr;
+    QQuickItem *child = itemNamed(item, objectName);
     return child ? child->property("text").toString() : u"<missing>"_s;
 }
 
 QStringList visiblePopoverEntries(QuickHarness &harness)
 {
     QStringList texts;
-    QQuickItem *popover = harness.item(u"memberPopover"_s);
+    QQuickItem *popover = visibleItem(harness, u"memberPopover"_s);
     if (!popover)
         return texts;
-    for (QQuickItem *entry : popover->findChildren<QQuickItem *>()) {
-        if (entry->objectName().startsWith(u"popoverEntry_"_s) && entry->isVisible())
+    for (const QString &kind : {u"dm"_s, u"grant"_s, u"revoke"_s, u"self"_s}) {
+        for (QQuickItem *entry : itemsNamed(popover, u"popoverEntry_"_s + kind))
             texts.append(entry->property("text").toString());
     }
     return texts;
@@ -126,7 +154,7 @@ private Q_SLOTS:
         QVERIFY(show(fixture(*m_members)));
         QQuickItem *memberRow = row(*m_harness, username);
         QVERIFY(memberRow);
-        QCOMPARE(memberRow->findChild<QQuickItem *>(u"memberName"_s)->property("color").value<QColor>(), nameColor);
+        QCOMPARE(itemNamed(memberRow, u"memberName"_s)->property("color").value<QColor>(), nameColor);
         QCOMPARE(childText(memberRow, u"memberStatus"_s), status);
         QCOMPARE(memberRow->opacity(), opacity);
     }
@@ -137,7 +165,7 @@ private Q_SLOTS:
         properties[u"canManage"_s] = true;
         properties[u"userId"_s] = u"u1"_s;
         QVERIFY(show(properties));
-        QCOMPARE(m_harness->item(u"memberPopover"_s), nullptr);
+        QCOMPARE(visibleItem(*m_harness, u"memberPopover"_s), nullptr);
 
         m_harness->root()->setProperty("openMemberId", u"u2"_s);
         QCOMPARE(visiblePopoverEntries(*m_harness), (QStringList{u"Mesaj gönder"_s, u"Adminliği al"_s}));
@@ -154,14 +182,15 @@ private Q_SLOTS:
         QSignalSpy emptySpace(m_harness->root(), SIGNAL(emptySpaceClicked()));
         QSignalSpy memberClicked(m_harness->root(), SIGNAL(memberClicked(QString)));
 
-        m_harness->click(m_harness->item(u"popoverEntry_dm"_s));
+        m_harness->click(visibleItem(*m_harness, u"popoverEntry_dm"_s));
         QCOMPARE(message.count(), 1);
         QCOMPARE(message.first().first().toString(), u"u1"_s);
         QCOMPARE(emptySpace.count(), 0);
 
-        m_harness->click(row(*m_harness, u"Bora"_s));
+        // The next row lies under the open popover; a row further down takes the click.
+        m_harness->click(row(*m_harness, u"Deniz"_s));
         QCOMPARE(memberClicked.count(), 1);
-        QCOMPARE(memberClicked.first().first().toString(), u"u2"_s);
+        QCOMPARE(memberClicked.first().first().toString(), u"u4"_s);
         QCOMPARE(emptySpace.count(), 0);
     }
 
@@ -173,7 +202,7 @@ private Q_SLOTS:
         QSignalSpy emptySpace(m_harness->root(), SIGNAL(emptySpaceClicked()));
 
         // The plain "Bu sensin" line is part of the popover, not empty space.
-        m_harness->click(m_harness->item(u"popoverEntry_self"_s));
+        m_harness->click(visibleItem(*m_harness, u"popoverEntry_self"_s));
         QCOMPARE(emptySpace.count(), 0);
 
         const QPointF belowRows(m_harness->root()->width() / 2, m_harness->root()->height() - 10);

@@ -46,14 +46,14 @@ Item {
                 required property var modelData
 
                 width: column.width
-                action: modelData.action
+                kind: modelData.action
                 text: modelData.text
                 onClicked: {
-                    if (action === "dm")
+                    if (kind === "dm")
                         root.messageRequested();
-                    else if (action === "grant")
+                    else if (kind === "grant")
                         root.roleChangeRequested("admin");
-                    else if (action === "revoke")
+                    else if (kind === "revoke")
                         root.roleChangeRequested("member");
                 }
             }

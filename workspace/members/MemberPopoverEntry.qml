@@ -7,12 +7,12 @@ T.AbstractButton {
     id: root
 
     // "dm", "grant", "revoke" or "self".
-    property string action
+    property string kind
 
-    readonly property bool plain: action === "self"
-    readonly property bool brandHover: action === "dm" || action === "grant"
+    readonly property bool plain: kind === "self"
+    readonly property bool brandHover: kind === "dm" || kind === "grant"
 
-    objectName: "popoverEntry_" + action
+    objectName: "popoverEntry_" + kind
     enabled: !plain
     hoverEnabled: true
     focusPolicy: plain ? Qt.NoFocus : Qt.StrongFocus
