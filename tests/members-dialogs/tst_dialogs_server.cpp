@@ -123,6 +123,8 @@ private Q_SLOTS:
         QVERIFY(waitForCommunity(*seat.workspace, m_team.id));
         seat.workspace->openDialog(u"create-room"_s, u"TEXT"_s);
         QTRY_VERIFY(seat.harness.item(u"kindVoice"_s));
+        // Opened and laid out once its field holds the focus.
+        QTRY_VERIFY(seat.harness.item(u"nameField"_s)->hasActiveFocus());
         seat.harness.click(seat.harness.item(u"kindVoice"_s));
         QCOMPARE(seat.workspace->newRoomKind(), u"VOICE"_s);
         QVERIFY(seat.harness.item(u"kindVoice"_s)->property("checked").toBool());
