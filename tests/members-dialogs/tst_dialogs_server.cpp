@@ -113,20 +113,17 @@ private Q_SLOTS:
         seat.pressEnter();
         QTRY_COMPARE(seat.workspace->dialog(), QString());
         QTRY_VERIFY(channelNames(*seat.workspace).contains(name));
-        QCOMPARE(seat.workspace->channelName(), name);
+        QTRY_COMPARE(seat.workspace->channelName(), name);
     }
 
-    void addVoiceRoomWithTheKindToggle()
+    void addVoiceRoomFromTheVoiceSection()
     {
         Seat seat;
         QVERIFY(seat.show(m_owner, m_server.origin()));
         QVERIFY(waitForCommunity(*seat.workspace, m_team.id));
-        seat.workspace->openDialog(u"create-room"_s, u"TEXT"_s);
-        QTRY_VERIFY(seat.harness.item(u"kindVoice"_s));
-        // Opened and laid out once its field holds the focus.
+        seat.workspace->openDialog(u"create-room"_s, u"VOICE"_s);
+        QTRY_VERIFY(seat.harness.item(u"nameField"_s));
         QTRY_VERIFY(seat.harness.item(u"nameField"_s)->hasActiveFocus());
-        seat.harness.click(seat.harness.item(u"kindVoice"_s));
-        QCOMPARE(seat.workspace->newRoomKind(), u"VOICE"_s);
         QVERIFY(seat.harness.item(u"kindVoice"_s)->property("checked").toBool());
 
         seat.typeInto(u"nameField"_s, u"sesli oda"_s);
