@@ -64,6 +64,19 @@ Rectangle {
             Layout.preferredWidth: 240
             visible: root.showMemberList
             color: Ui.Theme.dcChannel
+
+            MemberList {
+                anchors.fill: parent
+                onlineMembers: root.workspace.onlineMembers
+                offlineMembers: root.workspace.offlineMembers
+                userId: root.workspace.userId
+                openMemberId: root.workspace.memberMenuId
+                canManage: root.workspace.canManage
+                onMemberClicked: memberId => root.workspace.toggleMemberMenu(memberId)
+                onEmptySpaceClicked: root.workspace.closeMemberMenu()
+                onMessageRequested: memberId => root.workspace.openDmWith(memberId)
+                onRoleChangeRequested: (memberId, role) => root.workspace.changeMemberRole(memberId, role)
+            }
         }
     }
 
@@ -75,5 +88,11 @@ Rectangle {
         objectName: "dialogLayer"
         anchors.fill: parent
         z: 10
+
+        WorkspaceDialogs {
+            anchors.fill: parent
+            controller: root.workspace
+            user: ({ username: root.workspace.username, email: "" })
+        }
     }
 }

@@ -1,0 +1,203 @@
+// The workspace's dialogs driven through their views against a real zarimok-server: what the
+// user types and clicks reaches the service, and a refusal keeps the dialog and its field.
+#include "ApiClient.h"
+#include "QuickHarness.h"
+#include "ServerProcess.h"
+#include "WorkspaceFixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Zarimok_WorkspacePlugin)
+Q_IMPORT_QML_PLUGIN(Zarimok_VoicePlugin)
+
+using namespace zarimok;
+using namespace zarimok::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One user at the program: the workspace and its dialogs on screen.
+struct Seat
+{
+    std::unique_ptr<ApiClient> api;
+    std::unique_ptr<WorkspaceController> workspace;
+    std::unique_ptr<QSignalSpy> presence;
+    QuickHarness harness;
+
+    bool show(const TestAccount &account, const QUrl &origin)
+    {
+        api = std::make_unique<ApiClient>(origin);
+        workspace = std::make_unique<WorkspaceController>(userOf(account), account.token, api.get());
+        presence = std::make_unique<QSignalSpy>(workspace.get(), &WorkspaceController::presenceChanged);
+        const QVariantMap user{{u"username"_s, account.username}, {u"email"_s, account.email}};
+        return harness.showModuleFile(u"Workspace"_s, u"dialogs/WorkspaceDialogs.qml"_s,
+                                      {{u"controller"_s, QVariant::fromValue(workspace.get())}, {u"user"_s, user}})
+            && QTest::qWaitFor([this] { return !presence->isEmpty(); }, 10'000);
+    }
+
+    // Keys go to the focused field, as the user's typing does.
+    void typeInto(const QString &field, const QString &text) { QuickHarness::type(harness.item(field), text); }
+    void pressEnter() { QTest::keyClick(&harness.view(), Qt::Key_Return); }
+};
+
+QStringList channelNames(const WorkspaceController &workspace)
+{
+    QStringList names;
+    const QAbstractItemModel *rail = workspace.railEntries();
+    for (int row = 0; row < rail->rowCount(); ++row) {
+        const QModelIndex index = rail->index(row, 0);
+        const QHash<int, QByteArray> roles = rail->roleNames();
+        names.append(rail->data(index, roles.key("name")).toString());
+    }
+    return names;
+}
+
+QStringList roomNames(const QAbstractItemModel *rooms)
+{
+    QStringList names;
+    for (int row = 0; row < rooms->rowCount(); ++row)
+        names.append(rooms->data(rooms->index(row, 0), rooms->roleNames().key("name")).toString());
+    return names;
+}
+
+} // namespace
+
+class TestDialogsServer : public QObject
+{
+    Q_OBJECT
+
+    ServerProcess m_server;
+    int m_counter = 0;
+    TestAccount m_owner;
+    TestCommunity m_team;
+
+    TestAccount newAccount(const QString &name)
+    {
+        return registerUser(m_server.origin(), u"%1%2"_s.arg(name).arg(++m_counter));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.errorString())); }
+    void init()
+    {
+        m_owner = newAccount(u"ayse"_s);
+        QVERIFY(m_owner.isValid());
+        m_team = createCommunity(m_server.origin(), m_owner, u"Ekip"_s, {u"TEXT:genel"_s});
+        QVERIFY(m_team.isValid());
+    }
+
+    void createCommunityKeepsToNameLimits()
+    {
+        Seat seat;
+        QVERIFY(seat.show(m_owner, m_server.origin()));
+        QVERIFY(waitForCommunity(*seat.workspace, m_team.id));
+        seat.workspace->openDialog(u"create-channel"_s);
+        QTRY_VERIFY(seat.harness.item(u"nameField"_s));
+        QTRY_VERIFY(seat.harness.item(u"nameField"_s)->hasActiveFocus());
+
+        seat.typeInto(u"nameField"_s, u"a"_s);
+        seat.pressEnter();
+        QCOMPARE(seat.workspace->nameDraft(), u"a"_s);
+        QCOMPARE(seat.workspace->busy(), false);
+        QCOMPARE(seat.workspace->dialog(), u"create-channel"_s);
+
+        // 34 more keys; the field stops taking them at 32 characters.
+        seat.typeInto(u"nameField"_s, QString(34, u'b'));
+        const QString name = u"a"_s + QString(31, u'b');
+        QCOMPARE(seat.workspace->nameDraft(), name);
+        seat.pressEnter();
+        QTRY_COMPARE(seat.workspace->dialog(), QString());
+        QTRY_VERIFY(channelNames(*seat.workspace).contains(name));
+        QTRY_COMPARE(seat.workspace->channelName(), name);
+    }
+
+    void addVoiceRoomFromTheVoiceSection()
+    {
+        Seat seat;
+        QVERIFY(seat.show(m_owner, m_server.origin()));
+        QVERIFY(waitForCommunity(*seat.workspace, m_team.id));
+        seat.workspace->openDialog(u"create-room"_s, u"VOICE"_s);
+        QTRY_VERIFY(seat.harness.item(u"nameField"_s));
+        QTRY_VERIFY(seat.harness.item(u"nameField"_s)->hasActiveFocus());
+        QVERIFY(seat.harness.item(u"kindVoice"_s)->property("checked").toBool());
+
+        seat.typeInto(u"nameField"_s, u"sesli oda"_s);
+        seat.harness.click(seat.harness.item(u"dialogSubmit"_s));
+        QTRY_COMPARE(roomNames(seat.workspace->voiceRooms()), QStringList{u"sesli oda"_s});
+        QCOMPARE(seat.workspace->dialog(), QString());
+    }
+
+    void inviteCodeGoesToTheClipboardEachPress()
+    {
+        Seat seat;
+        QVERIFY(seat.show(m_owner, m_server.origin()));
+        QVERIFY(waitForCommunity(*seat.workspace, m_team.id));
+        seat.workspace->requestInvite();
+        QTRY_VERIFY(seat.harness.item(u"copyInviteButton"_s));
+        const QString code = seat.workspace->inviteCode();
+        QVERIFY(!code.isEmpty());
+        QCOMPARE(seat.harness.item(u"inviteCode"_s)->property("text").toString(), code);
+
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        for (int press = 1; press <= 2; ++press) {
+            clipboard->setText(u"something else"_s);
+            seat.harness.click(seat.harness.item(u"copyInviteButton"_s));
+            QCOMPARE(clipboard->text(), code);
+            QCOMPARE(seat.workspace->dialog(), u"invite"_s);
+        }
+    }
+
+    void joinCodeTypedInLowerCaseJoins()
+    {
+        Seat owner;
+        QVERIFY(owner.show(m_owner, m_server.origin()));
+        QVERIFY(waitForCommunity(*owner.workspace, m_team.id));
+        owner.workspace->requestInvite();
+        QTRY_VERIFY(!owner.workspace->inviteCode().isEmpty());
+        const QString code = owner.workspace->inviteCode();
+
+        // A Turkish locale must not turn a typed i into İ.
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        const TestAccount joiner = newAccount(u"bora"_s);
+        Seat seat;
+        QVERIFY(seat.show(joiner, m_server.origin()));
+        seat.workspace->openDialog(u"join"_s);
+        QTRY_VERIFY(seat.harness.item(u"joinCodeField"_s));
+        QTRY_VERIFY(seat.harness.item(u"joinCodeField"_s)->hasActiveFocus());
+        seat.typeInto(u"joinCodeField"_s, u"i"_s);
+        QCOMPARE(seat.workspace->joinCode(), u"I"_s);
+        QCOMPARE(seat.harness.item(u"joinCodeField"_s)->property("text").toString(), u"I"_s);
+        QTest::keyClick(&seat.harness.view(), Qt::Key_Backspace);
+        QCOMPARE(seat.workspace->joinCode(), QString());
+
+        seat.typeInto(u"joinCodeField"_s, code.toLower());
+        QCOMPARE(seat.workspace->joinCode(), code);
+        seat.pressEnter();
+        QTRY_COMPARE(seat.workspace->selectedChannelId(), m_team.id);
+        QCOMPARE(seat.workspace->dialog(), QString());
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void refusedJoinKeepsDialogAndField()
+    {
+        const TestAccount joiner = newAccount(u"cem"_s);
+        Seat seat;
+        QVERIFY(seat.show(joiner, m_server.origin()));
+        seat.workspace->openDialog(u"join"_s);
+        QTRY_VERIFY(seat.harness.item(u"joinCodeField"_s));
+        seat.typeInto(u"joinCodeField"_s, u"nope2345"_s);
+        seat.pressEnter();
+        QTRY_VERIFY(!seat.workspace->errorLine().isEmpty());
+        QTRY_VERIFY(!seat.workspace->busy());
+        QCOMPARE(seat.workspace->dialog(), u"join"_s);
+        QCOMPARE(seat.harness.item(u"joinCodeField"_s)->property("text").toString(), u"NOPE2345"_s);
+    }
+};
+
+QTEST_MAIN(TestDialogsServer)
+#include "tst_dialogs_server.moc"

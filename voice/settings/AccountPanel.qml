@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Zarimok.Ui
+
+// "Hesabım": who is signed in, deleting the selected community (for its owner) and
+// signing out.
+ColumnLayout {
+    id: root
+
+    required property var user
+    required property string channelName
+    required property bool canDeleteChannel
+
+    signal deleteChannel
+    signal logout
+
+    spacing: 16
+
+    Rectangle {
+        objectName: "identityCard"
+        Layout.fillWidth: true
+        implicitHeight: identity.implicitHeight + 24
+        radius: 8
+        color: Theme.dcServer
+
+        RowLayout {
+            id: identity
+
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 12
+
+            Item {
+                implicitWidth: 48
+                implicitHeight: 48
+                Layout.minimumWidth: 48
+                Accessible.role: Accessible.Graphic
+                Accessible.name: "Zarimok"
+
+                Image {
+                    id: logo
+
+                    anchors.fill: parent
+                    source: "image://asset/assets/logo-RZ0u6W-1.png"
+                    sourceSize: Qt.size(96, 96)
+                    fillMode: Image.PreserveAspectCrop
+                    smooth: true
+                    mipmap: true
+                    visible: false
+                }
+
+                Rectangle {
+                    id: logoShape
+
+                    anchors.fill: parent
+                    radius: 14
+                    visible: false
+                }
+
+                OpacityMask {
+                    anchors.fill: parent
+                    source: logo
+                    maskSource: logoShape
+                }
+            }
+
+            Avatar {
+                name: root.user.username
+                size: 48
+                status: "online"
+                ring: Theme.dcServer
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+
+                Text {
+                    Layout.fillWidth: true
+                    text: root.user.username
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Theme.dcHeader
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.textBase
+                    font.weight: Font.DemiBold
+                }
+
+                Text {
+                    Layout.fillWidth: true
+                    text: root.user.email
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Theme.dcMuted
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                }
+            }
+        }
+    }
+
+    AccountFieldBox {
+        Layout.fillWidth: true
+        caption: "Kullanıcı adı"
+        value: root.user.username
+    }
+
+    AccountFieldBox {
+        Layout.fillWidth: true
+        caption: "E-posta"
+        value: root.user.email
+    }
+
+    Button {
+        objectName: "deleteChannelButton"
+        visible: root.canDeleteChannel && root.channelName !== ""
+        fullWidth: true
+        variant: "danger"
+        icon.name: "trash-2"
+        text: root.channelName + " kanalını sil"
+        onClicked: root.deleteChannel()
+    }
+
+    Button {
+        objectName: "logoutButton"
+        fullWidth: true
+        variant: "danger"
+        icon.name: "log-out"
+        text: "Çıkış yap"
+        onClicked: root.logout()
+    }
+}

@@ -1,0 +1,3 @@
+#include "VoiceSettingsLogging.h"
+
+Q_LOGGING_CATEGORY(lcVoiceSettings, "zarimok.voice.settings", QtInfoMsg)

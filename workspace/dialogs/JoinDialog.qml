@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Layouts
+import Zarimok.Ui
+
+// "Davetle katıl": the invite code, kept in capitals (the locale-independent mapping, so
+// a typed i becomes I) from the first keystroke on.
+ModalDialog {
+    id: root
+
+    required property string joinCode
+    required property bool busy
+
+    signal joinCodeEdited(string code)
+    signal submitted
+
+    title: "Davetle katıl"
+
+    DialogForm {
+        busy: root.busy
+        field: codeField
+        submitText: "Katıl"
+        onSubmitted: root.submitted()
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 0
+
+            DialogFieldLabel {
+                id: label
+
+                caption: "Davet kodu"
+                field: codeField
+            }
+
+            TextInput {
+                id: codeField
+
+                objectName: "joinCodeField"
+                text: root.joinCode
+                required: true
+                initialFocus: true
+                placeholderText: "ABCD2345"
+                Accessible.name: label.caption
+                onTextEdited: {
+                    const cursor = cursorPosition;
+                    root.joinCodeEdited(TextTools.invariantUpper(text));
+                    cursorPosition = cursor;
+                }
+            }
+        }
+    }
+}

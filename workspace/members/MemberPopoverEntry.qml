@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Templates as T
+import Zarimok.Ui
+
+// One line of the member popover. "self" is a plain muted line without an action.
+T.AbstractButton {
+    id: root
+
+    // "dm", "grant", "revoke" or "self".
+    property string kind
+
+    readonly property bool plain: kind === "self"
+    readonly property bool brandHover: kind === "dm" || kind === "grant"
+
+    objectName: "popoverEntry_" + kind
+    enabled: !plain
+    hoverEnabled: true
+    focusPolicy: plain ? Qt.NoFocus : Qt.StrongFocus
+    leftPadding: 8
+    rightPadding: 8
+    topPadding: 6
+    bottomPadding: 6
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    Accessible.role: plain ? Accessible.StaticText : Accessible.Button
+    Accessible.name: text
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+
+    HoverHandler {
+        cursorShape: root.plain ? Qt.ArrowCursor : Qt.PointingHandCursor
+    }
+
+    contentItem: Text {
+        text: root.text
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        horizontalAlignment: Text.AlignLeft
+        color: root.plain ? Theme.dcMuted : root.hovered && root.brandHover ? "white" : Theme.dcText
+        font.family: Theme.fontFamily
+        font.pixelSize: root.plain ? Theme.textXs : 13
+    }
+
+    background: Rectangle {
+        radius: 4
+        color: !root.hovered || root.plain ? "transparent" : root.brandHover ? Theme.dcBrand : Theme.dcHover
+
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.dcBrand
+            visible: root.visualFocus
+        }
+    }
+}
