@@ -6,4 +6,3 @@ list(APPEND WORKSPACE_QML_FILES
     members/MemberRow.qml
     members/MemberPopover.qml
     members/MemberPopoverEntry.qml)
-include_directories(${CMAKE_CURRENT_SOURCE_DIR}/members)

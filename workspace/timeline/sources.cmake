@@ -12,4 +12,3 @@ list(APPEND WORKSPACE_QML_FILES
     timeline/RoomComposer.qml
     timeline/TextRoomView.qml
     timeline/DmView.qml)
-include_directories(${CMAKE_CURRENT_SOURCE_DIR}/timeline)

@@ -24,5 +24,3 @@ list(APPEND WORKSPACE_QML_FILES
     views/EmptyWorkspace.qml
     views/WelcomeCard.qml
     views/VoiceRoomHint.qml)
-# The QML type registration includes the QML-facing headers by file name.
-include_directories(${CMAKE_CURRENT_SOURCE_DIR}/views)
