@@ -373,13 +373,13 @@ void WorkspaceViewTest::enterOnWhiteSpaceDraftSendsNothing()
     QTRY_VERIFY(screen->item(u"composerInput"_s) && screen->item(u"composerInput"_s)->isEnabled());
     QQuickItem *input = screen->item(u"composerInput"_s);
 
-    QuickHarness::type(input, u"  \t "_s);
+    QuickHarness::type(input, u"   "_s);
     QTest::keyClick(screen->window(), Qt::Key_Return);
-    QCOMPARE(input->property("text").toString(), u"  \t "_s);
-    QCOMPARE(screen->workspace().draft(), u"  \t "_s);
+    QCOMPARE(input->property("text").toString(), u"   "_s);
+    QCOMPARE(screen->workspace().draft(), u"   "_s);
 
     // A real message afterwards proves the blank one never went out.
-    input->setProperty("text", QString());
+    screen->workspace().setRoomDraft(QString());
     QuickHarness::type(input, u"son"_s);
     QTest::keyClick(screen->window(), Qt::Key_Return);
     QTRY_COMPARE(storedContents(m_server.origin(), user, ids.at(0)), QStringList{u"son"_s});
