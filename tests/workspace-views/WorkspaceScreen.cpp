@@ -24,16 +24,33 @@ bool WorkspaceScreen::show()
                                     {{QStringLiteral("workspace"), QVariant::fromValue(m_workspace.data())}});
 }
 
+namespace {
+
+// Visual children, not QObject ones: items a view creates from a model have no QObject parent.
+void collectVisible(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &found)
+{
+    if (!item->isVisible())
+        return;
+    if (item->objectName() == objectName)
+        found.append(item);
+    for (QQuickItem *child : item->childItems())
+        collectVisible(child, objectName, found);
+}
+
+} // namespace
+
 QList<QQuickItem *> WorkspaceScreen::items(const QString &objectName) const
 {
     QList<QQuickItem *> found;
-    if (!m_harness.root())
-        return found;
-    for (QQuickItem *candidate : m_harness.root()->findChildren<QQuickItem *>(objectName)) {
-        if (candidate->isVisible())
-            found.append(candidate);
-    }
+    if (m_harness.root())
+        collectVisible(m_harness.root(), objectName, found);
     return found;
+}
+
+QQuickItem *WorkspaceScreen::item(const QString &objectName) const
+{
+    const QList<QQuickItem *> found = items(objectName);
+    return found.isEmpty() ? nullptr : found.first();
 }
 
 QQuickItem *WorkspaceScreen::itemWhere(const QString &objectName, const char *property,

@@ -27,7 +27,7 @@ public:
     QQuickWindow *window() { return &m_harness.view(); }
 
     // The visible item with this objectName, or nullptr.
-    QQuickItem *item(const QString &objectName) const { return m_harness.item(objectName); }
+    QQuickItem *item(const QString &objectName) const;
     // Every visible item with this objectName, in tree order.
     QList<QQuickItem *> items(const QString &objectName) const;
     // The visible item named `objectName` whose property `property` equals `value`.

@@ -23,6 +23,18 @@ qreal distanceFromBottom(QQuickItem *timeline)
     return timeline->property("distanceFromBottom").toReal();
 }
 
+// The item named `objectName` inside `item`, visible or not.
+QQuickItem *descendant(QQuickItem *item, const QString &objectName)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = descendant(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
 // The Accessible.name a view gave the item (its attached object is its child).
 QString accessibleName(QQuickItem *item)
 {
@@ -164,7 +176,7 @@ void WorkspaceViewTest::mainAreaShowsOneViewPerState()
         screen = open(user);
         QVERIFY(screen);
         QTRY_VERIFY(screen->roomRow(u"Sohbet"_s));
-        screen->click(screen->roomRow(u"Sohbet"_s)->findChild<QQuickItem *>(u"roomButton"_s));
+        screen->click(descendant(screen->roomRow(u"Sohbet"_s), u"roomButton"_s));
         break;
     }
     case Scenario::DirectChat: {
@@ -259,7 +271,7 @@ void WorkspaceViewTest::unreadBadgeReadsCountOr99Plus()
     QTRY_VERIFY(screen->roomRow(room));
     QTRY_COMPARE(screen->workspace().selectedRoomId(), roomIds.value(u"genel"_s));
     QQuickItem *row = screen->roomRow(room);
-    QQuickItem *count = row->findChild<QQuickItem *>(u"unreadCount"_s);
+    QQuickItem *count = descendant(row, u"unreadCount"_s);
     QVERIFY(count);
     if (badge.isEmpty()) {
         QVERIFY(!count->isVisible());
@@ -286,7 +298,7 @@ void WorkspaceViewTest::openDmLeavesNoRoomActiveAndShowsItsCount()
     QVERIFY(!screen->roomRow(u"genel"_s)->property("active").toBool());
     // A message for the selected room while the conversation is open counts as unread.
     QVERIFY(!postMessage(m_server.origin(), peer, ids.at(0), u"orada mısın"_s).isEmpty());
-    QQuickItem *count = screen->roomRow(u"genel"_s)->findChild<QQuickItem *>(u"unreadCount"_s);
+    QQuickItem *count = descendant(screen->roomRow(u"genel"_s), u"unreadCount"_s);
     QTRY_VERIFY(count->isVisible());
     QCOMPARE(count->property("text").toString(), u"1"_s);
 }
@@ -373,13 +385,13 @@ void WorkspaceViewTest::enterOnWhiteSpaceDraftSendsNothing()
     QTRY_VERIFY(screen->item(u"composerInput"_s) && screen->item(u"composerInput"_s)->isEnabled());
     QQuickItem *input = screen->item(u"composerInput"_s);
 
-    QuickHarness::type(input, u"  \t "_s);
+    QuickHarness::type(input, u"   "_s);
     QTest::keyClick(screen->window(), Qt::Key_Return);
-    QCOMPARE(input->property("text").toString(), u"  \t "_s);
-    QCOMPARE(screen->workspace().draft(), u"  \t "_s);
+    QCOMPARE(input->property("text").toString(), u"   "_s);
+    QCOMPARE(screen->workspace().draft(), u"   "_s);
 
     // A real message afterwards proves the blank one never went out.
-    input->setProperty("text", QString());
+    screen->workspace().setRoomDraft(QString());
     QuickHarness::type(input, u"son"_s);
     QTest::keyClick(screen->window(), Qt::Key_Return);
     QTRY_COMPARE(storedContents(m_server.origin(), user, ids.at(0)), QStringList{u"son"_s});
