@@ -147,7 +147,7 @@ int main(int argc, char *argv[])
     timeline.root()->metaObject()->invokeMethod(timeline.root(), "positionViewAtEnd");
     QTest::qWait(200);
     arrival.start();
-    model.append({u"new"_s, u"room"_s, u"u1"_s, u"Ayşe"_s, u"yeni"_s, QString()});
+    model.appendUnique({u"new"_s, u"room"_s, u"u1"_s, u"Ayşe"_s, u"yeni"_s, QString()});
     swapped.clear();
     swapped.wait(1000);
     const double arrivalMs = arrival.nsecsElapsed() / 1e6;
