@@ -3,15 +3,21 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 
-// A single-line field. `kind`: "text", "email" or "password". What the field must hold is
-// checked by its form, which points at it with notice().
+// A single-line field. `kind`: "text", "email" or "password". The limits are checked by
+// the form through `missing` and `tooShort`, which points at the field with notice();
+// `maximumLength` stops typing.
 T.TextField {
     id: root
 
     property string kind: "text"
+    property bool required: false
+    property int minimumLength: 0
     // What a password manager or autofill should put here ("email", "new-password", ...).
     property string autofillHint: ""
     property bool initialFocus: false
+
+    readonly property bool missing: required && length === 0
+    readonly property bool tooShort: length > 0 && length < minimumLength
 
     // Points the user at this field with a short message under it, as a form does when
     // it refuses to submit.

@@ -394,7 +394,8 @@ void ServerLimitsTest::typingFloodIsLimited()
              u"Çok hızlı gönderiyorsun, lütfen biraz yavaşla"_s);
     QVERIFY2(passedCount() <= 100 + 20 * seconds + 1,
              qPrintable(u"%1 passed in %2 s"_s.arg(passedCount()).arg(seconds)));
-    QVERIFY(passedCount() >= 100);
+    // IDENTIFY took one frame of the burst of 100.
+    QVERIFY(passedCount() >= 99);
     // The connection is still served.
     QVERIFY(flooding.isConnected());
 }

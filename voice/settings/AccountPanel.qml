@@ -115,7 +115,7 @@ ColumnLayout {
     Button {
         objectName: "deleteChannelButton"
         visible: root.canDeleteChannel && root.channelName !== ""
-        fullWidth: true
+        Layout.fillWidth: true
         variant: "danger"
         icon.name: "trash-2"
         text: root.channelName + " kanalını sil"
@@ -124,7 +124,7 @@ ColumnLayout {
 
     Button {
         objectName: "logoutButton"
-        fullWidth: true
+        Layout.fillWidth: true
         variant: "danger"
         icon.name: "log-out"
         text: "Çıkış yap"

@@ -77,7 +77,7 @@ Rectangle {
 
         Button {
             objectName: "micTestButton"
-            fullWidth: true
+            Layout.fillWidth: true
             variant: root.hardware.micTesting ? "secondary" : "default"
             text: root.hardware.micTesting ? "Testi durdur" : "Mikrofonu test et"
             onClicked: {

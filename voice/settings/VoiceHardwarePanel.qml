@@ -88,7 +88,7 @@ ColumnLayout {
         Button {
             objectName: "speakerTestButton"
             Layout.topMargin: 12
-            fullWidth: true
+            Layout.fillWidth: true
             variant: "secondary"
             text: "Hoparlörü test et"
             onClicked: hardware.testSpeaker()

@@ -53,7 +53,7 @@ ColumnLayout {
         id: submitButton
 
         objectName: "dialogSubmit"
-        fullWidth: true
+        Layout.fillWidth: true
         enabled: !root.busy
         onClicked: root.trySubmit()
     }

@@ -58,7 +58,7 @@ ModalDialog {
         Button {
             objectName: "copyInviteButton"
             Layout.topMargin: 16
-            fullWidth: true
+            Layout.fillWidth: true
             text: "Davet kodunu kopyala"
             onClicked: root.copyRequested()
         }
