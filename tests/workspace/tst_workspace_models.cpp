@@ -12,10 +12,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // "id" or "id=content": a message whose content is the id unless given.
-QList<Message> messagesFrom(const QString &spec)
+QList<Message> messagesFrom(const QString &ids)
 {
     QList<Message> messages;
-    for (const QString &item : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &item : ids.split(u' ', Qt::SkipEmptyParts)) {
         const QString id = item.section(u'=', 0, 0);
         const QString content = item.contains(u'=') ? item.section(u'=', 1) : id;
         messages.append(Message{id, u"room"_s, u"author"_s, u"Ayşe"_s, content, u"t"_s});
