@@ -1,0 +1,2 @@
+list(APPEND VOICE_SOURCES
+    share/DisplayCapture.h)
