@@ -93,6 +93,15 @@ void FfiClient::setFrameSink(uint64_t streamHandle, FrameSink sink)
         m_frameSinks.erase(streamHandle);
 }
 
+void FfiClient::setVideoSink(uint64_t streamHandle, VideoSink sink)
+{
+    std::lock_guard lock(m_sinkMutex);
+    if (sink)
+        m_videoSinks[streamHandle] = std::make_shared<VideoSink>(std::move(sink));
+    else
+        m_videoSinks.erase(streamHandle);
+}
+
 void FfiClient::expectCaptureDone(uint64_t asyncId, std::function<void()> done)
 {
     std::lock_guard lock(m_sinkMutex);
@@ -149,6 +158,10 @@ bool FfiClient::takeOnSdkThread(const proto::FfiEvent &event)
         dropHandle(frame.handle().id());
         return true;
     }
+    if (event.has_video_stream_event()) {
+        takeVideoStreamEvent(event.video_stream_event());
+        return true;
+    }
     if (event.has_capture_audio_frame()) {
         std::function<void()> done;
         {
@@ -167,6 +180,25 @@ bool FfiClient::takeOnSdkThread(const proto::FfiEvent &event)
         return true;
     }
     return false;
+}
+
+// Video frames never wait for the UI thread: the sink copies the newest and the buffer
+// goes back to the SDK at once. The end of a stream needs no answer: its owner closes it.
+void FfiClient::takeVideoStreamEvent(const proto::VideoStreamEvent &event)
+{
+    if (!event.has_frame_received())
+        return;
+    const auto &buffer = event.frame_received().buffer();
+    std::shared_ptr<VideoSink> sink;
+    {
+        std::lock_guard lock(m_sinkMutex);
+        auto it = m_videoSinks.find(event.stream_handle());
+        if (it != m_videoSinks.end())
+            sink = it->second;
+    }
+    if (sink)
+        (*sink)(buffer.info());
+    dropHandle(buffer.handle().id());
 }
 
 void FfiClient::logRecords(const proto::LogBatch &batch)

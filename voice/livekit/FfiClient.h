@@ -48,6 +48,12 @@ public:
                                          uint32_t sampleRate, uint32_t channels)>;
     void setFrameSink(uint64_t streamHandle, FrameSink sink);
 
+    // Receives the frames of a video stream on the SDK's thread; the buffer is released
+    // after the call, so the sink copies what it keeps. An empty sink removes it; a call
+    // already under way may still finish after the removal.
+    using VideoSink = std::function<void(const proto::VideoBufferInfo &buffer)>;
+    void setVideoSink(uint64_t streamHandle, VideoSink sink);
+
     // Runs on the SDK's thread when the capture with this async id completed.
     void expectCaptureDone(uint64_t asyncId, std::function<void()> done);
 
@@ -60,6 +66,7 @@ private:
     static void onSdkEvent(const uint8_t *data, size_t length);
     void receive(std::unique_ptr<proto::FfiEvent> event);
     bool takeOnSdkThread(const proto::FfiEvent &event);
+    void takeVideoStreamEvent(const proto::VideoStreamEvent &event);
     void logRecords(const proto::LogBatch &batch);
     void drain();
 
@@ -78,6 +85,7 @@ private:
 
     std::mutex m_sinkMutex;
     std::unordered_map<uint64_t, std::shared_ptr<FrameSink>> m_frameSinks;
+    std::unordered_map<uint64_t, std::shared_ptr<VideoSink>> m_videoSinks;
     std::unordered_map<uint64_t, std::function<void()>> m_captureDone;
 
     mutable std::mutex m_logMutex;

@@ -1,6 +1,7 @@
 #include "LiveKitParticipants.h"
 
 #include "FfiClient.h"
+#include "LiveKitLogging.h"
 #include "LiveKitMediaRoom.h"
 
 namespace zarimok::livekit {
@@ -46,19 +47,49 @@ void LiveKitRemotePublication::subscribe(uint64_t trackHandle, VoiceAudio *audio
 {
     unsubscribe();
     m_trackHandle = trackHandle;
-    if (m_kind == TrackKind::Audio) {
-        // The audio track owns the handle from here on.
+    // The track owns the handle from here on.
+    if (m_kind == TrackKind::Audio)
         m_audioTrack = std::make_unique<LiveKitRemoteAudioTrack>(m_client, audio, trackHandle, m_sid);
-    }
+    else
+        m_videoTrack = std::make_unique<LiveKitRemoteVideoTrack>(m_client, trackHandle, m_handle, m_sid);
 }
 
 void LiveKitRemotePublication::unsubscribe()
 {
     if (m_audioTrack)
         m_audioTrack.reset();
+    else if (m_videoTrack)
+        m_videoTrack.reset();
     else
         m_client->dropHandle(m_trackHandle);
     m_trackHandle = 0;
+}
+
+void LiveKitRemotePublication::setVideoQuality(VideoQuality quality)
+{
+    proto::FfiRequest request;
+    auto *set = request.mutable_set_remote_track_publication_quality();
+    set->set_track_publication_handle(m_handle);
+    switch (quality) {
+    case VideoQuality::Low: set->set_quality(proto::VIDEO_QUALITY_LOW); break;
+    case VideoQuality::Medium: set->set_quality(proto::VIDEO_QUALITY_MEDIUM); break;
+    case VideoQuality::High: set->set_quality(proto::VIDEO_QUALITY_HIGH); break;
+    }
+    if (!m_client->request(request))
+        qCInfo(lcLiveKit) << "video quality of" << m_sid << "not set:" << m_client->lastSdkError();
+}
+
+void LiveKitRemotePublication::setVideoDimensions(QSize size)
+{
+    if (size.isEmpty())
+        return;
+    proto::FfiRequest request;
+    auto *update = request.mutable_update_remote_track_publication_dimension();
+    update->set_track_publication_handle(m_handle);
+    update->set_width(uint32_t(size.width()));
+    update->set_height(uint32_t(size.height()));
+    if (!m_client->request(request))
+        qCInfo(lcLiveKit) << "video size of" << m_sid << "not set:" << m_client->lastSdkError();
 }
 
 LiveKitRemoteParticipant::LiveKitRemoteParticipant(FfiClient *client,

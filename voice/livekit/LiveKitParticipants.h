@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LiveKitRemoteVideo.h"
 #include "LiveKitTracks.h"
 #include "ffi.pb.h"
 #include "media/MediaParticipants.h"
@@ -27,10 +28,10 @@ public:
     TrackSource source() const override { return m_source; }
     bool isMuted() const override { return m_muted; }
     bool hasTrack() const override { return m_trackHandle != 0; }
-    VideoTrack *videoTrack() const override { return nullptr; } // video is not received yet
+    VideoTrack *videoTrack() const override { return m_videoTrack.get(); }
     RemoteAudioTrack *audioTrack() const override { return m_audioTrack.get(); }
-    void setVideoQuality(VideoQuality) override {}
-    void setVideoDimensions(QSize) override {}
+    void setVideoQuality(VideoQuality quality) override;
+    void setVideoDimensions(QSize size) override;
 
     void setMuted(bool muted) { m_muted = muted; }
     void subscribe(uint64_t trackHandle, VoiceAudio *audio);
@@ -45,6 +46,7 @@ private:
     bool m_muted;
     uint64_t m_trackHandle = 0;
     std::unique_ptr<LiveKitRemoteAudioTrack> m_audioTrack;
+    std::unique_ptr<LiveKitRemoteVideoTrack> m_videoTrack;
 };
 
 class LiveKitLocalPublication : public LocalTrackPublication

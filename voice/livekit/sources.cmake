@@ -86,7 +86,10 @@ list(APPEND VOICE_SOURCES
     livekit/RemoteAudioStream.h livekit/RemoteAudioStream.cpp
     livekit/LiveKitTracks.h livekit/LiveKitTracks.cpp
     livekit/LiveKitParticipants.h livekit/LiveKitParticipants.cpp
-    livekit/LiveKitMediaRoom.h livekit/LiveKitMediaRoom.cpp livekit/LiveKitMediaRoomEvents.cpp)
+    livekit/LiveKitMediaRoom.h livekit/LiveKitMediaRoom.cpp livekit/LiveKitMediaRoomEvents.cpp
+    livekit/LatestFrame.h livekit/LatestFrame.cpp
+    livekit/VideoBufferCopy.h livekit/VideoBufferCopy.cpp
+    livekit/LiveKitRemoteVideo.h livekit/LiveKitRemoteVideo.cpp)
 list(APPEND VOICE_LIBS zarimok_livekit_proto ${CMAKE_DL_LIBS})
 # Programs in the build tree (tests, benchmarks) live in other folders than the
 # executable; they find the run-time folder by this path.

@@ -301,6 +301,7 @@ void VoiceSession::teardown(bool userLeft, std::function<void()> afterDisconnect
         room->setEventHandler(nullptr);
     m_roomEvents.reset();
     m_playbackSinks.clear();
+    m_volumeSave.flush();
     if (room) {
         // The room lives until the server has been told.
         room->disconnect([room, afterDisconnect](const MediaOutcome &) {
@@ -468,7 +469,7 @@ void VoiceSession::setUserVolume(const QString &key, double level)
         return;
     m_volumes.insert(key, std::clamp(level, 0.0, 1.0));
     Q_EMIT volumesChanged();
-    saveVoicePrefs({.volumes = m_volumes});
+    m_volumeSave.store(m_volumes);
     applyVolumes();
 }
 

@@ -2,6 +2,7 @@
 
 #include "media/DefaultMediaRoomFactory.h"
 #include "media/MediaRoom.h"
+#include "prefs/DeferredVolumeSave.h"
 #include "session/ParticipantTile.h"
 #include "session/ParticipantTileModel.h"
 
@@ -167,6 +168,8 @@ private:
     ParticipantTileModel *m_tiles;
     QStringList m_speaking;
     QJsonObject m_volumes;
+    // A slider drag saves once, when it goes quiet, and at the latest when the room is left.
+    DeferredVolumeSave m_volumeSave;
     bool m_micOn = true;
     bool m_deafened = false;
     bool m_screenOn = false;
