@@ -1,14 +1,15 @@
 // The voice stage with 10 tiles, one of them a 1080p share at 30 frames a second: frame times
 // (p50, p99) and the process's CPU while it is shown, beside a bare Qt Quick window measured
-// in the same run. Also the cost of one volume slider step, which saves the preferences,
-// beside a bare JSON parse of the same record. Run under Xvfb (tools/bench.sh does).
+// in the same run. Also the cost of one volume slider step on the UI thread, before and now
+// that the record is saved once a drag goes quiet, beside a bare QSettings set. Run under Xvfb (tools/bench.sh does).
 #include "StageScene.h"
 
 #include "prefs/VoicePrefs.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
+#include <functional>
 
 using namespace zarimok;
 using namespace zarimok::test;
@@ -109,21 +111,34 @@ int main(int argc, char *argv[])
     std::printf("%-34s p50 x%.2f  p99 x%.2f\n", "stage / reference", stage.p50Ms / reference.p50Ms,
                 stage.p99Ms / reference.p99Ms);
 
-    // One slider step: the level is stored and the whole record saved.
+    // One slider step: the level is heard at once; the record is saved once the drag goes quiet.
     constexpr int steps = 200;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < steps; ++i)
-        scene.voice().setUserVolume(u"u2"_s, (i % 101) / 100.0);
-    const double stepUs = timer.nsecsElapsed() / 1e3 / steps;
-    const QByteArray record = voicePrefsJson(loadVoicePrefs()).toUtf8();
-    timer.restart();
-    for (int i = 0; i < steps; ++i)
-        QJsonDocument::fromJson(record);
-    const double parseUs = timer.nsecsElapsed() / 1e3 / steps;
-    std::printf("== volume slider step (saves the preferences)\n");
-    std::printf("%-34s %8.1f us\n", "bare JSON parse (reference)", parseUs);
-    std::printf("%-34s %8.1f us  x%.1f  (a 60 Hz drag leaves %.0f us a step)\n", "setUserVolume",
-                stepUs, stepUs / parseUs, 1e6 / 60);
+    const auto perStepUs = [&](const std::function<void(int)> &step) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < steps; ++i)
+            step(i);
+        return timer.nsecsElapsed() / 1e3 / steps;
+    };
+    const auto levelAt = [](int i) { return (i % 101) / 100.0; };
+    QSettings bareStore(u"Zarimok"_s, u"bench-reference"_s);
+    const double settingsUs = perStepUs([&](int i) { bareStore.setValue(u"level"_s, levelAt(i)); });
+    // What a step cost when each one saved the whole record.
+    QJsonObject levels;
+    const double savingUs = perStepUs([&](int i) {
+        levels.insert(u"u2"_s, levelAt(i));
+        saveVoicePrefs({.volumes = levels});
+    });
+    const double stepUs = perStepUs([&](int i) { scene.voice().setUserVolume(u"u2"_s, levelAt(i)); });
+    QElapsedTimer quiet;
+    quiet.start();
+    QTest::qWaitFor([] { return loadVoicePrefs().volumes.value(u"u2"_s).toDouble() == levelAt(steps - 1); }, 2000);
+    const double storedAfterMs = quiet.nsecsElapsed() / 1e6;
+    std::printf("== volume slider step\n");
+    std::printf("%-34s %8.1f us\n", "bare QSettings set (reference)", settingsUs);
+    std::printf("%-34s %8.1f us  x%.1f\n", "step saving the record (before)", savingUs, savingUs / settingsUs);
+    std::printf("%-34s %8.1f us  x%.1f  (a 60 Hz drag leaves %.0f us a step)\n", "setUserVolume (now)", stepUs,
+                stepUs / settingsUs, 1e6 / 60);
+    std::printf("%-34s %8.1f ms after the last step\n", "record stored", storedAfterMs);
     return 0;
 }

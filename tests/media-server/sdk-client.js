@@ -297,22 +297,23 @@ class SdkRoom extends EventEmitter {
     return sender;
   }
 
-  // Publishes a VP8 test pattern: the frame number as 16 black or white bars.
-  async publishPattern({ width = 320, height = 240, fps = 15 } = {}) {
-    const source = bridge.request('newVideoSource', new ffi.NewVideoSourceRequest({
+  // Publishes a VP8 test pattern: by default the frame number as 16 black or white bars;
+  // `draw(rgba, width, height, number)` paints another one.
+  async publishPattern({ width = 320, height = 240, fps = 15, source = ffi.TrackSource.SOURCE_CAMERA, draw = drawPattern } = {}) {
+    const videoSource = bridge.request('newVideoSource', new ffi.NewVideoSourceRequest({
       type: ffi.VideoSourceType.VIDEO_SOURCE_NATIVE,
       resolution: new ffi.VideoSourceResolution({ width, height }),
     })).source;
     const track = bridge.request('createVideoTrack', new ffi.CreateVideoTrackRequest({
       name: 'pattern',
-      sourceHandle: source.handle.id,
+      sourceHandle: videoSource.handle.id,
     })).track;
-    this.owned.push(source.handle, track.handle);
-    const sender = new PatternSender(source.handle.id, width, height, fps);
+    this.owned.push(videoSource.handle, track.handle);
+    const sender = new PatternSender(videoSource.handle.id, width, height, fps, draw);
     this.senders.push(sender);
     sender.start();
     sender.sid = await this.publish(track.handle.id, {
-      source: ffi.TrackSource.SOURCE_CAMERA,
+      source,
       videoCodec: ffi.VideoCodec.VP8,
       simulcast: false,
     });
@@ -473,9 +474,10 @@ function readPattern(rgba, width, height) {
 }
 
 class PatternSender extends PacedSender {
-  constructor(sourceHandle, width, height, fps) {
+  constructor(sourceHandle, width, height, fps, draw) {
     super(1000 / fps);
     this.sourceHandle = sourceHandle;
+    this.draw = draw;
     this.width = width;
     this.height = height;
     this.rgba = new Uint8Array(width * height * 4);
@@ -484,7 +486,7 @@ class PatternSender extends PacedSender {
 
   frame(n) {
     const number = (n + 1) % (1 << PATTERN_BITS);
-    drawPattern(this.rgba, this.width, this.height, number);
+    this.draw(this.rgba, this.width, this.height, number);
     this.sentAt.set(number, performance.now());
     bridge.request('captureVideoFrame', new ffi.CaptureVideoFrameRequest({
       sourceHandle: this.sourceHandle,
@@ -507,4 +509,4 @@ async function shutdownSdk() {
   bridge.started = false;
 }
 
-module.exports = { SdkRoom, shutdownSdk, rms, pitch, readPattern, TrackKind: ffi.TrackKind };
+module.exports = { SdkRoom, shutdownSdk, rms, pitch, readPattern, TrackKind: ffi.TrackKind, TrackSource: ffi.TrackSource };

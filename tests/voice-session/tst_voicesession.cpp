@@ -1,5 +1,6 @@
 #include "VoiceSessionFixture.h"
 
+#include "prefs/DeferredVolumeSave.h"
 #include "prefs/VoicePrefs.h"
 
 #include <QAbstractItemModelTester>
@@ -72,6 +73,8 @@ private Q_SLOTS:
 
     void levelsFollowDeafenAndStoredVolumes_data();
     void levelsFollowDeafenAndStoredVolumes();
+    void sliderDragIsStoredWhenItEnds_data();
+    void sliderDragIsStoredWhenItEnds();
     void deafenAnnouncesAndKeepsMicrophone();
     void micToggle_data();
     void micToggle();
@@ -503,8 +506,50 @@ void TestVoiceSession::levelsFollowDeafenAndStoredVolumes()
 
     QCOMPARE(volumeOf(*room, u"u2"_s, u"TR_mic"_s), voice);
     QCOMPARE(volumeOf(*room, u"u2"_s, u"TR_share"_s), share);
-    QCOMPARE(loadVoicePrefs().volumes, saved);
     QCOMPARE(QJsonObject::fromVariantMap(m_subject->session->volumes()), saved);
+    QTRY_COMPARE(loadVoicePrefs().volumes, saved);
+}
+
+void TestVoiceSession::sliderDragIsStoredWhenItEnds_data()
+{
+    QTest::addColumn<std::function<void(TestVoiceSession &)>>("end");
+
+    using End = std::function<void(TestVoiceSession &)>;
+    QTest::newRow("drag goes quiet") << End([](TestVoiceSession &) {
+        QTest::qWait(int(DeferredVolumeSave::kQuietTime.count()) + 100);
+    });
+    QTest::newRow("room left right after the drag")
+        << End([](TestVoiceSession &t) { t.m_subject->session->leave(); });
+    QTest::newRow("program quits right after the drag")
+        << End([](TestVoiceSession &t) { t.m_subject.reset(); });
+    QTest::newRow("device chosen during the drag is kept") << End([](TestVoiceSession &t) {
+        t.m_subject->session->switchDevice(u"audioinput"_s, u"usb-mic"_s);
+        t.m_subject->session->leave();
+        QCOMPARE(loadVoicePrefs().micId, u"usb-mic"_s);
+    });
+}
+
+void TestVoiceSession::sliderDragIsStoredWhenItEnds()
+{
+    QFETCH(std::function<void(TestVoiceSession &)>, end);
+    FakeRoom *room = m_subject->joinVoiceRoom();
+    QVERIFY(room);
+    room->addRemote(u"u2"_s, u"Ali"_s);
+    subscribed(*room, u"u2"_s, u"TR_mic"_s, TrackKind::Audio, TrackSource::Microphone);
+    VoiceSession &session = *m_subject->session;
+
+    // A drag from 100 % down to 37 %: every step is heard at once.
+    for (int percent = 100; percent >= 37; --percent) {
+        session.setUserVolume(u"u2"_s, percent / 100.0);
+        QCOMPARE(volumeOf(*room, u"u2"_s, u"TR_mic"_s), percent / 100.0);
+    }
+    // Not a file write per step.
+    QCOMPARE(loadVoicePrefs().volumes, QJsonObject());
+    end(*this);
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(loadVoicePrefs().volumes, (QJsonObject{{u"u2"_s, 0.37}}));
 }
 
 void TestVoiceSession::deafenAnnouncesAndKeepsMicrophone()
