@@ -1,9 +1,13 @@
 // The voice stage with 10 tiles, one of them a 1080p share at 30 frames a second: frame times
 // (p50, p99) and the process's CPU while it is shown, beside a bare Qt Quick window measured
-// in the same run. Also the cost of one volume slider step on the UI thread, before and now
+// in the same run; the share once pushed as RGB on the UI thread, once as the LiveKit adapter
+// delivers received video (I420 copied on another thread; the VP8 decoder's own work is not
+// in the figure). Also the cost of one volume slider step on the UI thread, before and now
 // that the record is saved once a drag goes quiet, beside a bare QSettings set. Run under Xvfb (tools/bench.sh does).
 #include "StageScene.h"
 
+#include "livekit/LatestFrame.h"
+#include "livekit/VideoBufferCopy.h"
 #include "prefs/VoicePrefs.h"
 
 #include <QElapsedTimer>
@@ -16,6 +20,9 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <ctime>
 #include <functional>
 
@@ -59,6 +66,48 @@ FrameFigures measureFrames(QQuickWindow &window)
     const auto at = [&](double q) { return frames.at(qMin(frames.size() - 1, qsizetype(q * frames.size()))); };
     return {at(0.5), at(0.99), 100.0 * cpuSeconds / wallSeconds};
 }
+
+// Two 4:2:0 pictures that alternate, laid out as the SDK's decoder hands them over.
+class DecodedShare
+{
+public:
+    explicit DecodedShare(QSize size)
+        : m_size(size)
+    {
+        for (int picture = 0; picture < 2; ++picture) {
+            for (int plane = 0; plane < 3; ++plane) {
+                const int width = plane == 0 ? size.width() : size.width() / 2;
+                const int height = plane == 0 ? size.height() : size.height() / 2;
+                auto &bytes = m_planes[picture][plane];
+                bytes.resize(size_t(width) * height);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        bytes[size_t(y) * width + x] = uint8_t((x / 16 + y / 16 + picture * 40 + plane * 60) & 0xff);
+            }
+        }
+    }
+
+    ::livekit::proto::VideoBufferInfo buffer(int n) const
+    {
+        const auto &planes = m_planes[n % 2];
+        ::livekit::proto::VideoBufferInfo info;
+        info.set_type(::livekit::proto::I420);
+        info.set_width(uint32_t(m_size.width()));
+        info.set_height(uint32_t(m_size.height()));
+        info.set_data_ptr(uint64_t(planes[0].data()));
+        for (int plane = 0; plane < 3; ++plane) {
+            auto *component = info.add_components();
+            component->set_data_ptr(uint64_t(planes[plane].data()));
+            component->set_stride(uint32_t(plane == 0 ? m_size.width() : m_size.width() / 2));
+            component->set_size(uint32_t(planes[plane].size()));
+        }
+        return info;
+    }
+
+private:
+    QSize m_size;
+    std::vector<uint8_t> m_planes[2][3];
+};
 
 void print(const char *what, const FrameFigures &figures)
 {
@@ -105,11 +154,34 @@ int main(int argc, char *argv[])
     const FrameFigures stage = measureFrames(scene.view());
     thirtyFps.stop();
 
+    // The share as the LiveKit adapter hands it over: decoded I420 copied once on the
+    // decoder's thread, only the newest frame waiting for the UI thread.
+    const FrameFigures received = [&] {
+        DecodedShare decoded(QSize(1920, 1080));
+        auto handOff = zarimok::livekit::LatestFrame::create(&share, [&](const QVideoFrame &frame) { share.push(frame); });
+        std::atomic<bool> running = true;
+        std::thread decoder([&] {
+            for (int n = 0; running; ++n) {
+                handOff->put(zarimok::livekit::copyI420Buffer(decoded.buffer(n)));
+                std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            }
+        });
+        QTest::qWait(500);
+        const FrameFigures figures = measureFrames(scene.view());
+        running = false;
+        decoder.join();
+        handOff->close();
+        return figures;
+    }();
+
     std::printf("== voice stage, 10 tiles with a 1080p share at 30 fps\n");
     print("bare Qt Quick window (reference)", reference);
-    print("stage", stage);
+    print("stage, share pushed as RGB", stage);
+    print("stage, share as received (I420)", received);
     std::printf("%-34s p50 x%.2f  p99 x%.2f\n", "stage / reference", stage.p50Ms / reference.p50Ms,
                 stage.p99Ms / reference.p99Ms);
+    std::printf("%-34s p50 x%.2f  p99 x%.2f\n", "received / reference", received.p50Ms / reference.p50Ms,
+                received.p99Ms / reference.p99Ms);
 
     // One slider step: the level is heard at once; the record is saved once the drag goes quiet.
     constexpr int steps = 200;
@@ -132,7 +204,7 @@ int main(int argc, char *argv[])
     const double stepUs = perStepUs([&](int i) { scene.voice().setUserVolume(u"u2"_s, levelAt(i)); });
     QElapsedTimer quiet;
     quiet.start();
-    QTest::qWaitFor([] { return loadVoicePrefs().volumes.value(u"u2"_s).toDouble() == levelAt(steps - 1); }, 2000);
+    std::ignore = QTest::qWaitFor([&] { return loadVoicePrefs().volumes.value(u"u2"_s).toDouble() == levelAt(steps - 1); }, 2000);
     const double storedAfterMs = quiet.nsecsElapsed() / 1e6;
     std::printf("== volume slider step\n");
     std::printf("%-34s %8.1f us\n", "bare QSettings set (reference)", settingsUs);

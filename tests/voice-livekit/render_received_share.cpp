@@ -2,17 +2,23 @@
 // through the test media server, for a look by eye at received video. Run through
 // tools/render-received-share.sh, which gives it the media server, a sound server and an X
 // display.
-#include "RestCall.h"
+#include "MediaTestRoom.h"
+#include "ThemeFonts.h"
 #include "rest/ApiClient.h"
 #include "session/VoiceSession.h"
 #include "stage/StageTiles.h"
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QStandardPaths>
 #include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Zarimok_VoicePlugin)
+Q_IMPORT_QML_PLUGIN(Zarimok_UiPlugin)
 
 using namespace zarimok;
 using namespace zarimok::test;
@@ -41,22 +47,18 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    if (argc < 2 || qEnvironmentVariableIsSet("ZARIMOK_MEDIA_SKIP") || !qEnvironmentVariableIsSet("ZARIMOK_SERVER_ORIGIN"))
-        return fail(u"usage: zarimok-render-received-share <folder>, inside with-media-and-sound.sh with "
-                    "ZARIMOK_SERVER_BIN; %1"_s.arg(qEnvironmentVariable("ZARIMOK_MEDIA_SKIP")));
+    if (argc < 2)
+        return fail(u"usage: zarimok-render-received-share <folder>"_s);
+    if (const QString reason = mediaSkipReason(); !reason.isEmpty())
+        return fail(reason);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QUrl origin(qEnvironmentVariable("ZARIMOK_SERVER_ORIGIN"));
 
     const TestAccount sharer = registerUser(origin, u"Zeynep"_s);
     const TestAccount viewer = registerUser(origin, u"Mert"_s);
-    const QString communityId = callRest(origin, "POST", u"/channels"_s, sharer.token, QJsonObject{{u"name"_s, u"Yayın"_s}})
-                                    .json[QLatin1String("id")].toString();
-    const QString roomId = callRest(origin, "POST", u"/channels/%1/sub-channels"_s.arg(communityId), sharer.token,
-                                    QJsonObject{{u"name"_s, u"Sahne"_s}, {u"kind"_s, u"VOICE"_s}})
-                               .json[QLatin1String("id")].toString();
-    const QString code = callRest(origin, "POST", u"/channels/%1/invites"_s.arg(communityId), sharer.token, QJsonObject{})
-                             .json[QLatin1String("code")].toString();
-    callRest(origin, "POST", u"/invites/%1/join"_s.arg(code), viewer.token, QJsonObject{});
+    const MediaTestRoom room = createMediaTestRoom(origin, sharer, u"Yayın"_s, u"Sahne"_s);
+    room.admit(origin, viewer);
+    const QString roomId = room.roomId;
     const auto grant = callRest(origin, "POST", u"/livekit/token"_s, sharer.token, QJsonObject{{u"channelId"_s, roomId}});
     if (grant.status != 200)
         return fail(u"no grant: "_s + QString::fromUtf8(grant.body));
@@ -84,6 +86,7 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitFor([&] { return joined && shareShown(); }, 30000))
         return fail(u"the share did not arrive"_s);
 
+    loadThemeFonts();
     QQuickView view;
     view.engine()->addImportPath(u"qrc:/qt/qml"_s);
     view.setResizeMode(QQuickView::SizeRootObjectToView);

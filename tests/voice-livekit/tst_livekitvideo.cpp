@@ -106,6 +106,9 @@ void TestLiveKitVideo::copiesEveryPlaneRowByRow()
     QVERIFY(frame.isValid());
     QCOMPARE(frame.size(), QSize(int(width), int(height)));
     QCOMPARE(frame.pixelFormat(), QVideoFrameFormat::Format_YUV420P);
+    // Drawn with another matrix, a received red turns orange.
+    QCOMPARE(frame.surfaceFormat().colorSpace(), QVideoFrameFormat::ColorSpace_BT601);
+    QCOMPARE(frame.surfaceFormat().colorRange(), QVideoFrameFormat::ColorRange_Video);
     QVERIFY(frame.map(QVideoFrame::ReadOnly));
     QCOMPARE(frame.planeCount(), 3);
     for (int p = 0; p < 3; ++p) {

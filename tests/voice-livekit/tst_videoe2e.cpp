@@ -1,7 +1,7 @@
 // A screen shared by a real SDK client through the test media server and zarimok-server,
 // received by our voice session: its picture arrives at its size and colours, is received
 // only while a view is attached, and goes away cleanly while frames are still arriving.
-#include "RestCall.h"
+#include "MediaTestRoom.h"
 #include "livekit/LiveKitRemoteVideo.h"
 #include "rest/ApiClient.h"
 #include "session/VoiceSession.h"
@@ -97,31 +97,18 @@ private:
 
 void VideoEndToEnd::initTestCase()
 {
-    if (qEnvironmentVariableIsSet("ZARIMOK_MEDIA_SKIP"))
-        QSKIP(qPrintable(QStringLiteral("no media server: ") + qEnvironmentVariable("ZARIMOK_MEDIA_SKIP")));
-    if (qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP"))
-        QSKIP(qPrintable(QStringLiteral("no sound server: ") + qEnvironmentVariable("ZARIMOK_PULSE_SKIP")));
-    if (!qEnvironmentVariableIsSet("ZARIMOK_SERVER_ORIGIN"))
-        QSKIP("zarimok-server was not started beside the media server");
+    if (const QString reason = mediaSkipReason(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
     QStandardPaths::setTestModeEnabled(true);
     m_origin = QUrl(qEnvironmentVariable("ZARIMOK_SERVER_ORIGIN"));
 
     m_sharer = registerUser(m_origin, QStringLiteral("yayinci"));
     m_viewer = registerUser(m_origin, QStringLiteral("izleyici"));
     QVERIFY(m_sharer.isValid() && m_viewer.isValid());
-    const auto community = callRest(m_origin, "POST", QStringLiteral("/channels"), m_sharer.token,
-                                    QJsonObject{{QStringLiteral("name"), QStringLiteral("Yayın")}});
-    const QString communityId = community.json[QLatin1String("id")].toString();
-    const auto room = callRest(m_origin, "POST", QStringLiteral("/channels/%1/sub-channels").arg(communityId),
-                               m_sharer.token,
-                               QJsonObject{{QStringLiteral("name"), QStringLiteral("Sahne")},
-                                           {QStringLiteral("kind"), QStringLiteral("VOICE")}});
-    m_roomId = room.json[QLatin1String("id")].toString();
-    const auto invite = callRest(m_origin, "POST", QStringLiteral("/channels/%1/invites").arg(communityId),
-                                 m_sharer.token, QJsonObject{});
-    callRest(m_origin, "POST", QStringLiteral("/invites/%1/join").arg(invite.json[QLatin1String("code")].toString()),
-             m_viewer.token, QJsonObject{});
-    QVERIFY2(!m_roomId.isEmpty(), room.body.constData());
+    const MediaTestRoom room = createMediaTestRoom(m_origin, m_sharer, QStringLiteral("Yayın"), QStringLiteral("Sahne"));
+    QVERIFY(room.isValid());
+    room.admit(m_origin, m_viewer);
+    m_roomId = room.roomId;
 }
 
 void VideoEndToEnd::init()

@@ -3,7 +3,7 @@
 #include "../voice/MonitorRecorder.h"
 #include "../voice/SoundAnalysis.h"
 #include "PulseDevices.h"
-#include "RestCall.h"
+#include "MediaTestRoom.h"
 #include "prefs/VoicePrefs.h"
 #include "rest/ApiClient.h"
 #include "session/VoiceSession.h"
@@ -111,9 +111,7 @@ private:
     void joinAll(std::initializer_list<Client *> clients);
 
     QUrl m_origin;
-    QString m_roomId;
-    QString m_communityId;
-    QString m_inviteCode;
+    MediaTestRoom m_room;
     TestAccount m_owner;
     std::vector<std::unique_ptr<Client>> m_clients;
     std::unique_ptr<SinkPlayer> m_voice;
@@ -121,29 +119,15 @@ private:
 
 void VoiceEndToEnd::initTestCase()
 {
-    if (qEnvironmentVariableIsSet("ZARIMOK_MEDIA_SKIP"))
-        QSKIP(qPrintable(QStringLiteral("no media server: ") + qEnvironmentVariable("ZARIMOK_MEDIA_SKIP")));
-    if (qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP"))
-        QSKIP(qPrintable(QStringLiteral("no sound server: ") + qEnvironmentVariable("ZARIMOK_PULSE_SKIP")));
-    if (!qEnvironmentVariableIsSet("ZARIMOK_SERVER_ORIGIN"))
-        QSKIP("zarimok-server was not started beside the media server");
+    if (const QString reason = mediaSkipReason(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
     QStandardPaths::setTestModeEnabled(true);
     m_origin = QUrl(qEnvironmentVariable("ZARIMOK_SERVER_ORIGIN"));
 
     m_owner = registerUser(m_origin, QStringLiteral("kurucu"));
     QVERIFY(m_owner.isValid());
-    const auto community = callRest(m_origin, "POST", QStringLiteral("/channels"), m_owner.token,
-                                    QJsonObject{{QStringLiteral("name"), QStringLiteral("Ses")}});
-    m_communityId = community.json[QLatin1String("id")].toString();
-    const auto room = callRest(m_origin, "POST", QStringLiteral("/channels/%1/sub-channels").arg(m_communityId),
-                               m_owner.token,
-                               QJsonObject{{QStringLiteral("name"), QStringLiteral("Sohbet")},
-                                           {QStringLiteral("kind"), QStringLiteral("VOICE")}});
-    m_roomId = room.json[QLatin1String("id")].toString();
-    const auto invite = callRest(m_origin, "POST", QStringLiteral("/channels/%1/invites").arg(m_communityId),
-                                 m_owner.token, QJsonObject{});
-    m_inviteCode = invite.json[QLatin1String("code")].toString();
-    QVERIFY2(!m_roomId.isEmpty() && !m_inviteCode.isEmpty(), room.body.constData());
+    m_room = createMediaTestRoom(m_origin, m_owner, QStringLiteral("Ses"), QStringLiteral("Sohbet"));
+    QVERIFY(m_room.isValid());
 }
 
 void VoiceEndToEnd::cleanup()
@@ -164,8 +148,7 @@ std::unique_ptr<Client> VoiceEndToEnd::makeClient(const QString &name)
     auto client = std::make_unique<Client>();
     client->name = name + QString::number(++serial);
     client->account = registerUser(m_origin, client->name);
-    callRest(m_origin, "POST", QStringLiteral("/invites/%1/join").arg(m_inviteCode), client->account.token,
-             QJsonObject{});
+    m_room.admit(m_origin, client->account);
     addSink(client->talkSink());
     addMicrophone(client->mic(), client->talkSink());
     client->earModule = addSink(client->speaker());
@@ -186,7 +169,7 @@ void VoiceEndToEnd::join(Client &client)
     devices.noiseSuppression = false;
     saveVoicePrefs(devices);
     std::optional<VoiceSession::JoinResult> result;
-    client.session->join(VoiceSessionInfo{m_roomId, QStringLiteral("Sohbet"), QStringLiteral("Ses")},
+    client.session->join(VoiceSessionInfo{m_room.roomId, QStringLiteral("Sohbet"), QStringLiteral("Ses")},
                          [&](const VoiceSession::JoinResult &r) { result = r; });
     QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 20000);
     QVERIFY2(!result->error, qPrintable(result->error.value_or(QString())));

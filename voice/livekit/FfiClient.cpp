@@ -12,6 +12,26 @@ namespace {
 
 FfiClient *g_client = nullptr;
 
+template<typename Sink>
+using SinkMap = std::unordered_map<uint64_t, std::shared_ptr<Sink>>;
+
+template<typename Sink>
+void storeSink(SinkMap<Sink> &sinks, uint64_t streamHandle, Sink sink)
+{
+    if (sink)
+        sinks[streamHandle] = std::make_shared<Sink>(std::move(sink));
+    else
+        sinks.erase(streamHandle);
+}
+
+// A copy, so that the sink outlives its removal while it runs.
+template<typename Sink>
+std::shared_ptr<Sink> findSink(const SinkMap<Sink> &sinks, uint64_t streamHandle)
+{
+    auto it = sinks.find(streamHandle);
+    return it != sinks.end() ? it->second : nullptr;
+}
+
 } // namespace
 
 std::optional<uint64_t> callbackAsyncId(const proto::FfiEvent &event)
@@ -87,19 +107,13 @@ void FfiClient::expect(uint64_t asyncId, QObject *context,
 void FfiClient::setFrameSink(uint64_t streamHandle, FrameSink sink)
 {
     std::lock_guard lock(m_sinkMutex);
-    if (sink)
-        m_frameSinks[streamHandle] = std::make_shared<FrameSink>(std::move(sink));
-    else
-        m_frameSinks.erase(streamHandle);
+    storeSink(m_frameSinks, streamHandle, std::move(sink));
 }
 
 void FfiClient::setVideoSink(uint64_t streamHandle, VideoSink sink)
 {
     std::lock_guard lock(m_sinkMutex);
-    if (sink)
-        m_videoSinks[streamHandle] = std::make_shared<VideoSink>(std::move(sink));
-    else
-        m_videoSinks.erase(streamHandle);
+    storeSink(m_videoSinks, streamHandle, std::move(sink));
 }
 
 void FfiClient::expectCaptureDone(uint64_t asyncId, std::function<void()> done)
@@ -147,9 +161,7 @@ bool FfiClient::takeOnSdkThread(const proto::FfiEvent &event)
         std::shared_ptr<FrameSink> sink;
         {
             std::lock_guard lock(m_sinkMutex);
-            auto it = m_frameSinks.find(stream.stream_handle());
-            if (it != m_frameSinks.end())
-                sink = it->second;
+            sink = findSink(m_frameSinks, stream.stream_handle());
         }
         const auto &info = frame.info();
         if (sink && info.data_ptr() != 0)
@@ -192,9 +204,7 @@ void FfiClient::takeVideoStreamEvent(const proto::VideoStreamEvent &event)
     std::shared_ptr<VideoSink> sink;
     {
         std::lock_guard lock(m_sinkMutex);
-        auto it = m_videoSinks.find(event.stream_handle());
-        if (it != m_videoSinks.end())
-            sink = it->second;
+        sink = findSink(m_videoSinks, event.stream_handle());
     }
     if (sink)
         (*sink)(buffer.info());

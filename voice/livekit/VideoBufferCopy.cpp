@@ -42,7 +42,11 @@ QVideoFrame copyI420Buffer(const ::livekit::proto::VideoBufferInfo &buffer)
         planes[i] = {reinterpret_cast<const uchar *>(component.data_ptr()), component.stride(), rowBytes, rows};
     }
 
-    QVideoFrame frame(QVideoFrameFormat(QSize(int(width), int(height)), QVideoFrameFormat::Format_YUV420P));
+    QVideoFrameFormat format(QSize(int(width), int(height)), QVideoFrameFormat::Format_YUV420P);
+    // What WebRTC's decoders give; left undefined, Qt's GPU path draws red as orange.
+    format.setColorSpace(QVideoFrameFormat::ColorSpace_BT601);
+    format.setColorRange(QVideoFrameFormat::ColorRange_Video);
+    QVideoFrame frame(format);
     if (!frame.map(QVideoFrame::WriteOnly))
         return {};
     for (int i = 0; i < 3; ++i) {
