@@ -198,7 +198,7 @@ int main(int argc, char *argv[])
     // What a step cost when each one saved the whole record.
     QJsonObject levels;
     const double savingUs = perStepUs([&](int i) {
-        levels.insert(u"u2"_s, levelAt(i));
+        levels.insert(u"u3"_s, levelAt(i));
         saveVoicePrefs({.volumes = levels});
     });
     const double stepUs = perStepUs([&](int i) { scene.voice().setUserVolume(u"u2"_s, levelAt(i)); });
