@@ -7,6 +7,10 @@
 
 namespace zarimok::livekit {
 
+namespace {
+
+// Whether the media server sends the track at all: adaptive stream by hand, since the SDK
+// cannot see our views.
 void enableRemotePublication(FfiClient *client, uint64_t publicationHandle, bool enabled)
 {
     proto::FfiRequest request;
@@ -16,6 +20,8 @@ void enableRemotePublication(FfiClient *client, uint64_t publicationHandle, bool
     if (!client->request(request))
         qCInfo(lcLiveKit) << "publication not" << (enabled ? "enabled:" : "disabled:") << client->lastSdkError();
 }
+
+} // namespace
 
 LiveKitRemoteVideoTrack::LiveKitRemoteVideoTrack(FfiClient *client, uint64_t trackHandle,
                                                  uint64_t publicationHandle, QString sid)

@@ -42,7 +42,4 @@ private:
     std::shared_ptr<LatestFrame> m_frames;
 };
 
-// Asks the SDK to receive the publication or not (adaptive stream by hand).
-void enableRemotePublication(FfiClient *client, uint64_t publicationHandle, bool enabled);
-
 } // namespace zarimok::livekit
