@@ -29,7 +29,8 @@ echo "== workspace: scrolling and opening a 10,000-message room, idle CPU (under
 ZARIMOK_SERVER_BIN="$build/server/zarimok-server" QT_QPA_PLATFORM=xcb \
     xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
     "$build/bench/workspace/bench_workspace"
-echo "== voice stage: 10 tiles with a 1080p share, and one volume slider step (under Xvfb)"
-ZARIMOK_SERVER_BIN="$build/server/zarimok-server" QT_QPA_PLATFORM=xcb PULSE_SERVER=unix:/nonexistent/zarimok-no-sound \
+echo "== voice stage: 10 tiles with a 1080p share (also a real one through the test media server), and one volume slider step (under Xvfb)"
+ZARIMOK_SERVER_BIN="$build/server/zarimok-server" QT_QPA_PLATFORM=xcb \
+    bash "$root/tests/voice-livekit/with-media-and-sound.sh" \
     xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
     "$build/bench/voice/bench_voice_stage"

@@ -2,17 +2,24 @@
 // (p50, p99) and the process's CPU while it is shown, beside a bare Qt Quick window measured
 // in the same run; the share once pushed as RGB on the UI thread, once as the LiveKit adapter
 // delivers received video (I420 copied on another thread; the VP8 decoder's own work is not
-// in the figure). Also the cost of one volume slider step on the UI thread, before and now
+// in the figure); and, inside the media server's harness, a real 1080p VP8 share decoded here. Also the cost of one volume slider step on the UI thread, before and now
 // that the record is saved once a drag goes quiet, beside a bare QSettings set. Run under Xvfb (tools/bench.sh does).
 #include "StageScene.h"
 
+#include "MediaTestRoom.h"
 #include "livekit/LatestFrame.h"
 #include "livekit/VideoBufferCopy.h"
 #include "prefs/VoicePrefs.h"
+#include "rest/ApiClient.h"
+#include "session/VoiceSession.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -25,6 +32,7 @@
 #include <vector>
 #include <ctime>
 #include <functional>
+#include <optional>
 
 using namespace zarimok;
 using namespace zarimok::test;
@@ -109,6 +117,68 @@ private:
     std::vector<uint8_t> m_planes[2][3];
 };
 
+// The stage of a real session with 10 participants, one of them sharing a 1920 x 1080 screen at
+// 30 fps through the test media server: decoded by the SDK, copied and handed over by the
+// LiveKit adapter. Empty when there is no media server here.
+std::optional<FrameFigures> measureReceivedShare()
+{
+    if (!mediaSkipReason().isEmpty())
+        return std::nullopt;
+    const QUrl origin(qEnvironmentVariable("ZARIMOK_SERVER_ORIGIN"));
+    const TestAccount sharer = registerUser(origin, u"paylasan"_s);
+    const TestAccount viewer = registerUser(origin, u"izleyen"_s);
+    const MediaTestRoom room = createMediaTestRoom(origin, sharer, u"Ölçüm"_s, u"Sahne"_s);
+    room.admit(origin, viewer);
+    const auto grantFor = [&](const TestAccount &account) {
+        return callRest(origin, "POST", u"/livekit/token"_s, account.token, QJsonObject{{u"channelId"_s, room.roomId}})
+            .json.toObject();
+    };
+    const QJsonObject grant = grantFor(sharer);
+    QStringList arguments = {QStringLiteral(ZARIMOK_PUBLISH_SHARE), grant.value(u"url"_s).toString(),
+                             grant.value(u"token"_s).toString(), u"1920"_s, u"1080"_s, u"30"_s};
+    for (int i = 1; i <= 8; ++i) {
+        const TestAccount present = registerUser(origin, u"katilimci%1"_s.arg(i));
+        room.admit(origin, present);
+        arguments << grantFor(present).value(u"token"_s).toString();
+    }
+    QProcess sharing;
+    sharing.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sharing.start(u"node"_s, arguments);
+    const auto stop = qScopeGuard([&] {
+        sharing.closeWriteChannel();
+        if (!sharing.waitForFinished(10000))
+            sharing.kill();
+    });
+    if (!QTest::qWaitFor([&] { return sharing.canReadLine(); }, 60000))
+        return std::nullopt;
+
+    ApiClient api(origin);
+    VoiceSession session(&api, viewer.token);
+    session.join(VoiceSessionInfo{room.roomId, u"Sahne"_s, u"Ölçüm"_s}, [](const VoiceSession::JoinResult &) {});
+    const auto allThere = [&] {
+        return session.tiles().size() == 10
+               && std::any_of(session.tiles().begin(), session.tiles().end(),
+                              [](const ParticipantTile &tile) { return !tile.screenTrack.isNull(); });
+    };
+    if (!QTest::qWaitFor(allThere, 30000))
+        return std::nullopt;
+    QQuickView view;
+    view.engine()->addImportPath(u"qrc:/qt/qml"_s);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1280, 800);
+    view.setInitialProperties({{u"voice"_s, QVariant::fromValue(&session)}});
+    view.setSource(QUrl(u"qrc:/qt/qml/Zarimok/Voice/stage/VoiceStage.qml"_s));
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return std::nullopt;
+    // The first key frame decoded and drawn.
+    QTest::qWait(3000);
+    const FrameFigures figures = measureFrames(view);
+    session.leave();
+    std::ignore = QTest::qWaitFor([&] { return session.state() == VoiceSession::State::Idle; }, 10000);
+    return figures;
+}
+
 void print(const char *what, const FrameFigures &figures)
 {
     std::printf("%-34s frame p50 %6.2f ms  p99 %6.2f ms  CPU %5.1f %%\n", what, figures.p50Ms,
@@ -182,6 +252,14 @@ int main(int argc, char *argv[])
                 stage.p99Ms / reference.p99Ms);
     std::printf("%-34s p50 x%.2f  p99 x%.2f\n", "received / reference", received.p50Ms / reference.p50Ms,
                 received.p99Ms / reference.p99Ms);
+    if (const auto real = measureReceivedShare()) {
+        print("stage, real VP8 share decoded here", *real);
+        std::printf("%-34s p50 x%.2f  p99 x%.2f\n", "real / reference", real->p50Ms / reference.p50Ms,
+                    real->p99Ms / reference.p99Ms);
+    } else {
+        std::printf("%-34s not measured: %s\n", "stage, real VP8 share",
+                    qPrintable(mediaSkipReason().isEmpty() ? u"the share did not arrive"_s : mediaSkipReason()));
+    }
 
     // One slider step: the level is heard at once; the record is saved once the drag goes quiet.
     constexpr int steps = 200;

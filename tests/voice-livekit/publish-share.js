@@ -1,8 +1,8 @@
 'use strict';
 // A remote user for the video tests: joins with a grant and shares a "screen" of four flat
 // quadrants (red, green, blue and white, clockwise from the top left) until its standard
-// input closes.
-// Usage: node publish-share.js <url> <token> <width> <height> <fps>
+// input closes. Each further token joins one more participant that only sits in the room.
+// Usage: node publish-share.js <url> <token> <width> <height> <fps> [token...]
 const { SdkRoom, shutdownSdk, TrackSource } = require('../media-server/sdk-client');
 
 const QUADRANTS = [[255, 0, 0], [0, 255, 0], [255, 255, 255], [0, 0, 255]];
@@ -22,8 +22,10 @@ function drawQuadrants(rgba, width, height) {
 }
 
 async function main() {
-  const [url, token, width, height, fps] = process.argv.slice(2);
+  const [url, token, width, height, fps, ...others] = process.argv.slice(2);
   const room = await SdkRoom.connect(url, token);
+  const present = [];
+  for (const other of others) present.push(await SdkRoom.connect(url, other));
   const share = await room.publishPattern({
     width: Number(width),
     height: Number(height),
@@ -37,7 +39,7 @@ async function main() {
     process.on('SIGTERM', resolve);
     process.stdin.resume();
   });
-  await room.disconnect();
+  await Promise.all([room, ...present].map((r) => r.disconnect()));
   await shutdownSdk();
   process.exit(0);
 }
