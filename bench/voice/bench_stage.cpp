@@ -6,20 +6,14 @@
 // that the record is saved once a drag goes quiet, beside a bare QSettings set. Run under Xvfb (tools/bench.sh does).
 #include "StageScene.h"
 
-#include "MediaTestRoom.h"
+#include "ReceivedShareStage.h"
 #include "livekit/LatestFrame.h"
 #include "livekit/VideoBufferCopy.h"
 #include "prefs/VoicePrefs.h"
-#include "rest/ApiClient.h"
-#include "session/VoiceSession.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonObject>
-#include <QProcess>
-#include <QQmlEngine>
-#include <QQuickView>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -120,63 +114,12 @@ private:
 // The stage of a real session with 10 participants, one of them sharing a 1920 x 1080 screen at
 // 30 fps through the test media server: decoded by the SDK, copied and handed over by the
 // LiveKit adapter. Empty when there is no media server here.
-std::optional<FrameFigures> measureReceivedShare()
+std::optional<FrameFigures> measureReceivedShare(QString *skipped)
 {
-    if (!mediaSkipReason().isEmpty())
+    ReceivedShareStage stage;
+    if (!stage.start(QSize(1920, 1080), 30, 8, skipped))
         return std::nullopt;
-    const QUrl origin(qEnvironmentVariable("ZARIMOK_SERVER_ORIGIN"));
-    const TestAccount sharer = registerUser(origin, u"paylasan"_s);
-    const TestAccount viewer = registerUser(origin, u"izleyen"_s);
-    const MediaTestRoom room = createMediaTestRoom(origin, sharer, u"Ölçüm"_s, u"Sahne"_s);
-    room.admit(origin, viewer);
-    const auto grantFor = [&](const TestAccount &account) {
-        return callRest(origin, "POST", u"/livekit/token"_s, account.token, QJsonObject{{u"channelId"_s, room.roomId}})
-            .json.toObject();
-    };
-    const QJsonObject grant = grantFor(sharer);
-    QStringList arguments = {QStringLiteral(ZARIMOK_PUBLISH_SHARE), grant.value(u"url"_s).toString(),
-                             grant.value(u"token"_s).toString(), u"1920"_s, u"1080"_s, u"30"_s};
-    for (int i = 1; i <= 8; ++i) {
-        const TestAccount present = registerUser(origin, u"katilimci%1"_s.arg(i));
-        room.admit(origin, present);
-        arguments << grantFor(present).value(u"token"_s).toString();
-    }
-    QProcess sharing;
-    sharing.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sharing.start(u"node"_s, arguments);
-    const auto stop = qScopeGuard([&] {
-        sharing.closeWriteChannel();
-        if (!sharing.waitForFinished(10000))
-            sharing.kill();
-    });
-    if (!QTest::qWaitFor([&] { return sharing.canReadLine(); }, 60000))
-        return std::nullopt;
-
-    ApiClient api(origin);
-    VoiceSession session(&api, viewer.token);
-    session.join(VoiceSessionInfo{room.roomId, u"Sahne"_s, u"Ölçüm"_s}, [](const VoiceSession::JoinResult &) {});
-    const auto allThere = [&] {
-        return session.tiles().size() == 10
-               && std::any_of(session.tiles().begin(), session.tiles().end(),
-                              [](const ParticipantTile &tile) { return !tile.screenTrack.isNull(); });
-    };
-    if (!QTest::qWaitFor(allThere, 30000))
-        return std::nullopt;
-    QQuickView view;
-    view.engine()->addImportPath(u"qrc:/qt/qml"_s);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1280, 800);
-    view.setInitialProperties({{u"voice"_s, QVariant::fromValue(&session)}});
-    view.setSource(QUrl(u"qrc:/qt/qml/Zarimok/Voice/stage/VoiceStage.qml"_s));
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
-        return std::nullopt;
-    // The first key frame decoded and drawn.
-    QTest::qWait(3000);
-    const FrameFigures figures = measureFrames(view);
-    session.leave();
-    std::ignore = QTest::qWaitFor([&] { return session.state() == VoiceSession::State::Idle; }, 10000);
-    return figures;
+    return measureFrames(stage.view());
 }
 
 void print(const char *what, const FrameFigures &figures)
@@ -252,13 +195,13 @@ int main(int argc, char *argv[])
                 stage.p99Ms / reference.p99Ms);
     std::printf("%-34s p50 x%.2f  p99 x%.2f\n", "received / reference", received.p50Ms / reference.p50Ms,
                 received.p99Ms / reference.p99Ms);
-    if (const auto real = measureReceivedShare()) {
+    QString skipped;
+    if (const auto real = measureReceivedShare(&skipped)) {
         print("stage, real VP8 share decoded here", *real);
         std::printf("%-34s p50 x%.2f  p99 x%.2f\n", "real / reference", real->p50Ms / reference.p50Ms,
                     real->p99Ms / reference.p99Ms);
     } else {
-        std::printf("%-34s not measured: %s\n", "stage, real VP8 share",
-                    qPrintable(mediaSkipReason().isEmpty() ? u"the share did not arrive"_s : mediaSkipReason()));
+        std::printf("%-34s not measured: %s\n", "stage, real VP8 share", qPrintable(skipped));
     }
 
     // One slider step: the level is heard at once; the record is saved once the drag goes quiet.
