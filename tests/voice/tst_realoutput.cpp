@@ -304,8 +304,9 @@ private Q_SLOTS:
         const auto first = soundtest::firstLoud(samples, kLoud);
         QVERIFY2(first, "the fallback tones were not heard");
         const double start = double(*first) / MonitorRecorder::kRate - loudSpan(0.06, 0.09).first;
+        // Within the first tone's loud part, well clear of the second tone at 80 ms.
         const double low =
-            soundtest::frequency(samples, MonitorRecorder::kRate, start + 0.015, start + 0.07);
+            soundtest::frequency(samples, MonitorRecorder::kRate, start + 0.015, start + 0.05);
         const double high =
             soundtest::frequency(samples, MonitorRecorder::kRate, start + 0.1, start + 0.2);
         QVERIFY2(std::fabs(low - 587) < 3, QByteArray::number(low).constData());
