@@ -1,8 +1,8 @@
 // Prints how long the first meme clip and the first join cue hold the UI thread, with the
-// clips opened on demand (the reference) and opened ahead by primeAudioOutput, each in a
-// fresh process next to a private PulseAudio daemon with a null sink. Also prints the
-// longest turn of the event loop while the clips are opened ahead: the worst frame a user
-// could see drop then.
+// clips opened on demand and opened ahead by primeAudioOutput, each in a fresh process next
+// to a private PulseAudio daemon with a null sink, and the longest turn of the event loop
+// meanwhile (the worst frame a user could see drop) against that of a bare event loop in
+// the same process.
 
 #include "BesideSoundServer.h"
 #include "cues/Cues.h"
@@ -52,25 +52,30 @@ double longestTurn(int ms)
     return double(longest) / 1e6;
 }
 
-// One fresh process: prints "<meme ms> <join ms> <longest turn ms>".
+// One fresh process: prints "<bare> <priming> <meme call> <meme turn> <join call> <join turn>",
+// each in ms: the longest turn of a bare event loop (the reference), the longest turn while
+// the clips open ahead (0 when they open on demand), how long each first call holds the UI
+// thread and the longest turn in the half second after it, while its clip opens and starts.
 int measure(bool prepared)
 {
-    double longest = 0;
+    const double bare = longestTurn(1000);
+    double priming = 0;
     if (prepared) {
         zarimok::primeAudioOutput();
-        longest = longestTurn(3000);
+        priming = longestTurn(3000);
     }
-    const double meme = timed([] { zarimok::playMemeClip(QStringLiteral("karakopek")); });
-    longestTurn(500);
-    const double join = timed([] { zarimok::playJoinCue(); });
-    longestTurn(500);
-    std::printf("%.2f %.2f %.2f\n", meme, join, longest);
+    const double memeCall = timed([] { zarimok::playMemeClip(QStringLiteral("karakopek")); });
+    const double memeTurn = longestTurn(500);
+    const double joinCall = timed([] { zarimok::playJoinCue(); });
+    const double joinTurn = longestTurn(500);
+    std::printf("%.2f %.2f %.2f %.2f %.2f %.2f\n", bare, priming, memeCall, memeTurn, joinCall,
+                joinTurn);
     return 0;
 }
 
 struct Figures
 {
-    std::vector<double> meme, join, longest;
+    std::vector<double> bare, priming, memeCall, memeTurn, joinCall, joinTurn;
 };
 
 double median(std::vector<double> values)
@@ -87,14 +92,23 @@ bool runOnce(const QString &mode, Figures &into)
     child.start(QCoreApplication::applicationFilePath(), {mode});
     if (!child.waitForFinished(30000) || child.exitCode() != 0)
         return false;
-    double meme = 0, join = 0, longest = 0;
-    if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf", &meme, &join,
-                    &longest) != 3)
+    double f[6] = {};
+    if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf", &f[0],
+                    &f[1], &f[2], &f[3], &f[4], &f[5]) != 6)
         return false;
-    into.meme.push_back(meme);
-    into.join.push_back(join);
-    into.longest.push_back(longest);
+    into.bare.push_back(f[0]);
+    into.priming.push_back(f[1]);
+    into.memeCall.push_back(f[2]);
+    into.memeTurn.push_back(f[3]);
+    into.joinCall.push_back(f[4]);
+    into.joinTurn.push_back(f[5]);
     return true;
+}
+
+void printAgainstBare(const char *what, double ms, double bare)
+{
+    std::printf("  %-44s %7.1f ms (%.1f x the bare loop's)\n", what, ms,
+                ms / std::max(0.01, bare));
 }
 
 } // namespace
@@ -118,16 +132,23 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    std::printf("clip stalls on the UI thread, medians of %d fresh processes each\n", kRounds);
-    std::printf("  first playMemeClip: %.1f ms opened on demand, %.1f ms opened ahead "
-                "(ratio %.2f)\n",
-                median(cold.meme), median(prepared.meme),
-                median(prepared.meme) / std::max(0.01, median(cold.meme)));
-    std::printf("  first playJoinCue:  %.1f ms opened on demand, %.1f ms opened ahead "
-                "(ratio %.2f)\n",
-                median(cold.join), median(prepared.join),
-                median(prepared.join) / std::max(0.01, median(cold.join)));
-    std::printf("  longest event-loop turn while opening ahead: %.1f ms (one frame: 16.7 ms)\n",
-                median(prepared.longest));
+    std::vector<double> bares = cold.bare;
+    bares.insert(bares.end(), prepared.bare.begin(), prepared.bare.end());
+    const double bare = median(bares);
+    std::printf("clip stalls on the UI thread, medians of %d fresh processes each; one frame "
+                "is 16.7 ms\n",
+                kRounds);
+    std::printf("  %-44s %7.1f ms\n", "longest turn of a bare event loop:", bare);
+    printAgainstBare("longest turn while the clips open ahead:", median(prepared.priming), bare);
+    std::printf("  opened ahead (primeAudioOutput first):\n");
+    printAgainstBare("first playMemeClip call:", median(prepared.memeCall), bare);
+    printAgainstBare("longest turn while it starts:", median(prepared.memeTurn), bare);
+    printAgainstBare("first playJoinCue call:", median(prepared.joinCall), bare);
+    printAgainstBare("longest turn while it starts:", median(prepared.joinTurn), bare);
+    std::printf("  opened on demand (no priming):\n");
+    printAgainstBare("first playMemeClip call:", median(cold.memeCall), bare);
+    printAgainstBare("longest turn while it opens and starts:", median(cold.memeTurn), bare);
+    printAgainstBare("first playJoinCue call:", median(cold.joinCall), bare);
+    printAgainstBare("longest turn while it opens and starts:", median(cold.joinTurn), bare);
     return 0;
 }

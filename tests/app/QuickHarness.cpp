@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Zarimok_AppPlugin)
@@ -82,6 +83,9 @@ void QuickHarness::type(QQuickItem *field, const QString &text)
 
 void QuickHarness::click(QQuickItem *item)
 {
+    // Layouts place what just appeared at the next polish, before its first frame: until
+    // then the item stands where nobody sees it, and a click there lands on something else.
+    QQuickTest::qWaitForPolish(m_view.get());
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }

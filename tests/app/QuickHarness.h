@@ -29,7 +29,7 @@ public:
 
     // Focuses the field and types the text as keystrokes, as a user would.
     static void type(QQuickItem *field, const QString &text);
-    // Clicks the middle of the item.
+    // Clicks the middle of the item, where the window's next frame shows it.
     void click(QQuickItem *item);
 
 private:

@@ -34,9 +34,8 @@ struct Seat
         api = std::make_unique<ApiClient>(origin);
         workspace = std::make_unique<WorkspaceController>(userOf(account), account.token, api.get());
         presence = std::make_unique<QSignalSpy>(workspace.get(), &WorkspaceController::presenceChanged);
-        const QVariantMap user{{u"username"_s, account.username}, {u"email"_s, account.email}};
         return harness.showModuleFile(u"Workspace"_s, u"dialogs/WorkspaceDialogs.qml"_s,
-                                      {{u"controller"_s, QVariant::fromValue(workspace.get())}, {u"user"_s, user}})
+                                      {{u"controller"_s, QVariant::fromValue(workspace.get())}})
             && QTest::qWaitFor([this] { return !presence->isEmpty(); }, 10'000);
     }
 
@@ -116,15 +115,18 @@ private Q_SLOTS:
         QTRY_COMPARE(seat.workspace->channelName(), name);
     }
 
-    void addVoiceRoomFromTheVoiceSection()
+    void addVoiceRoomWithTheKindToggle()
     {
         Seat seat;
         QVERIFY(seat.show(m_owner, m_server.origin()));
         QVERIFY(waitForCommunity(*seat.workspace, m_team.id));
-        seat.workspace->openDialog(u"create-room"_s, u"VOICE"_s);
+        seat.workspace->openDialog(u"create-room"_s, u"TEXT"_s);
         QTRY_VERIFY(seat.harness.item(u"nameField"_s));
         QTRY_VERIFY(seat.harness.item(u"nameField"_s)->hasActiveFocus());
+        seat.harness.click(seat.harness.item(u"kindVoice"_s));
+        QCOMPARE(seat.workspace->newRoomKind(), u"VOICE"_s);
         QVERIFY(seat.harness.item(u"kindVoice"_s)->property("checked").toBool());
+        QVERIFY(!seat.harness.item(u"kindText"_s)->property("checked").toBool());
 
         seat.typeInto(u"nameField"_s, u"sesli oda"_s);
         seat.harness.click(seat.harness.item(u"dialogSubmit"_s));
@@ -181,6 +183,17 @@ private Q_SLOTS:
         QTRY_COMPARE(seat.workspace->selectedChannelId(), m_team.id);
         QCOMPARE(seat.workspace->dialog(), QString());
         QLocale::setDefault(QLocale::c());
+    }
+
+    void accountTabShowsTheSignedInUsersEmail()
+    {
+        Seat seat;
+        QVERIFY(seat.show(m_owner, m_server.origin()));
+        seat.workspace->openDialog(u"settings"_s);
+        QTRY_VERIFY(seat.harness.item(u"accountTab"_s));
+        seat.harness.click(seat.harness.item(u"accountTab"_s));
+        QTRY_VERIFY(seat.harness.item(u"accountEmail"_s));
+        QCOMPARE(seat.harness.item(u"accountEmail"_s)->property("value").toString(), m_owner.email);
     }
 
     void refusedJoinKeepsDialogAndField()

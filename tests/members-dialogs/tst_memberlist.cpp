@@ -1,4 +1,5 @@
 // The member list drawn offscreen: the groups, the looks of each row and the popover.
+#include "MemberListItems.h"
 #include "MemberListModel.h"
 #include "QuickHarness.h"
 
@@ -42,62 +43,10 @@ QVariantMap fixture(Members &members)
     };
 }
 
-// The items with this name below `from`, through the visual tree (a control's content item
-// is not its QObject child).
-QList<QQuickItem *> itemsNamed(QQuickItem *from, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *child : from->childItems()) {
-        if (child->objectName() == objectName)
-            found.append(child);
-        found.append(itemsNamed(child, objectName));
-    }
-    return found;
-}
-
-QQuickItem *itemNamed(QQuickItem *from, const QString &objectName)
-{
-    const QList<QQuickItem *> found = from ? itemsNamed(from, objectName) : QList<QQuickItem *>();
-    return found.isEmpty() ? nullptr : found.first();
-}
-
-QQuickItem *visibleItem(QuickHarness &harness, const QString &objectName)
-{
-    for (QQuickItem *item : itemsNamed(harness.root(), objectName)) {
-        if (item->isVisible())
-            return item;
-    }
-    return nullptr;
-}
-
-// The row whose name reads `username`.
-QQuickItem *row(QuickHarness &harness, const QString &username)
-{
-    for (QQuickItem *candidate : itemsNamed(harness.root(), u"memberRow"_s)) {
-        QQuickItem *name = itemNamed(candidate, u"memberName"_s);
-        if (name && name->property("text").toString() == username)
-            return candidate;
-    }
-    return nullptr;
-}
-
 QString childText(QQuickItem *item, const QString &objectName)
 {
     QQuickItem *child = itemNamed(item, objectName);
     return child ? child->property("text").toString() : u"<missing>"_s;
-}
-
-QStringList visiblePopoverEntries(QuickHarness &harness)
-{
-    QStringList texts;
-    QQuickItem *popover = visibleItem(harness, u"memberPopover"_s);
-    if (!popover)
-        return texts;
-    for (const QString &kind : {u"dm"_s, u"grant"_s, u"revoke"_s, u"self"_s}) {
-        for (QQuickItem *entry : itemsNamed(popover, u"popoverEntry_"_s + kind))
-            texts.append(entry->property("text").toString());
-    }
-    return texts;
 }
 
 } // namespace
@@ -131,7 +80,7 @@ private Q_SLOTS:
 
         m_members->offline.clear();
         QTRY_COMPARE(m_harness->item(u"offlineHeading"_s), nullptr);
-        QCOMPARE(row(*m_harness, u"Deniz"_s), nullptr);
+        QCOMPARE(memberRow(*m_harness, u"Deniz"_s), nullptr);
     }
 
     void rowsShowRoleColourAndPresence_data()
@@ -152,11 +101,11 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(double, opacity);
         QVERIFY(show(fixture(*m_members)));
-        QQuickItem *memberRow = row(*m_harness, username);
-        QVERIFY(memberRow);
-        QCOMPARE(itemNamed(memberRow, u"memberName"_s)->property("color").value<QColor>(), nameColor);
-        QCOMPARE(childText(memberRow, u"memberStatus"_s), status);
-        QCOMPARE(memberRow->opacity(), opacity);
+        QQuickItem *shown = memberRow(*m_harness, username);
+        QVERIFY(shown);
+        QCOMPARE(itemNamed(shown, u"memberName"_s)->property("color").value<QColor>(), nameColor);
+        QCOMPARE(childText(shown, u"memberStatus"_s), status);
+        QCOMPARE(shown->opacity(), opacity);
     }
 
     void popoverFollowsOpenMember()
@@ -188,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(emptySpace.count(), 0);
 
         // The next row lies under the open popover; a row further down takes the click.
-        m_harness->click(row(*m_harness, u"Deniz"_s));
+        m_harness->click(memberRow(*m_harness, u"Deniz"_s));
         QCOMPARE(memberClicked.count(), 1);
         QCOMPARE(memberClicked.first().first().toString(), u"u4"_s);
         QCOMPARE(emptySpace.count(), 0);

@@ -1,15 +1,16 @@
 #include "AssetKeys.h"
 #include "AssetTable.h"
+#include "ClipPlayerState.h"
 #include "cues/CueState.h"
 #include "cues/Cues.h"
 #include "cues/MemeClips.h"
 
 #include <QMediaPlayer>
 #include <QPointer>
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace zarimok;
+using namespace zarimok::test;
 
 class TestClips : public QObject
 {
@@ -47,27 +48,24 @@ private Q_SLOTS:
         playMemeClip(QStringLiteral("karakopek"));
         QPointer<QMediaPlayer> first = currentMemePlayer();
         QVERIFY(first);
-        QTRY_VERIFY(first->position() > 200);
+        QTRY_VERIFY(positionOf(first) > 200);
 
         playMemeClip(QStringLiteral("zirvedek"));
-        QVERIFY(first);
-        QCOMPARE(first->playbackState(), QMediaPlayer::StoppedState);
         QMediaPlayer *second = currentMemePlayer();
+        QVERIFY(first);
         QVERIFY(second && second != first);
-        QCOMPARE(second->playbackState(), QMediaPlayer::PlayingState);
-        QTRY_VERIFY(second->position() > 200);
-        QCOMPARE(first->playbackState(), QMediaPlayer::StoppedState);
+        QCOMPARE(stateOf(first), QMediaPlayer::StoppedState);
+        QCOMPARE(stateOf(second), QMediaPlayer::PlayingState);
+        QTRY_VERIFY(positionOf(second) > 200);
+        QCOMPARE(stateOf(first), QMediaPlayer::StoppedState);
 
         // The same clip again starts over from its beginning.
-        QSignalSpy positions(second, &QMediaPlayer::positionChanged);
         playMemeClip(QStringLiteral("zirvedek"));
         QCOMPARE(currentMemePlayer(), second);
-        QTRY_VERIFY(std::any_of(positions.cbegin(), positions.cend(), [](const QList<QVariant> &a) {
-            return a.at(0).toLongLong() < 150;
-        }));
-        QCOMPARE(second->playbackState(), QMediaPlayer::PlayingState);
-        QTRY_VERIFY(second->position() > 200);
-        second->stop();
+        QVERIFY2(positionOf(second) < 150, QByteArray::number(positionOf(second)).constData());
+        QCOMPARE(stateOf(second), QMediaPlayer::PlayingState);
+        QTRY_VERIFY(positionOf(second) > 200);
+        stopPlayer(second);
     }
 
     void unknownMemeLeavesThePlayingClipAlone_data()
@@ -85,14 +83,14 @@ private Q_SLOTS:
         playMemeClip(QStringLiteral("saat2"));
         QMediaPlayer *playing = currentMemePlayer();
         QVERIFY(playing);
-        QTRY_VERIFY(playing->position() > 200);
-        const qint64 before = playing->position();
+        QTRY_VERIFY(positionOf(playing) > 200);
+        const qint64 before = positionOf(playing);
 
         playMemeClip(id);
         QCOMPARE(currentMemePlayer(), playing);
-        QCOMPARE(playing->playbackState(), QMediaPlayer::PlayingState);
-        QTRY_VERIFY(playing->position() > before + 100); // went on, not from the start
-        playing->stop();
+        QCOMPARE(stateOf(playing), QMediaPlayer::PlayingState);
+        QTRY_VERIFY(positionOf(playing) > before + 100); // went on, not from the start
+        stopPlayer(playing);
     }
 
     void joinCueRestartsItsClip()
@@ -100,17 +98,14 @@ private Q_SLOTS:
         playJoinCue();
         QMediaPlayer *player = joinClipPlayer();
         QVERIFY(player);
-        QTRY_VERIFY(player->position() >= 300);
-        QSignalSpy positions(player, &QMediaPlayer::positionChanged);
+        QTRY_VERIFY(positionOf(player) >= 300);
 
         playJoinCue();
         QCOMPARE(joinClipPlayer(), player); // loaded once, reused
-        QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
-        QTRY_VERIFY(std::any_of(positions.cbegin(), positions.cend(), [](const QList<QVariant> &a) {
-            return a.at(0).toLongLong() < 150;
-        }));
+        QVERIFY2(positionOf(player) < 150, QByteArray::number(positionOf(player)).constData());
+        QCOMPARE(stateOf(player), QMediaPlayer::PlayingState);
         // And it plays on from there.
-        QTRY_VERIFY(player->position() >= 300);
+        QTRY_VERIFY(positionOf(player) >= 300);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "AssetKeys.h"
 #include "AssetTable.h"
+#include "ClipPlayerState.h"
 #include "MonitorRecorder.h"
 #include "SoundAnalysis.h"
 #include "audio/DeviceAudioOutput.h"
@@ -18,6 +19,7 @@
 #include <optional>
 
 using namespace zarimok;
+using namespace zarimok::test;
 
 namespace {
 
@@ -89,6 +91,10 @@ private Q_SLOTS:
             QSKIP("needs a sound server: run through tests/support/with-pulseaudio.sh");
         QTRY_VERIFY_WITH_TIMEOUT(!QMediaDevices::defaultAudioOutput().isNull(), 10000);
         QCOMPARE(QMediaDevices::defaultAudioOutput().id(), sinkName().toUtf8());
+        // The clip players open before anything is recorded: on a busy machine their work
+        // could hold up the audio threads and put gaps into what is measured.
+        primeAudioOutput();
+        QTRY_VERIFY_WITH_TIMEOUT(clipsPrepared(), 30000);
     }
 
     void toneCueSoundsOnTheDefaultOutput_data()
@@ -271,36 +277,44 @@ private Q_SLOTS:
     // end, when the packaged clip goes back in.
     void joinCueFallsBackToTwoTonesWhenTheClipCannotStart()
     {
-        // Both tones are heard, but the first one measures 650-670 Hz on this sink, not 587 Hz:
-        // the measuring window or the tone's start is off, and is being looked into.
-        QSKIP("the fallback's first tone measures off pitch here; under investigation");
         if (!AssetTable::read(kJoinClipAsset))
             QSKIP("the join clip is not in the asset table yet");
-        playJoinCue();
+        // The player is made by priming, not by a join cue: a cue waiting for its clip to
+        // start would take the broken clip for its own failure and sound the tones before
+        // the recording.
+        primeAudioOutput();
         QMediaPlayer *player = joinClipPlayer();
         QVERIFY(player);
-        player->stop();
-        QBuffer notAClip;
-        notAClip.setData(QByteArray(4096, 'x'));
-        QVERIFY(notAClip.open(QIODevice::ReadOnly));
-        player->setSourceDevice(&notAClip, QUrl(QStringLiteral("clip.mp4")));
-        const auto restore = qScopeGuard([player] {
-            player->setSourceDevice(openAsset(kJoinClipAsset, player),
-                                    QUrl(QStringLiteral("clip.mp4")));
+        runOnClipThread([player] {
+            player->stop();
+            auto *notAClip = new QBuffer(player);
+            notAClip->setData(QByteArray(4096, 'x'));
+            notAClip->open(QIODevice::ReadOnly);
+            player->setSourceDevice(notAClip, QUrl(QStringLiteral("clip.mp4")));
         });
-        QTRY_VERIFY(player->mediaStatus() == QMediaPlayer::InvalidMedia ||
-                    player->error() != QMediaPlayer::NoError);
+        const auto restore = qScopeGuard([player] {
+            runOnClipThread([player] {
+                player->setSourceDevice(openAsset(kJoinClipAsset, player),
+                                        QUrl(QStringLiteral("clip.mp4")));
+            });
+        });
+        QTRY_VERIFY(hasFailed(player));
 
         const std::vector<float> samples = record(sinkName(), [] { playJoinCue(); }, 0.6);
         const auto first = soundtest::firstLoud(samples, kLoud);
         QVERIFY2(first, "the fallback tones were not heard");
         const double start = double(*first) / MonitorRecorder::kRate - loudSpan(0.06, 0.09).first;
+        // Within the first tone's loud part, well clear of the second tone at 80 ms.
         const double low =
-            soundtest::frequency(samples, MonitorRecorder::kRate, start + 0.015, start + 0.07);
+            soundtest::frequency(samples, MonitorRecorder::kRate, start + 0.015, start + 0.05);
         const double high =
             soundtest::frequency(samples, MonitorRecorder::kRate, start + 0.1, start + 0.2);
         QVERIFY2(std::fabs(low - 587) < 3, QByteArray::number(low).constData());
         QVERIFY2(std::fabs(high - 784) < 3, QByteArray::number(high).constData());
+        // One pair: the player's late error does not sound another.
+        const double end = double(*soundtest::lastLoud(samples, kLoud)) / MonitorRecorder::kRate;
+        const double pairEnd = 0.08 + loudSpan(0.055, 0.14).second;
+        QVERIFY2(end < start + pairEnd + 0.01, QByteArray::number(end - start).constData());
     }
 
     void speakerTestWithUnknownDevicePlaysOnTheDefault()

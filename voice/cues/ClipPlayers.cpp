@@ -1,5 +1,6 @@
 #include "AssetKeys.h"
 #include "AssetTable.h"
+#include "ClipThread.h"
 #include "CueState.h"
 #include "Cues.h"
 #include "MemeClips.h"
@@ -14,7 +15,6 @@
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcCues, "zarimok.voice.cues", QtInfoMsg)
@@ -26,29 +26,34 @@ namespace {
 
 constexpr float kMemeClipLevel = 0.9f;
 
-// Players are children of the application object, so they go before the
-// media system does at exit. Each clip keeps its player once opened: opening
-// one costs a good part of a second on the UI thread with Qt 6.4's FFmpeg
-// backend, while rewinding a loaded one is free.
+// Players live on the clip thread (ClipThread.h) and are touched only there; each clip
+// keeps its player once opened, since rewinding a loaded one is free.
 QPointer<QMediaPlayer> s_joinPlayer;
 QHash<QString, QPointer<QMediaPlayer>> s_memePlayers;
 QPointer<QMediaPlayer> s_memePlayer; // the current one
 // A join cue asked the clip to play and it has not sounded yet: an error now
 // means it could not start.
 bool s_joinStartPending = false;
+bool s_clipsPrepared = false;
 
+// The tones play on the shared output, which belongs to the UI thread.
 void playJoinFallback()
 {
     if (auto *output = sharedAudioOutput())
         scheduleJoinFallbackCue(*output);
 }
 
+void playJoinFallbackFromClipThread()
+{
+    qCDebug(lcCues) << "the join clip could not start; the two tones play instead";
+    postToUiThread(playJoinFallback);
+}
+
 // A player over the clip's plain bytes, loading the whole clip at once; nullptr
 // when the clip is not packaged.
 QMediaPlayer *createClipPlayer(QStringView key, float level)
 {
-    selectMediaBackend();
-    auto *player = new QMediaPlayer(QCoreApplication::instance());
+    auto *player = new QMediaPlayer(clipThreadHost());
     QIODevice *clip = openAsset(key, player);
     if (!clip) {
         qCInfo(lcCues) << "clip not packaged:" << key;
@@ -98,7 +103,7 @@ QMediaPlayer *ensureJoinPlayer()
         return nullptr;
     QObject::connect(s_joinPlayer, &QMediaPlayer::errorOccurred, s_joinPlayer, [] {
         if (std::exchange(s_joinStartPending, false))
-            playJoinFallback();
+            playJoinFallbackFromClipThread();
     });
     QObject::connect(s_joinPlayer, &QMediaPlayer::positionChanged, s_joinPlayer,
                      [](qint64 position) {
@@ -106,6 +111,39 @@ QMediaPlayer *ensureJoinPlayer()
                              s_joinStartPending = false;
                      });
     return s_joinPlayer;
+}
+
+void startJoinClip()
+{
+    QMediaPlayer *player = ensureJoinPlayer();
+    if (!player || hasFailed(player)) {
+        playJoinFallbackFromClipThread();
+        return;
+    }
+    // Stopping rewinds to the start; a seek while playing stalls Qt 6.4's
+    // FFmpeg player.
+    player->stop();
+    s_joinStartPending = true;
+    player->play();
+    if (hasFailed(player) && std::exchange(s_joinStartPending, false))
+        playJoinFallbackFromClipThread();
+}
+
+void stopMemeClip()
+{
+    if (s_memePlayer)
+        s_memePlayer->stop(); // pauses at once and rewinds
+}
+
+void startMemeClip(const MemeClip &clip)
+{
+    stopMemeClip();
+    QPointer<QMediaPlayer> &player = memePlayerFor(clip);
+    s_memePlayer = player;
+    if (!player)
+        return;
+    player->stop(); // from the start, also when this clip was the one playing
+    player->play();
 }
 
 bool hasFfmpegMediaPlugin()
@@ -150,18 +188,7 @@ void playJoinCue()
         playJoinFallback(); // plays nothing either, but on the same road
         return;
     }
-    QMediaPlayer *player = ensureJoinPlayer();
-    if (!player || hasFailed(player)) {
-        playJoinFallback();
-        return;
-    }
-    // Stopping rewinds to the start; a seek while playing stalls Qt 6.4's
-    // FFmpeg player.
-    player->stop();
-    s_joinStartPending = true;
-    player->play();
-    if (hasFailed(player) && std::exchange(s_joinStartPending, false))
-        playJoinFallback();
+    postToClipThread(startJoinClip);
 }
 
 void playMemeClip(const QString &id)
@@ -170,16 +197,11 @@ void playMemeClip(const QString &id)
     if (!clip)
         return;
     primeAudioOutput();
-    if (s_memePlayer)
-        s_memePlayer->stop(); // pauses at once and rewinds
-    if (!hasOutputDevice())
+    if (!hasOutputDevice()) {
+        postToClipThread(stopMemeClip);
         return;
-    QPointer<QMediaPlayer> &player = memePlayerFor(*clip);
-    s_memePlayer = player;
-    if (!player)
-        return;
-    player->stop(); // from the start, also when this clip was the one playing
-    player->play();
+    }
+    postToClipThread([clip] { startMemeClip(*clip); });
 }
 
 void prepareClips()
@@ -187,10 +209,9 @@ void prepareClips()
     static bool asked = false;
     if (std::exchange(asked, true) || !hasOutputDevice())
         return;
-    // One clip per turn of the event loop, the first after the caller's frame: each open
-    // costs its turn, and the frames in between are drawn.
+    // One clip per task, so that a cue asked for meanwhile does not wait for all of them.
     const auto openNext = [](const auto &self, qsizetype next) -> void {
-        QTimer::singleShot(0, QCoreApplication::instance(), [self, next] {
+        postToClipThread([self, next] {
             const QList<MemeClip> &memes = memeClips();
             if (next == 0)
                 ensureJoinPlayer();
@@ -198,6 +219,8 @@ void prepareClips()
                 memePlayerFor(memes.at(next - 1));
             if (next < memes.size())
                 self(self, next + 1);
+            else
+                s_clipsPrepared = true;
         });
     };
     openNext(openNext, 0);
@@ -205,11 +228,21 @@ void prepareClips()
 
 QMediaPlayer *joinClipPlayer()
 {
-    return s_joinPlayer;
+    QMediaPlayer *player = nullptr;
+    runOnClipThread([&player] { player = s_joinPlayer; });
+    return player;
+}
+bool clipsPrepared()
+{
+    bool prepared = false;
+    runOnClipThread([&prepared] { prepared = s_clipsPrepared; });
+    return prepared;
 }
 QMediaPlayer *currentMemePlayer()
 {
-    return s_memePlayer;
+    QMediaPlayer *player = nullptr;
+    runOnClipThread([&player] { player = s_memePlayer; });
+    return player;
 }
 
 } // namespace zarimok

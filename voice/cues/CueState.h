@@ -13,10 +13,14 @@ class DeviceAudioOutput;
 // nullptr when the system has no output device.
 DeviceAudioOutput *sharedAudioOutput();
 
+// The players live on the clip thread (ClipThread.h); these two answer once the cue calls
+// made before have been carried out there. Use a player only on that thread.
 // The player of the join clip once a join cue has made it.
 QMediaPlayer *joinClipPlayer();
 // The player of the last meme clip started.
 QMediaPlayer *currentMemePlayer();
+// Every clip's player has been opened ahead (prepareClips).
+bool clipsPrepared();
 // Speaker-test outputs not yet closed.
 int openSpeakerTestOutputs();
 

@@ -13,9 +13,8 @@ namespace zarimok {
 // user's click is being handled so a cue that arrives later from the network sounds at once.
 void primeAudioOutput();
 
-// Opens the players of the join clip and the meme clips ahead, one per turn of the event
-// loop after the caller's, so that the first join cue or meme clip starts at once. Later
-// calls do nothing.
+// Opens the players of the join clip and the meme clips ahead, away from the UI thread, so
+// that the first join cue or meme clip starts at once. Later calls do nothing.
 void prepareClips();
 
 // The join clip from its start (a playing one starts over), or two rising

@@ -4,5 +4,6 @@ list(APPEND VOICE_SOURCES
     cues/CueState.h cues/Cues.h cues/Cues.cpp
     cues/SharedAudioOutput.cpp
     cues/SpeakerTest.cpp
+    cues/ClipThread.h cues/ClipThread.cpp
     cues/ClipPlayers.cpp
     cues/AudioCues.h cues/AudioCues.cpp)

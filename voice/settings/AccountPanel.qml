@@ -107,6 +107,7 @@ ColumnLayout {
     }
 
     AccountFieldBox {
+        objectName: "accountEmail"
         Layout.fillWidth: true
         caption: "E-posta"
         value: root.user.email

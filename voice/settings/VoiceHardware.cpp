@@ -27,8 +27,9 @@ VoiceHardware::VoiceHardware(QObject *parent)
 
     connect(&m_mediaDevices, &QMediaDevices::audioInputsChanged, this, &VoiceHardware::refreshDevices);
     connect(&m_mediaDevices, &QMediaDevices::audioOutputsChanged, this, &VoiceHardware::refreshDevices);
-    // The PulseAudio backend of Qt 6.4 updates its lists without always telling: look
-    // for ourselves while the tab is shown.
+    // Qt 6.4's PulseAudio backend keeps its lists current but never emits the two signals
+    // above: compare for ourselves while the tab is shown (reading the lists takes well
+    // under a millisecond and asks the sound server nothing).
     m_devicePoll.setInterval(kDevicePollMs);
     connect(&m_devicePoll, &QTimer::timeout, this, &VoiceHardware::refreshWhenDevicesDiffer);
     m_devicePoll.start();

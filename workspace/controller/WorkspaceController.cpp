@@ -911,6 +911,10 @@ QString WorkspaceController::username() const
 {
     return m_user.username;
 }
+QString WorkspaceController::email() const
+{
+    return m_user.email;
+}
 bool WorkspaceController::channelsLoaded() const
 {
     return m_channelsLoaded;

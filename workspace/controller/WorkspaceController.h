@@ -61,6 +61,7 @@ class WorkspaceController : public QObject
     // The signed-in user.
     Q_PROPERTY(QString userId READ userId CONSTANT)
     Q_PROPERTY(QString username READ username CONSTANT)
+    Q_PROPERTY(QString email READ email CONSTANT)
 
     // Where the user is. All of these change together with `navigationChanged`.
     Q_PROPERTY(bool channelsLoaded READ channelsLoaded NOTIFY navigationChanged)
@@ -167,6 +168,7 @@ public:
 
     QString userId() const;
     QString username() const;
+    QString email() const;
 
     bool channelsLoaded() const;
     int ownedCount() const;

@@ -9,8 +9,6 @@ Item {
     id: root
 
     required property WorkspaceController controller
-    // The signed-in user: "username" and "email".
-    required property var user
 
     Loader {
         active: root.controller.dialog === "create-channel"
@@ -65,7 +63,7 @@ Item {
         active: root.controller.dialog === "settings"
 
         sourceComponent: SettingsDialog {
-            user: root.user
+            user: ({ username: root.controller.username, email: root.controller.email })
             channelName: root.controller.hasChannelDetail ? root.controller.channelName : ""
             canDeleteChannel: root.controller.isOwner && root.controller.hasChannelDetail
             onClose: root.controller.closeDialog()

@@ -92,7 +92,6 @@ Rectangle {
         WorkspaceDialogs {
             anchors.fill: parent
             controller: root.workspace
-            user: ({ username: root.workspace.username, email: "" })
         }
     }
 }
