@@ -1,11 +1,14 @@
 // Renders the workspace screen to PNG files for a look by eye, against a seeded local server:
 // the welcome view, a text room with messages, unread counts, a voice roster and a typing
-// line, a direct conversation and a voice room's hint, at the start-up window size and at a
-// small one. Run through tools/render-workspace.sh, which gives it an X display.
+// line, a direct conversation, a voice room's hint and the voice bar of a joined room, at the
+// start-up window size and at a small one. Run through tools/render-workspace.sh, which gives
+// it an X display.
 #include "CommunitySeed.h"
+#include "FakeMedia.h"
 #include "GatewayProbe.h"
 #include "ServerProcess.h"
 #include "WorkspaceScreen.h"
+#include "session/VoiceSession.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -70,8 +73,12 @@ int main(int argc, char *argv[])
 
     const TestCommunity cafe = createCommunity(
         origin, ayse, u"Kahve Köşesi"_s,
-        {u"TEXT:genel"_s, u"TEXT:oyun"_s, u"TEXT:müzik-önerileri-ve-uzun-bir-oda-adı"_s,
+        {u"TEXT:genel"_s, u"TEXT:oyun"_s, u"TEXT:müzik-önerileri-ve-uzun-oda-adı"_s,
          u"VOICE:Sohbet"_s, u"VOICE:Oyun Gecesi"_s});
+    if (!cafe.isValid()) {
+        qCritical() << "the server refused to seed the community";
+        return 1;
+    }
     const QString general = cafe.roomIds.at(0);
     const QString lounge = cafe.roomIds.at(3);
     createCommunity(origin, mehmet, u"ılık sular"_s, {});
@@ -127,6 +134,20 @@ int main(int argc, char *argv[])
         screen.workspace().selectRoom(lounge);
         ok &= waitFor([&] { return screen.workspace().selectedRoomIsVoice(); }, "the voice room");
         ok &= save(screen, folder, u"workspace-voice-hint"_s + suffix);
+
+        // This machine's media server is not reachable from here: a scripted room stands in,
+        // which is enough for the voice bar and the roster.
+        WorkspaceController::Options scripted;
+        scripted.mediaRooms = std::make_shared<FakeRoomFactory>();
+        scripted.playJoinCue = [] {};
+        WorkspaceScreen joined(origin, ayse, size, scripted);
+        ok &= joined.show();
+        ok &= waitFor([&] { return joined.workspace().messages()->rowCount() == 4; }, "the room");
+        joined.workspace().joinVoiceRoom(lounge);
+        ok &= waitFor([&] { return joined.workspace().voice()->session().has_value(); }, "the voice join");
+        joined.workspace().selectRoom(general);
+        ok &= waitFor([&] { return !joined.workspace().selectedRoomIsVoice(); }, "the text room");
+        ok &= save(joined, folder, u"workspace-voice-bar"_s + suffix);
     }
     return ok ? 0 : 1;
 }

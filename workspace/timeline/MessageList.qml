@@ -16,7 +16,7 @@ ListView {
     required property var messages
     // Whether new content pulls the view to the bottom.
     property bool stick: true
-    readonly property real distanceFromBottom: contentHeight + originY - contentY - height
+    readonly property real distanceFromBottom: bottomDistance()
     // Set from the moment the messages start to change until the view has followed them:
     // the view's own adjustments meanwhile are no scroll by the reader.
     property bool contentChanging: false
@@ -26,6 +26,12 @@ ListView {
             return;
         root.contentChanging = true;
         Qt.callLater(root.followIfStuck);
+    }
+
+    // Read directly, not through the property: a handler of contentY can run before the
+    // property's binding has seen the new value.
+    function bottomDistance() {
+        return root.contentHeight + root.originY - root.contentY - root.height;
     }
 
     function followIfStuck() {
@@ -62,7 +68,7 @@ ListView {
     }
     onContentYChanged: {
         if (!root.contentChanging)
-            root.stick = root.distanceFromBottom < 96;
+            root.stick = root.bottomDistance() < 96;
     }
     // Items settle their height after they appear (wrapped text).
     onContentHeightChanged: {
