@@ -112,6 +112,12 @@ int main(int argc, char *argv[])
     mehmetLive->send({{u"op"_s, u"VOICE_STATE"_s}, {u"micOn"_s, true}, {u"deafened"_s, true}});
 
     bool ok = true;
+    // Below 640 px the welcome cards stack.
+    WorkspaceScreen narrow(origin, newcomer, QSize(600, 600));
+    ok &= narrow.show();
+    ok &= waitFor([&] { return narrow.workspace().channelsLoaded(); }, "the narrow welcome view");
+    ok &= save(narrow, folder, u"workspace-welcome-narrow"_s);
+
     for (const QSize size : {QSize(1280, 800), QSize(900, 600)}) {
         const QString suffix = size == QSize(1280, 800) ? QString() : u"-small"_s;
 
@@ -123,7 +129,11 @@ int main(int argc, char *argv[])
         WorkspaceScreen screen(origin, ayse, size);
         ok &= screen.show();
         ok &= waitFor([&] { return screen.workspace().messages()->rowCount() == 4; }, "the messages");
-        mehmetLive->send({{u"op"_s, u"TYPING_START"_s}, {u"channelId"_s, general}});
+        // The screen's own gateway may still be connecting: type until the notice lands.
+        for (int attempt = 0; attempt < 20 && screen.workspace().typingUsername().isEmpty(); ++attempt) {
+            mehmetLive->send({{u"op"_s, u"TYPING_START"_s}, {u"channelId"_s, general}});
+            QTest::qWaitFor([&] { return !screen.workspace().typingUsername().isEmpty(); }, 500);
+        }
         ok &= waitFor([&] { return !screen.workspace().typingUsername().isEmpty(); }, "the typing line");
         ok &= save(screen, folder, u"workspace-text-room"_s + suffix);
 

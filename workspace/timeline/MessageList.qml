@@ -34,6 +34,14 @@ ListView {
         return root.contentHeight + root.originY - root.contentY - root.height;
     }
 
+    // Short conversations sit just above the composer. Set by hand, not bound: the view
+    // announces its content height again while it applies a new margin.
+    function pushContentDown() {
+        const margin = Math.max(0, root.height - root.contentHeight);
+        if (margin !== root.topMargin)
+            root.topMargin = margin;
+    }
+
     function followIfStuck() {
         root.contentChanging = false;
         if (root.stick)
@@ -44,8 +52,6 @@ ListView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     flickableDirection: Flickable.VerticalFlick
-    // Short conversations sit just above the composer.
-    topMargin: Math.max(0, height - contentHeight)
     // Off-screen items are kept ready, so scrolling seldom waits for a new delegate.
     reuseItems: true
     cacheBuffer: 800
@@ -72,10 +78,14 @@ ListView {
     }
     // Items settle their height after they appear (wrapped text).
     onContentHeightChanged: {
+        root.pushContentDown();
         if (root.stick && !root.moving)
             root.contentWillChange();
     }
-    onHeightChanged: root.contentWillChange()
+    onHeightChanged: {
+        root.pushContentDown();
+        root.contentWillChange();
+    }
     Component.onCompleted: root.positionViewAtEnd()
 
     Connections {
