@@ -52,8 +52,9 @@ ListView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     flickableDirection: Flickable.VerticalFlick
-    // Off-screen items are kept ready, so scrolling seldom waits for a new delegate.
-    reuseItems: true
+    // Off-screen items are kept ready, so scrolling seldom waits for a new delegate. Items
+    // are not reused: in a long room a reused item's late change of height kept the list
+    // laying itself out again, frame after frame, with nothing changing.
     cacheBuffer: 800
 
     // 24 px of air after the last message.
