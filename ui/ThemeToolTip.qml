@@ -5,6 +5,12 @@ import QtQuick.Templates as T
 T.ToolTip {
     id: root
 
+    // The template leaves its size to the style: without these it is 0 × 0, which drops the
+    // background and the centring.
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
     x: parent ? (parent.width - implicitWidth) / 2 : 0
     y: -implicitHeight - 6
     delay: 300

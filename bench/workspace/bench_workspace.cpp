@@ -67,13 +67,17 @@ QList<double> frameTimes(QQuickWindow *window, QObject *target, const char *prop
     QList<double> times;
     QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
     for (int i = 0; i < scrollFrames; ++i) {
+        // Cleared first: the frame may be swapped (on the render thread) before the change
+        // call returns.
+        swapped.clear();
         QElapsedTimer timer;
         timer.start();
         target->setProperty(property, target->property(property).toReal() - step);
         window->update();
-        swapped.clear();
-        if (!swapped.wait(1000))
+        if (swapped.isEmpty() && !swapped.wait(1000)) {
+            qWarning() << "no frame drawn after" << times.size() << "frames";
             break;
+        }
         times.append(timer.nsecsElapsed() / 1e6);
     }
     return times;
@@ -107,6 +111,9 @@ void printFrames(const char *what, const QList<double> &times, const Percentiles
 
 int main(int argc, char *argv[])
 {
+    // Frames are drawn on this thread, so each measured frame holds the whole work of the
+    // change (and a spy never races a render thread that swaps before it is cleared).
+    qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication app(argc, argv);
     const QList<Message> messages = sampleMessages();
 
@@ -115,7 +122,9 @@ int main(int argc, char *argv[])
     bare.showModuleFile(u"Bench"_s, u"BareWindow.qml"_s);
     QQuickItem *moving = bare.item(u"moving"_s);
     const Percentiles bareFrames = percentiles(frameTimes(&bare.view(), moving, "y", -1));
+    QSignalSpy bareSwaps(&bare.view(), &QQuickWindow::frameSwapped);
     const double bareIdle = idleCpuMs();
+    const qsizetype bareIdleFrames = bareSwaps.size();
 
     // The timeline over 10,000 messages: open, then scroll up from the bottom.
     QJsonArray wire;
@@ -134,10 +143,13 @@ int main(int argc, char *argv[])
     QSignalSpy swapped(&timeline.view(), &QQuickWindow::frameSwapped);
     QElapsedTimer open;
     open.start();
-    model.replaceAll(messages);
     swapped.clear();
-    swapped.wait(5000);
+    model.replaceAll(messages);
+    if (swapped.isEmpty())
+        swapped.wait(5000);
     const double openMs = open.nsecsElapsed() / 1e6;
+    // A reader who has left the bottom: within 96 px the list would follow content changes.
+    timeline.root()->setProperty("contentY", timeline.root()->property("contentY").toReal() - 200);
     QTest::qWait(200);
     const QList<double> scroll = frameTimes(&timeline.view(), timeline.root(), "contentY", scrollStep);
 
@@ -147,9 +159,10 @@ int main(int argc, char *argv[])
     timeline.root()->metaObject()->invokeMethod(timeline.root(), "positionViewAtEnd");
     QTest::qWait(200);
     arrival.start();
-    model.appendUnique({u"new"_s, u"room"_s, u"u1"_s, u"Ayşe"_s, u"yeni"_s, QString()});
     swapped.clear();
-    swapped.wait(1000);
+    model.appendUnique({u"new"_s, u"room"_s, u"u1"_s, u"Ayşe"_s, u"yeni"_s, QString()});
+    if (swapped.isEmpty())
+        swapped.wait(1000);
     const double arrivalMs = arrival.nsecsElapsed() / 1e6;
 
     qInfo("== workspace: timeline of %d messages", messageCount);
@@ -173,8 +186,13 @@ int main(int argc, char *argv[])
     screen.show();
     QTest::qWaitFor([&] { return screen.workspace().messages()->rowCount() == 50; }, 10000);
     QTest::qWait(1000); // hover and colour animations come to rest
+    // The long timeline stays open beside it: after its arrival it has nothing to draw either.
+    QSignalSpy idleFrames(screen.window(), &QQuickWindow::frameSwapped);
+    QSignalSpy idleTimelineFrames(&timeline.view(), &QQuickWindow::frameSwapped);
     const double workspaceIdle = idleCpuMs();
-    qInfo("%-34s %8.1f ms CPU in %d s  (bare window %.1f ms)", "idle workspace", workspaceIdle,
-          idleSeconds, bareIdle);
+    qInfo("%-34s %8.1f ms CPU in %d s, frames drawn: workspace %lld, long timeline %lld  "
+          "(bare window %.1f ms, %lld frames)",
+          "idle workspace", workspaceIdle, idleSeconds, qlonglong(idleFrames.size()),
+          qlonglong(idleTimelineFrames.size()), bareIdle, qlonglong(bareIdleFrames));
     return 0;
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import Zarimok.Workspace
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Zarimok.Ui as Ui
 
 // The welcome view for a user without communities: create one or join by invite code.
@@ -22,6 +23,9 @@ Item {
         interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+
+        // Short windows scroll the cards into view.
+        T.ScrollBar.vertical: Ui.ThinScrollBar {}
 
         ColumnLayout {
             id: content
@@ -76,7 +80,8 @@ Item {
                 color: Ui.Theme.dcMuted
                 font.family: Ui.Theme.fontFamily
                 font.pixelSize: 15
-                lineHeight: Ui.Theme.leadingRelaxed
+                lineHeight: Math.round(font.pixelSize * Ui.Theme.leadingRelaxed)
+                lineHeightMode: Text.FixedHeight
             }
 
             GridLayout {
