@@ -7,13 +7,14 @@
 
 namespace zarimok::test {
 
-WorkspaceScreen::WorkspaceScreen(const QUrl &origin, const TestAccount &account, QSize size)
+WorkspaceScreen::WorkspaceScreen(const QUrl &origin, const TestAccount &account, QSize size,
+                                 WorkspaceController::Options options)
     : m_api(std::make_unique<ApiClient>(origin))
 {
     m_harness.view().resize(size);
     // The window owns the controller, so the view never outlives it.
     m_workspace = new WorkspaceController(userOf(account), account.token, m_api.get(),
-                                          &m_harness.view());
+                                          std::move(options), &m_harness.view());
 }
 
 WorkspaceScreen::~WorkspaceScreen() = default;
@@ -71,6 +72,8 @@ QQuickItem *WorkspaceScreen::roomRow(const QString &name) const
 void WorkspaceScreen::hover(QQuickItem *item)
 {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    // A move to where the pointer already is (an earlier window's hover) is dropped as no move.
+    QTest::mouseMove(&m_harness.view(), centre.toPoint() + QPoint(1, 1));
     QTest::mouseMove(&m_harness.view(), centre.toPoint());
 }
 

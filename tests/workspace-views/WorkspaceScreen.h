@@ -18,7 +18,8 @@ namespace zarimok::test {
 class WorkspaceScreen
 {
 public:
-    WorkspaceScreen(const QUrl &origin, const TestAccount &account, QSize size = {1280, 800});
+    WorkspaceScreen(const QUrl &origin, const TestAccount &account, QSize size = {1280, 800},
+                    WorkspaceController::Options options = {});
     ~WorkspaceScreen();
 
     bool show();

@@ -1,11 +1,14 @@
 // Renders the workspace screen to PNG files for a look by eye, against a seeded local server:
 // the welcome view, a text room with messages, unread counts, a voice roster and a typing
-// line, a direct conversation and a voice room's hint, at the start-up window size and at a
-// small one. Run through tools/render-workspace.sh, which gives it an X display.
+// line, a direct conversation, a voice room's hint and the voice bar of a joined room, at the
+// start-up window size and at a small one. Run through tools/render-workspace.sh, which gives
+// it an X display.
 #include "CommunitySeed.h"
+#include "FakeMedia.h"
 #include "GatewayProbe.h"
 #include "ServerProcess.h"
 #include "WorkspaceScreen.h"
+#include "session/VoiceSession.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -70,8 +73,12 @@ int main(int argc, char *argv[])
 
     const TestCommunity cafe = createCommunity(
         origin, ayse, u"Kahve Köşesi"_s,
-        {u"TEXT:genel"_s, u"TEXT:oyun"_s, u"TEXT:müzik-önerileri-ve-uzun-bir-oda-adı"_s,
+        {u"TEXT:genel"_s, u"TEXT:oyun"_s, u"TEXT:müzik-önerileri-ve-uzun-oda-adı"_s,
          u"VOICE:Sohbet"_s, u"VOICE:Oyun Gecesi"_s});
+    if (!cafe.isValid()) {
+        qCritical() << "the server refused to seed the community";
+        return 1;
+    }
     const QString general = cafe.roomIds.at(0);
     const QString lounge = cafe.roomIds.at(3);
     createCommunity(origin, mehmet, u"ılık sular"_s, {});
@@ -105,6 +112,12 @@ int main(int argc, char *argv[])
     mehmetLive->send({{u"op"_s, u"VOICE_STATE"_s}, {u"micOn"_s, true}, {u"deafened"_s, true}});
 
     bool ok = true;
+    // Below 640 px the welcome cards stack.
+    WorkspaceScreen narrow(origin, newcomer, QSize(600, 600));
+    ok &= narrow.show();
+    ok &= waitFor([&] { return narrow.workspace().channelsLoaded(); }, "the narrow welcome view");
+    ok &= save(narrow, folder, u"workspace-welcome-narrow"_s);
+
     for (const QSize size : {QSize(1280, 800), QSize(900, 600)}) {
         const QString suffix = size == QSize(1280, 800) ? QString() : u"-small"_s;
 
@@ -116,7 +129,11 @@ int main(int argc, char *argv[])
         WorkspaceScreen screen(origin, ayse, size);
         ok &= screen.show();
         ok &= waitFor([&] { return screen.workspace().messages()->rowCount() == 4; }, "the messages");
-        mehmetLive->send({{u"op"_s, u"TYPING_START"_s}, {u"channelId"_s, general}});
+        // The screen's own gateway may still be connecting: type until the notice lands.
+        for (int attempt = 0; attempt < 20 && screen.workspace().typingUsername().isEmpty(); ++attempt) {
+            mehmetLive->send({{u"op"_s, u"TYPING_START"_s}, {u"channelId"_s, general}});
+            QTest::qWaitFor([&] { return !screen.workspace().typingUsername().isEmpty(); }, 500);
+        }
         ok &= waitFor([&] { return !screen.workspace().typingUsername().isEmpty(); }, "the typing line");
         ok &= save(screen, folder, u"workspace-text-room"_s + suffix);
 
@@ -127,6 +144,20 @@ int main(int argc, char *argv[])
         screen.workspace().selectRoom(lounge);
         ok &= waitFor([&] { return screen.workspace().selectedRoomIsVoice(); }, "the voice room");
         ok &= save(screen, folder, u"workspace-voice-hint"_s + suffix);
+
+        // This machine's media server is not reachable from here: a scripted room stands in,
+        // which is enough for the voice bar and the roster.
+        WorkspaceController::Options scripted;
+        scripted.mediaRooms = std::make_shared<FakeRoomFactory>();
+        scripted.playJoinCue = [] {};
+        WorkspaceScreen joined(origin, ayse, size, scripted);
+        ok &= joined.show();
+        ok &= waitFor([&] { return joined.workspace().messages()->rowCount() == 4; }, "the room");
+        joined.workspace().joinVoiceRoom(lounge);
+        ok &= waitFor([&] { return joined.workspace().voice()->session().has_value(); }, "the voice join");
+        joined.workspace().selectRoom(general);
+        ok &= waitFor([&] { return !joined.workspace().selectedRoomIsVoice(); }, "the text room");
+        ok &= save(joined, folder, u"workspace-voice-bar"_s + suffix);
     }
     return ok ? 0 : 1;
 }

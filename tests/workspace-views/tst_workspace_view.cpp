@@ -165,10 +165,15 @@ void WorkspaceViewTest::mainAreaShowsOneViewPerState()
     case Scenario::TextRoom:
         communityWithRooms(user, u"Ev"_s, {u"genel"_s});
         screen = open(user);
+        QVERIFY(screen);
+        // The text room view also stands while the community loads: wait for its room.
+        QTRY_VERIFY(screen->workspace().hasSelectedRoom());
         break;
     case Scenario::NoRoomSelected:
         createCommunity(m_server.origin(), user, u"Boş"_s, {});
         screen = open(user);
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->workspace().hasChannelDetail());
         break;
     case Scenario::VoiceHint: {
         QStringList rooms;
@@ -252,18 +257,20 @@ void WorkspaceViewTest::unreadBadgeReadsCountOr99Plus()
     static QMap<QString, QString> roomIds;
     if (!reader.isValid()) {
         reader = newUser(u"okur"_s);
+        // The service takes a burst of 150 messages per account: two writers share the posting.
         const TestAccount writer = newUser(u"yazar"_s);
+        const TestAccount second = newUser(u"yazar"_s);
         QStringList ids;
         const QString channelId =
             communityWithRooms(reader, u"Kalabalık"_s, {u"genel"_s, u"sessiz"_s, u"dolu"_s, u"taşan"_s}, &ids);
         QVERIFY(joinCommunity(m_server.origin(), reader, writer, channelId));
+        QVERIFY(joinCommunity(m_server.origin(), reader, second, channelId));
         const QStringList names = {u"genel"_s, u"sessiz"_s, u"dolu"_s, u"taşan"_s, u"Sohbet"_s};
         for (int i = 0; i < names.size(); ++i)
             roomIds.insert(names.at(i), ids.at(i));
         QVERIFY(postMessages(m_server.origin(), writer, roomIds.value(u"genel"_s), 5));
         QVERIFY(postMessages(m_server.origin(), writer, roomIds.value(u"dolu"_s), 99));
-        QVERIFY(postMessages(m_server.origin(), writer, roomIds.value(u"taşan"_s), 100));
-        QVERIFY(postMessages(m_server.origin(), writer, roomIds.value(u"Sohbet"_s), 3));
+        QVERIFY(postMessages(m_server.origin(), second, roomIds.value(u"taşan"_s), 100));
     }
 
     auto screen = open(reader);
@@ -466,9 +473,10 @@ void WorkspaceViewTest::timelineFollowsOnlyReadersNearTheBottom()
     QQuickItem *timeline = screen->item(u"roomTimeline"_s);
     QTRY_VERIFY(qAbs(distanceFromBottom(timeline)) < 1);
 
-    const qreal bottom = timeline->property("contentY").toReal();
+    // The very bottom, not "within a pixel of it": the rule's edge is exact.
+    const qreal bottom = timeline->property("contentY").toReal() + distanceFromBottom(timeline);
     timeline->setProperty("contentY", bottom - scrolledUp);
-    QCOMPARE(qRound(distanceFromBottom(timeline)), scrolledUp);
+    QCOMPARE(distanceFromBottom(timeline), qreal(scrolledUp));
 
     QVERIFY(!postMessage(m_server.origin(), writer, ids.at(0), u"yeni"_s).isEmpty());
     QTRY_COMPARE(screen->workspace().messages()->rowCount(), 41);

@@ -16,7 +16,7 @@ ListView {
     required property var messages
     // Whether new content pulls the view to the bottom.
     property bool stick: true
-    readonly property real distanceFromBottom: contentHeight + originY - contentY - height
+    readonly property real distanceFromBottom: bottomDistance()
     // Set from the moment the messages start to change until the view has followed them:
     // the view's own adjustments meanwhile are no scroll by the reader.
     property bool contentChanging: false
@@ -26,6 +26,20 @@ ListView {
             return;
         root.contentChanging = true;
         Qt.callLater(root.followIfStuck);
+    }
+
+    // Read directly, not through the property: a handler of contentY can run before the
+    // property's binding has seen the new value.
+    function bottomDistance() {
+        return root.contentHeight + root.originY - root.contentY - root.height;
+    }
+
+    // Short conversations sit just above the composer. Set by hand, not bound: the view
+    // announces its content height again while it applies a new margin.
+    function pushContentDown() {
+        const margin = Math.max(0, root.height - root.contentHeight);
+        if (margin !== root.topMargin)
+            root.topMargin = margin;
     }
 
     function followIfStuck() {
@@ -38,8 +52,6 @@ ListView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     flickableDirection: Flickable.VerticalFlick
-    // Short conversations sit just above the composer.
-    topMargin: Math.max(0, height - contentHeight)
     // Off-screen items are kept ready, so scrolling seldom waits for a new delegate.
     reuseItems: true
     cacheBuffer: 800
@@ -62,14 +74,18 @@ ListView {
     }
     onContentYChanged: {
         if (!root.contentChanging)
-            root.stick = root.distanceFromBottom < 96;
+            root.stick = root.bottomDistance() < 96;
     }
     // Items settle their height after they appear (wrapped text).
     onContentHeightChanged: {
+        root.pushContentDown();
         if (root.stick && !root.moving)
             root.contentWillChange();
     }
-    onHeightChanged: root.contentWillChange()
+    onHeightChanged: {
+        root.pushContentDown();
+        root.contentWillChange();
+    }
     Component.onCompleted: root.positionViewAtEnd()
 
     Connections {

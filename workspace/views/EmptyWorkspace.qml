@@ -76,7 +76,8 @@ Item {
                 color: Ui.Theme.dcMuted
                 font.family: Ui.Theme.fontFamily
                 font.pixelSize: 15
-                lineHeight: Ui.Theme.leadingRelaxed
+                lineHeight: Math.round(font.pixelSize * Ui.Theme.leadingRelaxed)
+                lineHeightMode: Text.FixedHeight
             }
 
             GridLayout {

@@ -120,7 +120,8 @@ Rectangle {
                 color: Ui.Theme.dcMuted
                 font.family: Ui.Theme.fontFamily
                 font.pixelSize: 13
-                lineHeight: Ui.Theme.leadingRelaxed
+                lineHeight: Math.round(font.pixelSize * Ui.Theme.leadingRelaxed)
+                lineHeightMode: Text.FixedHeight
             }
         }
 

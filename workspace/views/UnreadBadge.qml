@@ -27,6 +27,7 @@ Rectangle {
         font.family: Ui.Theme.fontFamily
         font.pixelSize: 11
         font.weight: Font.Bold
-        lineHeight: 1
+        lineHeight: font.pixelSize * Ui.Theme.leadingNone
+        lineHeightMode: Text.FixedHeight
     }
 }

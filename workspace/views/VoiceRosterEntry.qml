@@ -1,6 +1,7 @@
 import QtQuick
 import Zarimok.Workspace
 import Zarimok.Ui as Ui
+import Zarimok.Voice as Voice
 
 // One person in a voice room's roster: avatar in a green frame (the speaking ring while
 // speaking), the name, and the muted and deafened badges.
@@ -56,7 +57,7 @@ Item {
         anchors.left: avatarFrame.right
         anchors.leftMargin: 8
         anchors.right: badges.left
-        anchors.rightMargin: badges.width > 0 ? 8 : 0
+        anchors.rightMargin: badges.visible ? 8 : 0
         anchors.verticalCenter: parent.verticalCenter
         text: root.username
         textFormat: Text.PlainText
@@ -66,33 +67,13 @@ Item {
         font.pixelSize: 13
     }
 
-    // Place of the shared muted and deafened badges of the voice stage.
-    Row {
+    Voice.MicDeafBadges {
         id: badges
 
         objectName: "rosterBadges"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
-
-        Ui.Icon {
-            objectName: "rosterMicOff"
-            visible: !root.effectiveMicOn
-            name: "mic-off"
-            size: 14
-            width: 14
-            height: 14
-            color: Ui.Theme.dcRed
-        }
-
-        Ui.Icon {
-            objectName: "rosterDeafened"
-            visible: root.effectiveDeafened
-            name: "volume-x"
-            size: 14
-            width: 14
-            height: 14
-            color: Ui.Theme.dcRed
-        }
+        micOn: root.effectiveMicOn
+        deafened: root.effectiveDeafened
     }
 }

@@ -86,7 +86,8 @@ T.AbstractButton {
             color: Ui.Theme.dcMuted
             font.family: Ui.Theme.fontFamily
             font.pixelSize: 13
-            lineHeight: 1.375
+            lineHeight: Math.round(font.pixelSize * Ui.Theme.leadingSnug)
+            lineHeightMode: Text.FixedHeight
         }
     }
 
