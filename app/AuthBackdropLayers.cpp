@@ -23,25 +23,19 @@ QSGGeometryNode *newGlowNode(QPointF centre, QSizeF radii, const QColor &colour,
     return newRadialFadeNode(centre, radii, {{0, colour}, {clearFrom, clear}});
 }
 
-// Rebuilds the item's still layers from scratch when its size changes.
-void updateOnResize(QQuickItem &item, const QRectF &newGeometry, const QRectF &oldGeometry)
-{
-    if (newGeometry.size() != oldGeometry.size())
-        item.update();
-}
-
 } // namespace
 
-AuthGlows::AuthGlows(QQuickItem *parent)
+StillBackdropLayer::StillBackdropLayer(QQuickItem *parent)
     : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
 }
 
-void AuthGlows::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+void StillBackdropLayer::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    updateOnResize(*this, newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
 }
 
 QSGNode *AuthGlows::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
@@ -60,18 +54,6 @@ QSGNode *AuthGlows::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     root->appendChildNode(newGlowNode(QPointF(width() * 0.12, height() * -0.10),
                                       QSizeF(1200, 700), QColor(0x70, 0x56, 0xe3, 0x6b), 0.55));
     return root;
-}
-
-AuthGridLines::AuthGridLines(QQuickItem *parent)
-    : QQuickItem(parent)
-{
-    setFlag(ItemHasContents, true);
-}
-
-void AuthGridLines::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
-{
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    updateOnResize(*this, newGeometry, oldGeometry);
 }
 
 QSGNode *AuthGridLines::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)

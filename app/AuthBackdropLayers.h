@@ -11,33 +11,44 @@ namespace zarimok {
 // vertex colours: on a software renderer interpolating a colour costs far less than
 // sampling a stretched texture, and nothing is drawn where a fade has gone clear.
 
+// A layer that fills its item and is built again only when the item's size changes.
+class StillBackdropLayer : public QQuickItem
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    explicit StillBackdropLayer(QQuickItem *parent = nullptr);
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+};
+
 // The base colour with its two coloured glows, the first one on top.
-class AuthGlows : public QQuickItem
+class AuthGlows : public StillBackdropLayer
 {
     Q_OBJECT
     QML_ELEMENT
 
 public:
-    explicit AuthGlows(QQuickItem *parent = nullptr);
+    using StillBackdropLayer::StillBackdropLayer;
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 };
 
 // Faint 48 px grid lines, fully visible in the middle and gone at 78 % of the way to the
 // farthest corner. Drawn as geometry with the fade in its vertex colours: no texture.
-class AuthGridLines : public QQuickItem
+class AuthGridLines : public StillBackdropLayer
 {
     Q_OBJECT
     QML_ELEMENT
 
 public:
-    explicit AuthGridLines(QQuickItem *parent = nullptr);
+    using StillBackdropLayer::StillBackdropLayer;
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 };
 
 // A disc of `diameter` with a Gaussian blur of `blur` px, drawn directly as its radial
