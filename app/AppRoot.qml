@@ -1,6 +1,5 @@
 import QtQuick
 import Zarimok.App
-import Zarimok.Workspace
 import Zarimok.Ui as Ui
 
 // The root view: fills the window and shows the loading view, the sign-in screen or the
@@ -52,8 +51,12 @@ Item {
 
     Component {
         id: workspaceView
-        WorkspaceView {
-            workspace: root.session.workspace
+        // Named by address rather than by type, so that the workspace's and the voice's views
+        // are compiled when a user first reaches the workspace, not behind the sign-in screen.
+        Loader {
+            Component.onCompleted: setSource(
+                "qrc:/qt/qml/Zarimok/Workspace/views/WorkspaceView.qml",
+                { workspace: root.session.workspace })
         }
     }
 }

@@ -1,8 +1,10 @@
 #include "AuthBackdropLayers.h"
 
-#include <QPainter>
-#include <QRadialGradient>
+#include "RadialFade.h"
+
+#include <QQuickWindow>
 #include <QSGGeometryNode>
+#include <QSGRectangleNode>
 #include <QSGVertexColorMaterial>
 #include <cmath>
 
@@ -10,65 +12,48 @@ namespace zarimok {
 
 namespace {
 
-// Smooth gradients lose nothing painted at a quarter of their size and stretched.
-constexpr qreal kGradientScale = 0.25;
-
-void paintSmallAndStretched(QQuickPaintedItem &item)
-{
-    item.setTextureSize((QSizeF(item.width(), item.height()) * kGradientScale).toSize());
-}
+const QColor kBaseColour(0x14, 0x15, 0x1a);
 
 // An elliptical glow: `colour` at the centre, fully transparent from `clearFrom` of the
 // radii on.
-void paintGlow(QPainter &painter, const QRectF &area, QPointF centre, QSizeF radii,
-               const QColor &colour, qreal clearFrom)
+QSGGeometryNode *newGlowNode(QPointF centre, QSizeF radii, const QColor &colour, qreal clearFrom)
 {
-    QRadialGradient gradient(QPointF(0, 0), radii.width());
-    gradient.setColorAt(0, colour);
     QColor clear = colour;
     clear.setAlpha(0);
-    gradient.setColorAt(clearFrom, clear);
-    QBrush brush(gradient);
-    QTransform stretch;
-    stretch.translate(centre.x(), centre.y());
-    stretch.scale(1, radii.height() / radii.width());
-    brush.setTransform(stretch);
-    painter.fillRect(area, brush);
+    return newRadialFadeNode(centre, radii, {{0, colour}, {clearFrom, clear}});
 }
 
 } // namespace
 
-AuthGlows::AuthGlows(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
-{
-    setOpaquePainting(true);
-    setFillColor(QColor(0x14, 0x15, 0x1a));
-    connect(this, &QQuickItem::widthChanged, this, [this] { paintSmallAndStretched(*this); });
-    connect(this, &QQuickItem::heightChanged, this, [this] { paintSmallAndStretched(*this); });
-}
-
-void AuthGlows::paint(QPainter *painter)
-{
-    const QRectF area(0, 0, width(), height());
-    painter->fillRect(area, QColor(0x14, 0x15, 0x1a));
-    // Bottom right, sky blue; then top left, violet, on top.
-    paintGlow(*painter, area, QPointF(width() * 1.10, height() * 1.10), QSizeF(900, 520),
-              QColor(0x00, 0xa8, 0xfc, 0x2e), 0.5);
-    paintGlow(*painter, area, QPointF(width() * 0.12, height() * -0.10), QSizeF(1200, 700),
-              QColor(0x70, 0x56, 0xe3, 0x6b), 0.55);
-}
-
-AuthGridLines::AuthGridLines(QQuickItem *parent)
+StillBackdropLayer::StillBackdropLayer(QQuickItem *parent)
     : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
 }
 
-void AuthGridLines::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+void StillBackdropLayer::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
         update();
+}
+
+QSGNode *AuthGlows::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    delete old;
+    if (!window() || width() <= 0 || height() <= 0)
+        return nullptr;
+    auto *root = new QSGNode;
+    QSGRectangleNode *base = window()->createRectangleNode();
+    base->setRect(boundingRect());
+    base->setColor(kBaseColour);
+    root->appendChildNode(base);
+    // Bottom right, sky blue; then top left, violet, on top.
+    root->appendChildNode(newGlowNode(QPointF(width() * 1.10, height() * 1.10), QSizeF(900, 520),
+                                      QColor(0x00, 0xa8, 0xfc, 0x2e), 0.5));
+    root->appendChildNode(newGlowNode(QPointF(width() * 0.12, height() * -0.10),
+                                      QSizeF(1200, 700), QColor(0x70, 0x56, 0xe3, 0x6b), 0.55));
+    return root;
 }
 
 QSGNode *AuthGridLines::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
@@ -132,10 +117,9 @@ QSGNode *AuthGridLines::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 }
 
 SoftDisc::SoftDisc(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
-    connect(this, &QQuickItem::widthChanged, this, [this] { paintSmallAndStretched(*this); });
-    connect(this, &QQuickItem::heightChanged, this, [this] { paintSmallAndStretched(*this); });
+    setFlag(ItemHasContents, true);
 }
 
 void SoftDisc::setTint(const QColor &tint)
@@ -172,34 +156,29 @@ void SoftDisc::resize()
     update();
 }
 
-void SoftDisc::paint(QPainter *painter)
+QSGNode *SoftDisc::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
+    delete old;
     const qreal radius = m_diameter / 2;
     const qreal reach = radius + 3 * m_blur;
     if (reach <= 0)
-        return;
+        return nullptr;
     // The blurred edge follows the normal distribution's tail at radius + k * blur for
     // k = -2 .. 3; a small disc blurred this much never reaches full strength, even at its
     // centre.
     const qreal centreAlpha = m_blur > 0 ? 1 - std::exp(-std::pow(radius / m_blur, 2) / 2) : 1;
-    const auto at = [&](qreal alpha) {
+    const auto at = [&](qreal position, qreal alpha) {
         QColor colour = m_tint;
         colour.setAlphaF(float(alpha));
-        return colour;
+        return FadeStop{position, colour};
     };
-    QRadialGradient gradient(QPointF(reach, reach), reach);
-    gradient.setColorAt(0, at(centreAlpha));
-    gradient.setColorAt(std::max(0.01, (radius - 2 * m_blur) / reach),
-                        at(std::min(centreAlpha, 0.977)));
-    gradient.setColorAt(std::max(0.02, (radius - m_blur) / reach),
-                        at(std::min(centreAlpha, 0.841)));
-    gradient.setColorAt(radius / reach, at(0.5));
-    gradient.setColorAt((radius + m_blur) / reach, at(0.159));
-    gradient.setColorAt((radius + 2 * m_blur) / reach, at(0.023));
-    gradient.setColorAt(1, at(0));
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(gradient);
-    painter->drawEllipse(QRectF(0, 0, 2 * reach, 2 * reach));
+    return newRadialFadeNode(
+        QPointF(reach, reach), QSizeF(reach, reach),
+        {at(0, centreAlpha),
+         at(std::max(0.01, (radius - 2 * m_blur) / reach), std::min(centreAlpha, 0.977)),
+         at(std::max(0.02, (radius - m_blur) / reach), std::min(centreAlpha, 0.841)),
+         at(radius / reach, 0.5), at((radius + m_blur) / reach, 0.159),
+         at((radius + 2 * m_blur) / reach, 0.023), at(1, 0)});
 }
 
 } // namespace zarimok

@@ -1,44 +1,59 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace zarimok {
 
-// The still layers of the sign-in screen's backdrop, each made once per size: nothing in
-// them moves, so no frame repaints them. Smooth gradients are painted into a texture a
-// quarter of their size and stretched: the same look for a sixteenth of the memory.
+// The still layers of the sign-in screen's backdrop, each built once per size. Every frame
+// of the moving backdrop draws them again, so they are geometry with the fades in their
+// vertex colours: on a software renderer interpolating a colour costs far less than
+// sampling a stretched texture, and nothing is drawn where a fade has gone clear.
+
+// A layer that fills its item and is built again only when the item's size changes.
+class StillBackdropLayer : public QQuickItem
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    explicit StillBackdropLayer(QQuickItem *parent = nullptr);
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+};
 
 // The base colour with its two coloured glows, the first one on top.
-class AuthGlows : public QQuickPaintedItem
+class AuthGlows : public StillBackdropLayer
 {
     Q_OBJECT
     QML_ELEMENT
 
 public:
-    explicit AuthGlows(QQuickItem *parent = nullptr);
-    void paint(QPainter *painter) override;
+    using StillBackdropLayer::StillBackdropLayer;
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 };
 
 // Faint 48 px grid lines, fully visible in the middle and gone at 78 % of the way to the
 // farthest corner. Drawn as geometry with the fade in its vertex colours: no texture.
-class AuthGridLines : public QQuickItem
+class AuthGridLines : public StillBackdropLayer
 {
     Q_OBJECT
     QML_ELEMENT
 
 public:
-    explicit AuthGridLines(QQuickItem *parent = nullptr);
+    using StillBackdropLayer::StillBackdropLayer;
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 };
 
 // A disc of `diameter` with a Gaussian blur of `blur` px, drawn directly as its radial
 // profile; the item is as large as the blurred disc reaches.
-class SoftDisc : public QQuickPaintedItem
+class SoftDisc : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -56,10 +71,11 @@ public:
     qreal blur() const { return m_blur; }
     void setBlur(qreal blur);
 
-    void paint(QPainter *painter) override;
-
 Q_SIGNALS:
     void changed();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 
 private:
     void resize();

@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QResource>
 #include <QStringList>
 
 Q_LOGGING_CATEGORY(lcThemeFonts, "zarimok.ui.fonts", QtInfoMsg)
@@ -21,6 +22,18 @@ constexpr QLatin1StringView packagedFaces[] = {
     QLatin1StringView("NotoSansMono-Bold.ttf"),
 };
 
+// The faces are packaged uncompressed: registered in place, FreeType reads only the pages
+// it needs from the program's image, where reading the file would copy every face whole
+// onto the heap.
+int registerFace(const QString &path)
+{
+    const QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+        return QFontDatabase::addApplicationFont(path);
+    return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+        reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())));
+}
+
 } // namespace
 
 bool loadThemeFonts()
@@ -34,7 +47,7 @@ bool loadThemeFonts()
 
     for (const QLatin1StringView face : packagedFaces) {
         const QString path = u":/qt/qml/Zarimok/Ui/fonts/"_s + face;
-        if (QFontDatabase::addApplicationFont(path) < 0) {
+        if (registerFace(path) < 0) {
             qCWarning(lcThemeFonts) << "could not register packaged font" << path;
             complete = false;
         }
