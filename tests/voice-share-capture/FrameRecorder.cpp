@@ -8,7 +8,8 @@ namespace zarimok::test {
 void FrameRecorder::videoFrame(const CapturedVideoFrame &frame)
 {
     // Byte order B, G, R, A is what QImage calls ARGB32 on a little-endian machine.
-    QImage image(frame.data, frame.size.width(), frame.size.height(), frame.stride, QImage::Format_ARGB32);
+    QImage image(frame.data, frame.size.width(), frame.size.height(), frame.stride,
+                 QImage::Format_ARGB32);
     const std::lock_guard lock(m_mutex);
     m_lastFrame = image.copy();
     m_frameTimes.append(frame.timestampUs);

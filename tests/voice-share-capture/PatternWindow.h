@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QRect>
 #include <QString>
-
 #include <xcb/xcb.h>
 
 namespace zarimok::test {

@@ -6,7 +6,6 @@
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 #include <QTimer>
-
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,8 +70,9 @@ PortalStandIn::PortalStandIn(const Script &script)
 {
     qDBusRegisterMetaType<StandInStream>();
     qDBusRegisterMetaType<QList<StandInStream>>();
-    m_registered = m_connection.isConnected() && m_connection.registerVirtualObject(rootPath, this, QDBusConnection::SubPath)
-                   && m_connection.registerService(service);
+    m_registered = m_connection.isConnected() &&
+                   m_connection.registerVirtualObject(rootPath, this, QDBusConnection::SubPath) &&
+                   m_connection.registerService(service);
 }
 
 PortalStandIn::~PortalStandIn()
@@ -110,8 +110,8 @@ QString PortalStandIn::introspect(const QString &) const
 
 QString PortalStandIn::requestPath(const QDBusMessage &message) const
 {
-    return rootPath + QStringLiteral("/request/") + escapedSender(message) + u'/'
-           + optionsOf(message).value(QStringLiteral("handle_token")).toString();
+    return rootPath + QStringLiteral("/request/") + escapedSender(message) + u'/' +
+           optionsOf(message).value(QStringLiteral("handle_token")).toString();
 }
 
 void PortalStandIn::respond(const QDBusMessage &call, uint response, const QVariantMap &results)
@@ -119,8 +119,8 @@ void PortalStandIn::respond(const QDBusMessage &call, uint response, const QVari
     // The Response follows the method's reply, as the portal sends them.
     const QString path = requestPath(call);
     QTimer::singleShot(0, this, [this, path, response, results] {
-        QDBusMessage signal =
-            QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        QDBusMessage signal = QDBusMessage::createSignal(
+            path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         signal << response << results;
         m_connection.send(signal);
     });
@@ -133,40 +133,43 @@ bool PortalStandIn::handleMessage(const QDBusMessage &message, const QDBusConnec
     m_calls.append(message);
     const QString member = message.member();
 
-    if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") && member == QLatin1String("Get")) {
+    if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") &&
+        member == QLatin1String("Get")) {
         const QString property = message.arguments().value(1).toString();
-        const uint value = property == QLatin1String("AvailableCursorModes") ? m_script.cursorModes : 4u;
+        const uint value =
+            property == QLatin1String("AvailableCursorModes") ? m_script.cursorModes : 4u;
         connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
         return true;
     }
-    if (message.interface() == QLatin1String("org.freedesktop.portal.Session")
-        || message.interface() == QLatin1String("org.freedesktop.portal.Request")) {
+    if (message.interface() == QLatin1String("org.freedesktop.portal.Session") ||
+        message.interface() == QLatin1String("org.freedesktop.portal.Request")) {
         connection.send(message.createReply());
         return true;
     }
     if (message.interface() != screenCast)
         return false;
 
-    const QDBusObjectPath request(requestPath(message));
+    const auto request = [&] { return QDBusObjectPath(requestPath(message)); };
     if (member == QLatin1String("CreateSession")) {
         if (m_script.refuseCreateSession) {
-            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotAllowed"),
-                                                     QStringLiteral("screen casts are not allowed")));
+            connection.send(
+                message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotAllowed"),
+                                         QStringLiteral("screen casts are not allowed")));
             return true;
         }
-        m_sessionPath = rootPath + QStringLiteral("/session/") + escapedSender(message) + u'/'
-                        + optionsOf(message).value(QStringLiteral("session_handle_token")).toString();
-        connection.send(message.createReply(QVariant::fromValue(request)));
+        m_sessionPath = rootPath + QStringLiteral("/session/") + escapedSender(message) + u'/' +
+                        optionsOf(message).value(QStringLiteral("session_handle_token")).toString();
+        connection.send(message.createReply(QVariant::fromValue(request())));
         respond(message, 0, {{QStringLiteral("session_handle"), m_sessionPath}});
         return true;
     }
     if (member == QLatin1String("SelectSources")) {
-        connection.send(message.createReply(QVariant::fromValue(request)));
+        connection.send(message.createReply(QVariant::fromValue(request())));
         respond(message, 0, {});
         return true;
     }
     if (member == QLatin1String("Start")) {
-        connection.send(message.createReply(QVariant::fromValue(request)));
+        connection.send(message.createReply(QVariant::fromValue(request())));
         m_heldStart = message;
         if (m_script.cancelStart)
             respond(message, 1, {});
@@ -178,7 +181,8 @@ bool PortalStandIn::handleMessage(const QDBusMessage &message, const QDBusConnec
         // No PipeWire here: the remote is one end of a socket pair the stand-in holds.
         if (m_remoteEnds[0] < 0)
             socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_remoteEnds);
-        connection.send(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(m_remoteEnds[0]))));
+        connection.send(
+            message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(m_remoteEnds[0]))));
         return true;
     }
     return false;
@@ -193,8 +197,8 @@ void PortalStandIn::answerStart()
 
 void PortalStandIn::closeSession()
 {
-    QDBusMessage signal =
-        QDBusMessage::createSignal(m_sessionPath, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Closed"));
+    QDBusMessage signal = QDBusMessage::createSignal(
+        m_sessionPath, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Closed"));
     signal << QVariantMap();
     m_connection.send(signal);
 }

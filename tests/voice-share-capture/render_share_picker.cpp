@@ -39,9 +39,13 @@ QList<ShareSource> screens()
 
 QList<ShareSource> windows()
 {
-    const QStringList titles{u"Zarimok — #genel"_s, u"Terminal — ~/projeler/oyun"_s,
-                             u"Belgeler: Bütçe tablosu 2026 (son sürüm, lütfen değiştirmeyin).ods — LibreOffice Calc"_s,
-                             u"Müzik çalar"_s, u"Görüntü düzenleyici — ekran-görüntüsü.png"_s, u"İnternet tarayıcısı"_s};
+    const QStringList titles{
+        u"Zarimok — #genel"_s,
+        u"Terminal — ~/projeler/oyun"_s,
+        u"Belgeler: Bütçe tablosu 2026 (son sürüm, lütfen değiştirmeyin).ods — LibreOffice Calc"_s,
+        u"Müzik çalar"_s,
+        u"Görüntü düzenleyici — ekran-görüntüsü.png"_s,
+        u"İnternet tarayıcısı"_s};
     QList<ShareSource> list;
     for (const QString &title : titles)
         list.append({ShareSource::Kind::Window, quint32(100 + list.size()), {}, title});
@@ -60,7 +64,7 @@ int main(int argc, char *argv[])
     bool ok = true;
 
     {
-        SharePicker picker;
+        SharePicker &picker = *new SharePicker; // the window takes it
         picker.setSources(screens(), windows());
         picker.setAudioAvailable(true);
         SharePickerWindow window(&picker);
@@ -76,7 +80,7 @@ int main(int argc, char *argv[])
         ok &= save(window.view(), folder, u"share-picker-focus"_s);
     }
     {
-        SharePicker picker;
+        SharePicker &picker = *new SharePicker; // the window takes it
         picker.setSources(screens().mid(0, 1), {});
         SharePickerWindow window(&picker);
         ok &= window.show();
@@ -84,5 +88,6 @@ int main(int argc, char *argv[])
         ok &= QTest::qWaitForWindowExposed(window.view());
         ok &= save(window.view(), folder, u"share-picker-no-windows"_s);
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ok ? 0 : 1;
 }

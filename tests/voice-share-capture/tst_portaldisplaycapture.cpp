@@ -56,9 +56,10 @@ private Q_SLOTS:
         cast.start();
         QVERIFY(ready.wait(5000));
 
-        QCOMPARE(portal.callNames(), (QStringList{u"Properties.Get"_s, u"ScreenCast.CreateSession"_s,
-                                                  u"ScreenCast.SelectSources"_s, u"ScreenCast.Start"_s,
-                                                  u"ScreenCast.OpenPipeWireRemote"_s}));
+        QCOMPARE(portal.callNames(),
+                 (QStringList{u"Properties.Get"_s, u"ScreenCast.CreateSession"_s,
+                              u"ScreenCast.SelectSources"_s, u"ScreenCast.Start"_s,
+                              u"ScreenCast.OpenPipeWireRemote"_s}));
         // Every request carries a token of its own, so no answer is taken for another's.
         QSet<QString> tokens;
         for (const QString &member : {u"CreateSession"_s, u"SelectSources"_s, u"Start"_s})
@@ -68,9 +69,9 @@ private Q_SLOTS:
 
         const QVariantMap sources = optionsOf(portal.lastCall(u"SelectSources"_s));
         QCOMPARE(pathArgument(portal.lastCall(u"SelectSources"_s), 0), portal.sessionPath());
-        QCOMPARE(sources.value(u"types"_s).toUInt(), 3u);            // monitor | window
+        QCOMPARE(sources.value(u"types"_s).toUInt(), 3u); // monitor | window
         QCOMPARE(sources.value(u"multiple"_s).toBool(), false);
-        QCOMPARE(sources.value(u"persist_mode"_s).toUInt(), 0u);     // nothing remembered
+        QCOMPARE(sources.value(u"persist_mode"_s).toUInt(), 0u); // nothing remembered
         const QDBusMessage start = portal.lastCall(u"Start"_s);
         QCOMPARE(pathArgument(start, 0), portal.sessionPath());
         QCOMPARE(start.arguments().value(1).toString(), QString()); // no parent window
@@ -157,7 +158,9 @@ private Q_SLOTS:
         QCOMPARE(closed.count(), 1);
     }
 
-    // Without a running picture the portal's close is a failed start, never ended().
+    // Without a running picture the portal's close is a failed start, never ended(). (Where
+    // the PipeWire client cannot even connect to the stand-in's socket, the start fails
+    // there first: either way once, and never as an end.)
     void sessionClosedBeforeThePictureRanFailsTheStart()
     {
         PortalStandIn portal({});
@@ -165,9 +168,12 @@ private Q_SLOTS:
         QSignalSpy failed(&capture, &DisplayCapture::failed);
         QSignalSpy ended(&capture, &DisplayCapture::ended);
         capture.start({QSize(1280, 720), 30, false});
-        QTRY_VERIFY_WITH_TIMEOUT(portal.callNames().contains(u"ScreenCast.OpenPipeWireRemote"_s), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(portal.callNames().contains(u"ScreenCast.OpenPipeWireRemote"_s),
+                                 5000);
         portal.closeSession();
-        QVERIFY(failed.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
+        QTest::qWait(300); // a second answer would arrive within this
+        QCOMPARE(failed.count(), 1);
         QCOMPARE(ended.count(), 0);
         QVERIFY(!capture.hasVideo());
     }
@@ -198,10 +204,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("portalRuns");
         QTest::addColumn<QString>("platform");
         QTest::addColumn<int>("expected");
-        QTest::newRow("portal on X11") << true << u"xcb"_s << int(PlatformDisplayCaptureFactory::Kind::Portal);
-        QTest::newRow("portal on Wayland") << true << u"wayland"_s << int(PlatformDisplayCaptureFactory::Kind::Portal);
-        QTest::newRow("X11 without portal") << false << u"xcb"_s << int(PlatformDisplayCaptureFactory::Kind::X11);
-        QTest::newRow("Wayland without portal") << false << u"wayland"_s << int(PlatformDisplayCaptureFactory::Kind::None);
+        QTest::newRow("portal on X11")
+            << true << u"xcb"_s << int(PlatformDisplayCaptureFactory::Kind::Portal);
+        QTest::newRow("portal on Wayland")
+            << true << u"wayland"_s << int(PlatformDisplayCaptureFactory::Kind::Portal);
+        QTest::newRow("X11 without portal")
+            << false << u"xcb"_s << int(PlatformDisplayCaptureFactory::Kind::X11);
+        QTest::newRow("Wayland without portal")
+            << false << u"wayland"_s << int(PlatformDisplayCaptureFactory::Kind::None);
     }
 
     void factoryPicksWhatTheDesktopOffers()

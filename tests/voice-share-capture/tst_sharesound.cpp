@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -39,12 +38,15 @@ public:
         QByteArray pcm(int(seconds * rate) * 4, Qt::Uninitialized);
         auto *samples = reinterpret_cast<int16_t *>(pcm.data());
         for (int i = 0; i < int(seconds * rate); ++i) {
-            const auto value = int16_t(std::lround(amplitude * std::sin(2 * std::numbers::pi * frequency * i / rate)));
+            const auto value = int16_t(
+                std::lround(amplitude * std::sin(2 * std::numbers::pi * frequency * i / rate)));
             samples[2 * i] = value;
             samples[2 * i + 1] = value;
         }
-        m_process.start(u"pacat"_s, {u"--playback"_s, u"--raw"_s, u"--format=s16le"_s, u"--rate=48000"_s,
-                                     u"--channels=2"_s, u"--device=%1"_s.arg(qEnvironmentVariable("ZARIMOK_PULSE_SINK"))});
+        m_process.start(u"pacat"_s,
+                        {u"--playback"_s, u"--raw"_s, u"--format=s16le"_s, u"--rate=48000"_s,
+                         u"--channels=2"_s,
+                         u"--device=%1"_s.arg(qEnvironmentVariable("ZARIMOK_PULSE_SINK"))});
         m_process.write(pcm);
         m_process.closeWriteChannel();
     }
@@ -53,7 +55,10 @@ public:
         m_process.kill();
         m_process.waitForFinished();
     }
-    bool finished(int timeoutMs) { return m_process.waitForFinished(timeoutMs) && m_process.exitCode() == 0; }
+    bool finished(int timeoutMs)
+    {
+        return m_process.waitForFinished(timeoutMs) && m_process.exitCode() == 0;
+    }
 
 private:
     QProcess m_process;
@@ -140,7 +145,8 @@ private Q_SLOTS:
             const Measured got = measure(recorder.audio(), channel);
             QVERIFY2(std::abs(got.frequency - frequency) < frequency * 0.01,
                      qPrintable(u"channel %1 at %2 Hz"_s.arg(channel).arg(got.frequency)));
-            QVERIFY2(std::abs(got.dbfs - dbfs) < 1.0, qPrintable(u"channel %1 at %2 dBFS"_s.arg(channel).arg(got.dbfs)));
+            QVERIFY2(std::abs(got.dbfs - dbfs) < 1.0,
+                     qPrintable(u"channel %1 at %2 dBFS"_s.arg(channel).arg(got.dbfs)));
         }
         QVERIFY(!recorder.deliveredOnUiThread());
     }
@@ -175,13 +181,17 @@ private Q_SLOTS:
 
     void monitorFailsWithoutASoundServer()
     {
+        const bool wasSet = qEnvironmentVariableIsSet("PULSE_SERVER");
         const QByteArray saved = qgetenv("PULSE_SERVER");
         qputenv("PULSE_SERVER", "unix:/nonexistent/zarimok-no-sound");
         ConsumerSlot slot;
         std::atomic<int> opened = -1;
         PulseMonitorCapture monitor(slot, [&opened](bool ok) { opened = ok ? 1 : 0; });
         monitor.open();
-        qputenv("PULSE_SERVER", saved);
+        if (wasSet)
+            qputenv("PULSE_SERVER", saved);
+        else
+            qunsetenv("PULSE_SERVER");
         QTRY_COMPARE_WITH_TIMEOUT(opened.load(), 0, 5000);
         QVERIFY(!monitor.latency());
     }

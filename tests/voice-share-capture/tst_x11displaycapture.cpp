@@ -113,7 +113,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(recorder.frameCount() >= 2, 5000);
 
         const QImage frame = recorder.lastFrame();
-        const QSize expectedSize = wholeScreen ? QGuiApplication::primaryScreen()->size() : patternGeometry.size();
+        const QSize expectedSize =
+            wholeScreen ? QGuiApplication::primaryScreen()->size() : patternGeometry.size();
         QCOMPARE(frame.size(), expectedSize);
         const QPoint origin = wholeScreen ? patternGeometry.topLeft() : QPoint(0, 0);
         const int w = patternGeometry.width();
@@ -121,7 +122,8 @@ private Q_SLOTS:
         QCOMPARE(colourAt(frame, origin + QPoint(w / 4, h / 4)), PatternWindow::topLeft);
         QCOMPARE(colourAt(frame, origin + QPoint(3 * w / 4, h / 4)), PatternWindow::topRight);
         QCOMPARE(colourAt(frame, origin + QPoint(w / 4, 3 * h / 4)), PatternWindow::bottomLeft);
-        QCOMPARE(colourAt(frame, origin + QPoint(3 * w / 4, 3 * h / 4)), PatternWindow::bottomRight);
+        QCOMPARE(colourAt(frame, origin + QPoint(3 * w / 4, 3 * h / 4)),
+                 PatternWindow::bottomRight);
         // Edges of the quadrants, where an off-by-one in stride or origin shows.
         QCOMPARE(colourAt(frame, origin), PatternWindow::topLeft);
         QCOMPARE(colourAt(frame, origin + QPoint(w - 1, h - 1)), PatternWindow::bottomRight);
@@ -152,10 +154,12 @@ private Q_SLOTS:
         const double seconds = double(times.last() - times.first()) / 1e6;
         const int intervals = int(times.size()) - 1;
         QVERIFY2(intervals <= frameRate * seconds + 1,
-                 qPrintable(u"%1 frames in %2 s at a cap of %3/s"_s.arg(intervals).arg(seconds).arg(frameRate)));
+                 qPrintable(u"%1 frames in %2 s at a cap of %3/s"_s.arg(intervals).arg(seconds).arg(
+                     frameRate)));
         // Far below the cap means frames are being lost, not paced.
         QVERIFY2(intervals >= frameRate * seconds * 0.6,
-                 qPrintable(u"only %1 frames in %2 s at %3/s"_s.arg(intervals).arg(seconds).arg(frameRate)));
+                 qPrintable(u"only %1 frames in %2 s at %3/s"_s.arg(intervals).arg(seconds).arg(
+                     frameRate)));
     }
 
     void sharedWindowGoingAwayEndsTheCapture_data()
@@ -248,7 +252,8 @@ private Q_SLOTS:
         } else {
             auto *button = view->rootObject()->findChild<QQuickItem *>(how);
             QVERIFY(button);
-            QTest::mouseClick(view, Qt::LeftButton, {}, button->mapToScene(button->boundingRect().center()).toPoint());
+            QTest::mouseClick(view, Qt::LeftButton, {},
+                              button->mapToScene(button->boundingRect().center()).toPoint());
         }
         QVERIFY(cancelled.wait(5000) || cancelled.count() == 1);
         QTRY_VERIFY(pickerView() == nullptr);

@@ -43,9 +43,10 @@ void DisplayCaptureBase::postIfCurrent(quint64 attempt, std::function<void()> ha
 void DisplayCaptureBase::openSound()
 {
     m_soundState = SoundState::Pending;
-    m_sound = std::make_unique<PulseMonitorCapture>(m_slot, [this, attempt = m_generation](bool opened) {
-        postIfCurrent(attempt, [this, opened] { soundOpened(opened); });
-    });
+    m_sound =
+        std::make_unique<PulseMonitorCapture>(m_slot, [this, attempt = m_generation](bool opened) {
+            postIfCurrent(attempt, [this, opened] { soundOpened(opened); });
+        });
     m_sound->open();
 }
 
@@ -78,7 +79,8 @@ void DisplayCaptureBase::startedIfReady()
     if (m_sound)
         m_sound->setDelivering(true);
     m_running = true;
-    qCInfo(lcShareCapture) << "share started" << (soundOpen() ? "with" : "without") << "the system's sound";
+    qCInfo(lcShareCapture) << "share started" << (soundOpen() ? "with" : "without")
+                           << "the system's sound";
     Q_EMIT started();
 }
 

@@ -3,17 +3,14 @@
 #include "ConsumerSlot.h"
 #include "ShareCaptureLog.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
-
 #include <unistd.h>
-
-#include <cerrno>
-
-#include <algorithm>
-#include <cstring>
-#include <mutex>
 #include <utility>
 
 namespace zarimok {
@@ -40,8 +37,9 @@ const spa_pod *buildVideoFormats(spa_pod_builder *b, int frameRate)
 
     spa_pod_builder_prop(b, SPA_FORMAT_VIDEO_format, 0);
     spa_pod_builder_push_choice(b, &choice, SPA_CHOICE_Enum, 0);
-    for (const uint32_t format : {SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
-                                  SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA})
+    for (const uint32_t format :
+         {SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
+          SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA})
         spa_pod_builder_id(b, format);
     spa_pod_builder_pop(b, &choice);
 
@@ -92,7 +90,8 @@ struct PipeWireStreamEvents
     {
         pw_stream_events events{};
         events.version = PW_VERSION_STREAM_EVENTS;
-        events.state_changed = [](void *self, pw_stream_state old, pw_stream_state state, const char *error) {
+        events.state_changed = [](void *self, pw_stream_state old, pw_stream_state state,
+                                  const char *error) {
             PipeWireStream::stateChanged(self, int(old), int(state), error);
         };
         events.param_changed = &PipeWireStream::paramChanged;
@@ -114,8 +113,8 @@ const pw_stream_events streamEvents = PipeWireStreamEvents::make();
 const pw_core_events coreEvents = PipeWireStreamEvents::makeCore();
 } // namespace
 
-PipeWireStream::PipeWireStream(int remoteFd, std::uint32_t nodeId, int frameRate, ConsumerSlot &slot,
-                               Handlers handlers)
+PipeWireStream::PipeWireStream(int remoteFd, std::uint32_t nodeId, int frameRate,
+                               ConsumerSlot &slot, Handlers handlers)
     : m_remoteFd(remoteFd)
     , m_nodeId(nodeId)
     , m_frameRate(qBound(1, frameRate, 240))
@@ -156,15 +155,16 @@ void PipeWireStream::start()
     }
     m_context = pw_context_new(pw_thread_loop_get_loop(m_loop), nullptr, 0);
     // The core owns the descriptor from here, also when connecting fails.
-    m_core = m_context ? pw_context_connect_fd(m_context, std::exchange(m_remoteFd, -1), nullptr, 0) : nullptr;
+    m_core = m_context ? pw_context_connect_fd(m_context, std::exchange(m_remoteFd, -1), nullptr, 0)
+                       : nullptr;
     if (!m_core) {
         m_handlers.failed(QStringLiteral("the portal's PipeWire remote does not answer"));
         return;
     }
     pw_core_add_listener(m_core, m_coreListener, &coreEvents, this);
     m_stream = pw_stream_new(m_core, "Zarimok ekran paylaşımı",
-                             pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                                               PW_KEY_MEDIA_ROLE, "Screen", nullptr));
+                             pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
+                                               "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));
     if (!m_stream) {
         m_handlers.failed(QStringLiteral("no PipeWire stream"));
         return;
@@ -245,21 +245,24 @@ void PipeWireStream::process(void *self)
     // Producers send at the display's rate with some jitter: a frame a little early for its
     // slot takes it, and the slots themselves keep the average at the cap.
     const bool due = now + period / 4 >= stream->m_nextFrame;
-    const bool whole = data.data && data.chunk && data.chunk->size > 0
-                       && !(data.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) && stream->m_width > 0;
+    const bool whole = data.data && data.chunk && data.chunk->size > 0 &&
+                       !(data.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) && stream->m_width > 0;
     if (due && whole) {
         const int stride = data.chunk->stride > 0 ? data.chunk->stride : stream->m_width * 4;
         const auto *source = static_cast<const uint8_t *>(data.data) + data.chunk->offset;
-        const bool swap = stream->m_format == SPA_VIDEO_FORMAT_RGBx || stream->m_format == SPA_VIDEO_FORMAT_RGBA;
+        const bool swap =
+            stream->m_format == SPA_VIDEO_FORMAT_RGBx || stream->m_format == SPA_VIDEO_FORMAT_RGBA;
         const int rows = qMin<qint64>(stream->m_height, (qint64(data.chunk->size)) / stride);
         for (int y = 0; y < rows; ++y)
-            convertRow(source + size_t(y) * stride, stream->m_converted.data() + size_t(y) * stream->m_width * 4,
+            convertRow(source + size_t(y) * stride,
+                       stream->m_converted.data() + size_t(y) * stream->m_width * 4,
                        stream->m_width, swap);
         CapturedVideoFrame frame;
         frame.data = stream->m_converted.data();
         frame.size = QSize(stream->m_width, stream->m_height);
         frame.stride = stream->m_width * 4;
-        frame.timestampUs = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+        frame.timestampUs =
+            std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
         stream->m_slot.deliver(frame);
         // After a quiet spell (a still screen sends nothing) the slots start again from now.
         stream->m_nextFrame = std::max(stream->m_nextFrame + period, now + period * 3 / 4);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -33,7 +32,8 @@ public:
     };
 
     // Takes ownership of `remoteFd`.
-    PipeWireStream(int remoteFd, std::uint32_t nodeId, int frameRate, ConsumerSlot &slot, Handlers handlers);
+    PipeWireStream(int remoteFd, std::uint32_t nodeId, int frameRate, ConsumerSlot &slot,
+                   Handlers handlers);
     // Stops the thread loop; no handler runs afterwards.
     ~PipeWireStream();
 

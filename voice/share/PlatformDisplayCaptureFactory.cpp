@@ -13,11 +13,13 @@
 namespace zarimok {
 
 PlatformDisplayCaptureFactory::PlatformDisplayCaptureFactory(QObject *parent)
-    : PlatformDisplayCaptureFactory(QDBusConnection::sessionBus(), QGuiApplication::platformName(), parent)
+    : PlatformDisplayCaptureFactory(QDBusConnection::sessionBus(), QGuiApplication::platformName(),
+                                    parent)
 {
 }
 
-PlatformDisplayCaptureFactory::PlatformDisplayCaptureFactory(const QDBusConnection &bus, const QString &platformName,
+PlatformDisplayCaptureFactory::PlatformDisplayCaptureFactory(const QDBusConnection &bus,
+                                                             const QString &platformName,
                                                              QObject *parent)
     : QObject(parent)
     , m_bus(bus)
@@ -31,7 +33,8 @@ PlatformDisplayCaptureFactory::PlatformDisplayCaptureFactory(const QDBusConnecti
     // Reading the interface's version asks exactly what is needed: a portal that is
     // running (or starts on demand) and serves screen casts.
     QDBusMessage get = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Desktop"),
+        QStringLiteral("/org/freedesktop/portal/desktop"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QStringLiteral("org.freedesktop.portal.ScreenCast") << QStringLiteral("version");
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get), this);
@@ -40,10 +43,12 @@ PlatformDisplayCaptureFactory::PlatformDisplayCaptureFactory(const QDBusConnecti
         const QDBusPendingReply<QDBusVariant> reply = *w;
         if (reply.isError()) {
             m_probe = Probe::Absent;
-            qCInfo(lcShareCapture).noquote() << "no desktop portal screen cast:" << reply.error().message();
+            qCInfo(lcShareCapture).noquote()
+                << "no desktop portal screen cast:" << reply.error().message();
         } else {
             m_probe = Probe::Found;
-            qCInfo(lcShareCapture) << "desktop portal screen cast, version" << reply.value().variant().toUInt();
+            qCInfo(lcShareCapture)
+                << "desktop portal screen cast, version" << reply.value().variant().toUInt();
         }
         Q_EMIT portalProbed();
     });
@@ -65,7 +70,8 @@ std::unique_ptr<DisplayCapture> PlatformDisplayCaptureFactory::createCapture()
     switch (kind()) {
     case Kind::Portal:
         qCInfo(lcShareCapture) << "sharing through the desktop portal"
-                               << (m_probe == Probe::Found ? "(it answered)" : "(its answer is pending)");
+                               << (m_probe == Probe::Found ? "(it answered)"
+                                                           : "(its answer is pending)");
         return std::make_unique<PortalDisplayCapture>(m_bus);
     case Kind::X11:
         qCInfo(lcShareCapture) << "sharing through X11 with our own picker"
@@ -75,7 +81,8 @@ std::unique_ptr<DisplayCapture> PlatformDisplayCaptureFactory::createCapture()
     case Kind::None:
         break;
     }
-    qCInfo(lcShareCapture) << "no screen capture on platform" << m_platformName << "without a desktop portal";
+    qCInfo(lcShareCapture) << "no screen capture on platform" << m_platformName
+                           << "without a desktop portal";
     return nullptr;
 }
 

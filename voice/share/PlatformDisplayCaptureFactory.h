@@ -19,7 +19,8 @@ public:
 
     explicit PlatformDisplayCaptureFactory(QObject *parent = nullptr);
     // `platformName` as QGuiApplication reports it ("xcb" on X11).
-    PlatformDisplayCaptureFactory(const QDBusConnection &bus, const QString &platformName, QObject *parent = nullptr);
+    PlatformDisplayCaptureFactory(const QDBusConnection &bus, const QString &platformName,
+                                  QObject *parent = nullptr);
 
     std::unique_ptr<DisplayCapture> createCapture() override;
     // What createCapture() makes now.

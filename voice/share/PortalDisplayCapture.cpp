@@ -47,7 +47,8 @@ void PortalDisplayCapture::start(const DisplayCaptureRequest &request)
         finish();
         Q_EMIT failed(reason);
     });
-    connect(m_screenCast.get(), &PortalScreenCast::closed, this, &PortalDisplayCapture::sourceEnded);
+    connect(m_screenCast.get(), &PortalScreenCast::closed, this,
+            &PortalDisplayCapture::sourceEnded);
     m_screenCast->start();
 }
 
@@ -69,8 +70,8 @@ void PortalDisplayCapture::streamReady(int pipeWireFd, quint32 nodeId, uint sour
             Q_EMIT failed(reason);
         });
     };
-    m_stream = std::make_unique<PipeWireStream>(pipeWireFd, nodeId, m_request.idealFrameRate, slot(),
-                                                std::move(handlers));
+    m_stream = std::make_unique<PipeWireStream>(pipeWireFd, nodeId, m_request.idealFrameRate,
+                                                slot(), std::move(handlers));
     m_stream->start();
 }
 

@@ -3,7 +3,6 @@
 #include "DisplayCaptureBase.h"
 
 #include <QDBusConnection>
-
 #include <memory>
 
 namespace zarimok {

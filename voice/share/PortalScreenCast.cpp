@@ -83,9 +83,9 @@ void PortalScreenCast::start()
         return;
     m_step = Step::CreatingSession;
     // The cursor modes decide SelectSources' options; read them first.
-    QDBusMessage get = QDBusMessage::createMethodCall(portalService, portalPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
     get << screenCastInterface << QStringLiteral("AvailableCursorModes");
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
@@ -96,11 +96,13 @@ void PortalScreenCast::start()
         // Version 1 portals have no such property: the cursor stays as the portal draws it.
         m_cursorModes = reply.isError() ? 0 : reply.value().variant().toUInt();
         call(Step::CreatingSession, QStringLiteral("CreateSession"), {},
-             {{QStringLiteral("session_handle_token"), QStringLiteral("zarimok_session%1").arg(++m_tokenCounter)}});
+             {{QStringLiteral("session_handle_token"),
+               QStringLiteral("zarimok_session%1").arg(++m_tokenCounter)}});
     });
 }
 
-void PortalScreenCast::call(Step step, const QString &method, QVariantList arguments, QVariantMap options)
+void PortalScreenCast::call(Step step, const QString &method, QVariantList arguments,
+                            QVariantMap options)
 {
     m_step = step;
     const QString token = QStringLiteral("zarimok%1").arg(++m_tokenCounter);
@@ -109,32 +111,36 @@ void PortalScreenCast::call(Step step, const QString &method, QVariantList argum
     QString sender = m_bus.baseService().mid(1);
     sender.replace(u'.', u'_');
     forgetRequest();
-    m_requestPath = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    m_requestPath =
+        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
     m_bus.connect(portalService, m_requestPath, requestInterface, QStringLiteral("Response"), this,
                   SLOT(requestAnswered(uint, QVariantMap)));
 
-    QDBusMessage message = QDBusMessage::createMethodCall(portalService, portalPath, screenCastInterface, method);
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(portalService, portalPath, screenCastInterface, method);
     arguments.append(options);
     message.setArguments(arguments);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, step, method](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        const QDBusPendingReply<QDBusObjectPath> reply = *w;
-        if (m_step != step)
-            return;
-        if (reply.isError()) {
-            fail(method + QStringLiteral(" refused: ") + reply.error().message());
-            return;
-        }
-        // Portals older than the handle_token convention answer on a path of their own.
-        const QString path = reply.value().path();
-        if (path != m_requestPath) {
-            forgetRequest();
-            m_requestPath = path;
-            m_bus.connect(portalService, m_requestPath, requestInterface, QStringLiteral("Response"), this,
-                          SLOT(requestAnswered(uint, QVariantMap)));
-        }
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, step, method](QDBusPendingCallWatcher *w) {
+                w->deleteLater();
+                const QDBusPendingReply<QDBusObjectPath> reply = *w;
+                if (m_step != step)
+                    return;
+                if (reply.isError()) {
+                    fail(method + QStringLiteral(" refused: ") + reply.error().message());
+                    return;
+                }
+                // Portals older than the handle_token convention answer on a path of their own.
+                const QString path = reply.value().path();
+                if (path != m_requestPath) {
+                    forgetRequest();
+                    m_requestPath = path;
+                    m_bus.connect(portalService, m_requestPath, requestInterface,
+                                  QStringLiteral("Response"), this,
+                                  SLOT(requestAnswered(uint, QVariantMap)));
+                }
+            });
 }
 
 void PortalScreenCast::requestAnswered(uint response, const QVariantMap &results)
@@ -157,8 +163,8 @@ void PortalScreenCast::requestAnswered(uint response, const QVariantMap &results
             fail(QStringLiteral("the portal gave no session"));
             return;
         }
-        m_bus.connect(portalService, m_sessionPath, sessionInterface, QStringLiteral("Closed"), this,
-                      SLOT(sessionClosed(QVariantMap)));
+        m_bus.connect(portalService, m_sessionPath, sessionInterface, QStringLiteral("Closed"),
+                      this, SLOT(sessionClosed(QVariantMap)));
         selectSources();
         break;
     case Step::SelectingSources:
@@ -192,25 +198,28 @@ void PortalScreenCast::openRemote(const QVariantMap &startResults)
         return;
     }
     const PortalStream stream = streams.first();
-    const uint sourceType = stream.properties.value(QStringLiteral("source_type"), sourceMonitor).toUInt();
+    const uint sourceType =
+        stream.properties.value(QStringLiteral("source_type"), sourceMonitor).toUInt();
     m_step = Step::OpeningRemote;
-    QDBusMessage message = QDBusMessage::createMethodCall(portalService, portalPath, screenCastInterface,
-                                                          QStringLiteral("OpenPipeWireRemote"));
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        portalService, portalPath, screenCastInterface, QStringLiteral("OpenPipeWireRemote"));
     message << QVariant::fromValue(QDBusObjectPath(m_sessionPath)) << QVariantMap();
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, stream, sourceType](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *w;
-        if (m_step != Step::OpeningRemote)
-            return;
-        if (reply.isError() || !reply.value().isValid()) {
-            fail(QStringLiteral("no PipeWire remote: ") + reply.error().message());
-            return;
-        }
-        m_step = Step::Streaming;
-        qCInfo(lcShareCapture) << "portal stream on PipeWire node" << stream.nodeId << "source type" << sourceType;
-        Q_EMIT streamReady(reply.value(), stream.nodeId, sourceType);
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, stream, sourceType](QDBusPendingCallWatcher *w) {
+                w->deleteLater();
+                const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *w;
+                if (m_step != Step::OpeningRemote)
+                    return;
+                if (reply.isError() || !reply.value().isValid()) {
+                    fail(QStringLiteral("no PipeWire remote: ") + reply.error().message());
+                    return;
+                }
+                m_step = Step::Streaming;
+                qCInfo(lcShareCapture) << "portal stream on PipeWire node" << stream.nodeId
+                                       << "source type" << sourceType;
+                Q_EMIT streamReady(reply.value(), stream.nodeId, sourceType);
+            });
 }
 
 void PortalScreenCast::sessionClosed(const QVariantMap &)
@@ -233,11 +242,11 @@ void PortalScreenCast::forgetRequest(bool dismiss)
     if (m_requestPath.isEmpty())
         return;
     if (dismiss) {
-        m_bus.asyncCall(QDBusMessage::createMethodCall(portalService, m_requestPath, requestInterface,
-                                                       QStringLiteral("Close")));
+        m_bus.asyncCall(QDBusMessage::createMethodCall(portalService, m_requestPath,
+                                                       requestInterface, QStringLiteral("Close")));
     }
-    m_bus.disconnect(portalService, m_requestPath, requestInterface, QStringLiteral("Response"), this,
-                     SLOT(requestAnswered(uint, QVariantMap)));
+    m_bus.disconnect(portalService, m_requestPath, requestInterface, QStringLiteral("Response"),
+                     this, SLOT(requestAnswered(uint, QVariantMap)));
     m_requestPath.clear();
 }
 
@@ -245,10 +254,10 @@ void PortalScreenCast::close()
 {
     forgetRequest(true);
     if (!m_sessionPath.isEmpty()) {
-        m_bus.disconnect(portalService, m_sessionPath, sessionInterface, QStringLiteral("Closed"), this,
-                         SLOT(sessionClosed(QVariantMap)));
-        m_bus.asyncCall(QDBusMessage::createMethodCall(portalService, m_sessionPath, sessionInterface,
-                                                       QStringLiteral("Close")));
+        m_bus.disconnect(portalService, m_sessionPath, sessionInterface, QStringLiteral("Closed"),
+                         this, SLOT(sessionClosed(QVariantMap)));
+        m_bus.asyncCall(QDBusMessage::createMethodCall(portalService, m_sessionPath,
+                                                       sessionInterface, QStringLiteral("Close")));
         m_sessionPath.clear();
     }
     m_step = Step::Idle;

@@ -28,7 +28,8 @@ public:
 
 Q_SIGNALS:
     // The user chose; `sourceType` is the portal's (1 a monitor, 2 a window).
-    void streamReady(const QDBusUnixFileDescriptor &pipeWireRemote, quint32 nodeId, uint sourceType);
+    void streamReady(const QDBusUnixFileDescriptor &pipeWireRemote, quint32 nodeId,
+                     uint sourceType);
     void cancelled();
     void failed(const QString &reason);
     // The portal closed the session (the user stopped it from the platform's controls).

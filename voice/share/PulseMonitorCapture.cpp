@@ -3,10 +3,8 @@
 #include "ConsumerSlot.h"
 #include "ShareCaptureLog.h"
 
-#include <pulse/pulseaudio.h>
-
 #include <QByteArray>
-
+#include <pulse/pulseaudio.h>
 #include <vector>
 
 namespace zarimok {
@@ -71,11 +69,13 @@ void PulseMonitorCapture::open()
     pa_proplist *properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Zarimok");
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "zarimok");
-    m_context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "Zarimok", properties);
+    m_context =
+        pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "Zarimok", properties);
     pa_proplist_free(properties);
     pa_context_set_state_callback(m_context, &PulseMonitorCapture::contextStateChanged, this);
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        qCInfo(lcShareCapture) << "no sound server for the share's sound:" << pa_strerror(pa_context_errno(m_context));
+        qCInfo(lcShareCapture) << "no sound server for the share's sound:"
+                               << pa_strerror(pa_context_errno(m_context));
         reportOpened(false);
         return;
     }
@@ -94,8 +94,8 @@ std::optional<std::chrono::microseconds> PulseMonitorCapture::latency() const
     const LoopLock lock(m_loop);
     pa_usec_t usec = 0;
     int negative = 0;
-    if (!m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY
-        || pa_stream_get_latency(m_stream, &usec, &negative) < 0)
+    if (!m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY ||
+        pa_stream_get_latency(m_stream, &usec, &negative) < 0)
         return {};
     const auto value = std::chrono::microseconds(qint64(usec));
     return negative ? -value : value;
@@ -109,13 +109,15 @@ void PulseMonitorCapture::contextStateChanged(pa_context *context, void *self)
         pa_operation_unref(pa_context_get_server_info(
             context,
             [](pa_context *, const pa_server_info *info, void *self) {
-                static_cast<PulseMonitorCapture *>(self)->connectMonitor(info ? info->default_sink_name : nullptr);
+                static_cast<PulseMonitorCapture *>(self)->connectMonitor(
+                    info ? info->default_sink_name : nullptr);
             },
             capture));
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        qCInfo(lcShareCapture) << "sound server connection closed:" << pa_strerror(pa_context_errno(context));
+        qCInfo(lcShareCapture) << "sound server connection closed:"
+                               << pa_strerror(pa_context_errno(context));
         capture->reportOpened(false);
         break;
     default:
@@ -145,10 +147,11 @@ void PulseMonitorCapture::connectMonitor(const char *defaultSink)
     buffer.maxlength = uint32_t(-1);
     buffer.fragsize = bytesPer10Ms;
     buffer.tlength = buffer.prebuf = buffer.minreq = uint32_t(-1);
-    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
-                                         | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                         PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(m_stream, monitor.constData(), &buffer, flags) < 0) {
-        qCInfo(lcShareCapture) << "the output's monitor cannot be recorded:" << pa_strerror(pa_context_errno(m_context));
+        qCInfo(lcShareCapture) << "the output's monitor cannot be recorded:"
+                               << pa_strerror(pa_context_errno(m_context));
         reportOpened(false);
         return;
     }
@@ -164,7 +167,8 @@ void PulseMonitorCapture::streamStateChanged(pa_stream *stream, void *self)
         break;
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
-        qCInfo(lcShareCapture) << "the share's sound stopped:" << pa_strerror(pa_context_errno(capture->m_context));
+        qCInfo(lcShareCapture) << "the share's sound stopped:"
+                               << pa_strerror(pa_context_errno(capture->m_context));
         capture->reportOpened(false);
         break;
     default:

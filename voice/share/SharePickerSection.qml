@@ -21,6 +21,7 @@ ColumnLayout {
 
     Text {
         Layout.bottomMargin: 4
+        leftPadding: 12
         text: root.heading
         textFormat: Text.PlainText
         color: Theme.dcMuted
@@ -34,6 +35,7 @@ ColumnLayout {
 
     Text {
         visible: sourceRepeater.count === 0
+        leftPadding: 12
         text: root.emptyText
         textFormat: Text.PlainText
         color: Theme.dcMuted

@@ -12,6 +12,7 @@ SharePickerWindow::SharePickerWindow(SharePicker *picker)
     : m_picker(picker)
     , m_view(std::make_unique<QQuickView>())
 {
+    m_picker->setParent(m_view.get());
 }
 
 // The window may go while one of its own handlers runs (a click on "Paylaş"): it is
@@ -32,7 +33,8 @@ bool SharePickerWindow::show()
     m_view->setColor(QColor(0x2b2d31));
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->setInitialProperties({{QStringLiteral("picker"), QVariant::fromValue(m_picker)}});
-    m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zarimok/Voice/share/SharePickerDialog.qml")));
+    m_view->setSource(
+        QUrl(QStringLiteral("qrc:/qt/qml/Zarimok/Voice/share/SharePickerDialog.qml")));
     if (m_view->status() != QQuickView::Ready) {
         for (const QQmlError &error : m_view->errors())
             qCWarning(lcShareCapture).noquote() << error.toString();

@@ -9,7 +9,8 @@ namespace zarimok {
 class SharePicker;
 
 // The share picker's own top-level window: the capture runs without the program's window,
-// so its dialog is a window of its own, modal over the program.
+// so its dialog is a window of its own, modal over the program. It takes the picker, which
+// goes with it, after the dialog that draws it.
 class SharePickerWindow
 {
 public:

@@ -34,22 +34,24 @@ void X11DisplayCapture::start(const DisplayCaptureRequest &request)
         openSound();
 
     const auto ownPid = quint32(QCoreApplication::applicationPid());
-    QtConcurrent::run([ownPid] { return listX11ShareSources(ownPid); })
-        .then(this, [this, attempt = generation()](const std::optional<X11ShareSourceList> &sources) {
-            if (attempt != generation())
-                return;
-            if (!sources) {
-                finish();
-                Q_EMIT failed(QStringLiteral("the X display cannot be opened"));
-                return;
-            }
-            showPicker(sources->screens, sources->windows);
-        });
+    QtConcurrent::run([ownPid] {
+        return listX11ShareSources(ownPid);
+    }).then(this, [this, attempt = generation()](const std::optional<X11ShareSourceList> &sources) {
+        if (attempt != generation())
+            return;
+        if (!sources) {
+            finish();
+            Q_EMIT failed(QStringLiteral("the X display cannot be opened"));
+            return;
+        }
+        showPicker(sources->screens, sources->windows);
+    });
 }
 
-void X11DisplayCapture::showPicker(const QList<ShareSource> &screens, const QList<ShareSource> &windows)
+void X11DisplayCapture::showPicker(const QList<ShareSource> &screens,
+                                   const QList<ShareSource> &windows)
 {
-    m_picker = new SharePicker(this);
+    m_picker = new SharePicker;
     m_picker->setSources(screens, windows);
     m_picker->setAudioAvailable(soundOpen());
     connect(m_picker, &SharePicker::accepted, this, &X11DisplayCapture::pickerAccepted);
@@ -78,7 +80,8 @@ void X11DisplayCapture::pickerAccepted()
     if (!m_picker->shareAudio())
         dropSound();
     closePicker();
-    setSurface(source->kind == ShareSource::Kind::Window ? DisplaySurface::Window : DisplaySurface::Monitor);
+    setSurface(source->kind == ShareSource::Kind::Window ? DisplaySurface::Window
+                                                         : DisplaySurface::Monitor);
 
     const quint64 attempt = generation();
     X11FrameGrabber::Handlers handlers;
@@ -90,7 +93,8 @@ void X11DisplayCapture::pickerAccepted()
             if (wasRunning)
                 Q_EMIT ended();
             else
-                Q_EMIT failed(QStringLiteral("the shared source went away before the capture started"));
+                Q_EMIT failed(
+                    QStringLiteral("the shared source went away before the capture started"));
         });
     };
     handlers.failed = [this, attempt](const QString &reason) {
@@ -99,7 +103,8 @@ void X11DisplayCapture::pickerAccepted()
             Q_EMIT failed(reason);
         });
     };
-    m_grabber = std::make_unique<X11FrameGrabber>(*source, m_request.idealFrameRate, slot(), std::move(handlers));
+    m_grabber = std::make_unique<X11FrameGrabber>(*source, m_request.idealFrameRate, slot(),
+                                                  std::move(handlers));
     m_grabber->start();
 }
 
@@ -110,12 +115,10 @@ void X11DisplayCapture::stop()
 
 void X11DisplayCapture::closePicker()
 {
-    m_window.reset();
-    if (m_picker) {
+    if (m_picker)
         m_picker->disconnect(this);
-        m_picker->deleteLater();
-        m_picker = nullptr;
-    }
+    m_picker = nullptr;
+    m_window.reset();
 }
 
 void X11DisplayCapture::finish()

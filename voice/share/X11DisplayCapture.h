@@ -39,6 +39,7 @@ private:
 
     DisplayCaptureRequest m_request;
     bool m_busy = false;
+    // Owned by the picker's window.
     SharePicker *m_picker = nullptr;
     std::unique_ptr<SharePickerWindow> m_window;
     std::unique_ptr<X11FrameGrabber> m_grabber;

@@ -3,21 +3,19 @@
 #include "ConsumerSlot.h"
 #include "ShareCaptureLog.h"
 
-#include <xcb/composite.h>
-#include <xcb/randr.h>
-#include <xcb/shm.h>
-
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <vector>
-#include <cstdlib>
-#include <cstring>
+#include <xcb/composite.h>
+#include <xcb/randr.h>
+#include <xcb/shm.h>
 
 namespace zarimok {
 namespace {
@@ -28,8 +26,7 @@ struct FreeDeleter
 {
     void operator()(void *p) const { std::free(p); }
 };
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // A shared-memory segment the X server writes images into.
 class ShmImage
@@ -192,42 +189,47 @@ void X11FrameGrabber::run()
     if (isWindow) {
         const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_generic_error_t *error = xcb_request_check(
-            s.connection, xcb_change_window_attributes_checked(s.connection, m_source.id, XCB_CW_EVENT_MASK, &mask));
+            s.connection, xcb_change_window_attributes_checked(s.connection, m_source.id,
+                                                               XCB_CW_EVENT_MASK, &mask));
         if (error) {
             std::free(error);
             m_handlers.failed(QStringLiteral("the window is gone"));
             return;
         }
-        const Reply<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(s.connection, xcb_get_geometry(s.connection, m_source.id), nullptr));
+        const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
+            s.connection, xcb_get_geometry(s.connection, m_source.id), nullptr));
         if (!geometry) {
             m_handlers.failed(QStringLiteral("the window is gone"));
             return;
         }
         s.windowSize = QSize(geometry->width, geometry->height);
         if (hasExtension(s.connection, &xcb_composite_id)) {
-            const Reply<xcb_composite_query_version_reply_t> version(xcb_composite_query_version_reply(
-                s.connection, xcb_composite_query_version(s.connection, 0, 2), nullptr));
+            const Reply<xcb_composite_query_version_reply_t> version(
+                xcb_composite_query_version_reply(
+                    s.connection, xcb_composite_query_version(s.connection, 0, 2), nullptr));
             s.composite = version && (version->major_version > 0 || version->minor_version >= 2);
         }
         if (s.composite) {
             // Automatic redirection keeps the window's picture off-screen for us and may
             // stand next to a compositing manager's own.
-            xcb_composite_redirect_window(s.connection, m_source.id, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+            xcb_composite_redirect_window(s.connection, m_source.id,
+                                          XCB_COMPOSITE_REDIRECT_AUTOMATIC);
         }
     } else {
         s.screenArea = m_source.area;
         if (hasExtension(s.connection, &xcb_randr_id)) {
             s.randrEvent = xcb_get_extension_data(s.connection, &xcb_randr_id)->first_event;
             xcb_randr_select_input(s.connection, s.screen->root,
-                                   XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE
-                                       | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+                                   XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
+                                       XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                       XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
         }
     }
     xcb_flush(s.connection);
-    qCInfo(lcShareCapture) << "X11 capture of" << (isWindow ? "window" : "screen") << m_source.title
-                           << "at up to" << m_frameRate << "frames/s;" << (s.shm ? "shared memory" : "plain images")
-                           << (isWindow ? (s.composite ? "from the composited window" : "from the screen area") : "");
+    qCInfo(lcShareCapture)
+        << "X11 capture of" << (isWindow ? "window" : "screen") << m_source.title << "at up to"
+        << m_frameRate << "frames/s;" << (s.shm ? "shared memory" : "plain images")
+        << (isWindow ? (s.composite ? "from the composited window" : "from the screen area") : "");
     m_handlers.running();
 
     const auto period = std::chrono::microseconds(1000000 / m_frameRate);
@@ -239,7 +241,8 @@ void X11FrameGrabber::run()
             xcb_free_pixmap(s.connection, s.pixmap);
         s.pixmap = xcb_generate_id(s.connection);
         xcb_generic_error_t *error = xcb_request_check(
-            s.connection, xcb_composite_name_window_pixmap_checked(s.connection, m_source.id, s.pixmap));
+            s.connection,
+            xcb_composite_name_window_pixmap_checked(s.connection, m_source.id, s.pixmap));
         if (error) {
             std::free(error);
             s.pixmap = XCB_NONE;
@@ -252,11 +255,13 @@ void X11FrameGrabber::run()
     // manager for minimising keeps its WM_STATE and comes back.
     const auto isWithdrawn = [&] {
         const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(s.connection, 1, 8, "WM_STATE");
-        const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(s.connection, cookie, nullptr));
+        const Reply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(s.connection, cookie, nullptr));
         if (!atom || atom->atom == XCB_NONE)
             return true;
         const Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(
-            s.connection, xcb_get_property(s.connection, 0, m_source.id, atom->atom, atom->atom, 0, 2), nullptr));
+            s.connection,
+            xcb_get_property(s.connection, 0, m_source.id, atom->atom, atom->atom, 0, 2), nullptr));
         if (!state || state->format != 32 || xcb_get_property_value_length(state.get()) < 4)
             return true;
         const uint32_t value = *static_cast<const uint32_t *>(xcb_get_property_value(state.get()));
@@ -287,18 +292,20 @@ void X11FrameGrabber::run()
                             nameWindowPixmap();
                     }
                 }
-            } else if (s.randrEvent != 0
-                       && (type == s.randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY
-                           || type == s.randrEvent + XCB_RANDR_NOTIFY)) {
+            } else if (s.randrEvent != 0 &&
+                       (type == s.randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                        type == s.randrEvent + XCB_RANDR_NOTIFY)) {
                 const QList<ShareSource> screens = listX11Screens(s.connection, s.screen);
-                const auto same = std::find_if(screens.cbegin(), screens.cend(),
-                                               [&](const ShareSource &other) { return other.id == m_source.id; });
+                const auto same =
+                    std::find_if(screens.cbegin(), screens.cend(),
+                                 [&](const ShareSource &other) { return other.id == m_source.id; });
                 if (same == screens.cend())
                     return EventOutcome::Ended;
                 s.screenArea = same->area;
             }
         }
-        return xcb_connection_has_error(s.connection) ? EventOutcome::Ended : EventOutcome::Continue;
+        return xcb_connection_has_error(s.connection) ? EventOutcome::Ended
+                                                      : EventOutcome::Continue;
     };
 
     const auto grab = [&] {
@@ -311,12 +318,16 @@ void X11FrameGrabber::run()
                 drawable = s.pixmap;
                 area = QRect(QPoint(0, 0), s.windowSize);
             } else {
-                const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-                    s.connection, xcb_translate_coordinates(s.connection, m_source.id, s.screen->root, 0, 0), nullptr));
+                const Reply<xcb_translate_coordinates_reply_t> origin(
+                    xcb_translate_coordinates_reply(
+                        s.connection,
+                        xcb_translate_coordinates(s.connection, m_source.id, s.screen->root, 0, 0),
+                        nullptr));
                 if (!origin)
                     return;
                 area = QRect(QPoint(origin->dst_x, origin->dst_y), s.windowSize)
-                           .intersected(QRect(0, 0, s.screen->width_in_pixels, s.screen->height_in_pixels));
+                           .intersected(
+                               QRect(0, 0, s.screen->width_in_pixels, s.screen->height_in_pixels));
             }
         }
         if (area.isEmpty())
@@ -326,8 +337,9 @@ void X11FrameGrabber::run()
         if (s.shm && s.image.reserve(s.connection, bytes)) {
             const Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
                 s.connection,
-                xcb_shm_get_image(s.connection, drawable, area.x(), area.y(), area.width(), area.height(), ~0u,
-                                  XCB_IMAGE_FORMAT_Z_PIXMAP, s.image.segment(), 0),
+                xcb_shm_get_image(s.connection, drawable, area.x(), area.y(), area.width(),
+                                  area.height(), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, s.image.segment(),
+                                  0),
                 nullptr));
             if (!reply || reply->size < bytes)
                 return;
@@ -335,12 +347,13 @@ void X11FrameGrabber::run()
         } else {
             const Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
                 s.connection,
-                xcb_get_image(s.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, area.x(), area.y(), area.width(),
-                              area.height(), ~0u),
+                xcb_get_image(s.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, area.x(), area.y(),
+                              area.width(), area.height(), ~0u),
                 nullptr));
             if (!reply || size_t(xcb_get_image_data_length(reply.get())) < bytes)
                 return;
-            plainBuffer.assign(xcb_get_image_data(reply.get()), xcb_get_image_data(reply.get()) + bytes);
+            plainBuffer.assign(xcb_get_image_data(reply.get()),
+                               xcb_get_image_data(reply.get()) + bytes);
             pixels = plainBuffer.data();
         }
         makeOpaque(pixels, area.width(), area.height());
@@ -349,11 +362,13 @@ void X11FrameGrabber::run()
         frame.size = area.size();
         frame.stride = area.width() * 4;
         frame.timestampUs =
-            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
+                .count();
         m_slot.deliver(frame);
     };
 
-    pollfd fds[2] = {{xcb_get_file_descriptor(s.connection), POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{xcb_get_file_descriptor(s.connection), POLLIN, 0},
+                     {m_wakePipe[0], POLLIN, 0}};
     for (;;) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
         poll(fds, 2, int(std::max<std::chrono::milliseconds::rep>(0, wait.count())));

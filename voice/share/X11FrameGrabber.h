@@ -3,7 +3,6 @@
 #include "X11ShareSources.h"
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <thread>
@@ -28,7 +27,8 @@ public:
         std::function<void()> ended;
     };
 
-    X11FrameGrabber(const ShareSource &source, int frameRate, ConsumerSlot &slot, Handlers handlers);
+    X11FrameGrabber(const ShareSource &source, int frameRate, ConsumerSlot &slot,
+                    Handlers handlers);
     // Stops the thread and waits for it; no handler runs afterwards.
     ~X11FrameGrabber();
 

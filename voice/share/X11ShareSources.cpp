@@ -1,10 +1,9 @@
 #include "X11ShareSources.h"
 
-#include <xcb/randr.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <xcb/randr.h>
 
 namespace zarimok {
 namespace {
@@ -13,8 +12,7 @@ struct FreeDeleter
 {
     void operator()(void *p) const { std::free(p); }
 };
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_atom_t internAtomReply(xcb_connection_t *connection, xcb_intern_atom_cookie_t cookie)
 {
@@ -56,8 +54,8 @@ QList<xcb_window_t> viewableRootChildren(xcb_connection_t *connection, xcb_windo
     for (int i = 0; i < count; ++i) {
         const Reply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(connection, cookies[i], nullptr));
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
-            && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !attributes->override_redirect)
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+            attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !attributes->override_redirect)
             windows.append(children[i]);
     }
     return windows;
@@ -110,7 +108,8 @@ QList<ShareSource> listX11Screens(xcb_connection_t *connection, xcb_screen_t *sc
             auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get());
             for (; it.rem > 0; xcb_randr_monitor_info_next(&it)) {
                 const xcb_randr_monitor_info_t *m = it.data;
-                screens.append({ShareSource::Kind::Screen, m->name, QRect(m->x, m->y, m->width, m->height),
+                screens.append({ShareSource::Kind::Screen, m->name,
+                                QRect(m->x, m->y, m->width, m->height),
                                 QStringLiteral("Ekran %1").arg(screens.size() + 1)});
             }
         }
@@ -123,13 +122,15 @@ QList<ShareSource> listX11Screens(xcb_connection_t *connection, xcb_screen_t *sc
     return screens;
 }
 
-QList<ShareSource> listX11Windows(xcb_connection_t *connection, xcb_screen_t *screen, quint32 ownPid)
+QList<ShareSource> listX11Windows(xcb_connection_t *connection, xcb_screen_t *screen,
+                                  quint32 ownPid)
 {
     const X11Atoms atoms = X11Atoms::intern(connection);
-    const Reply<xcb_get_property_reply_t> clientList(xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, screen->root, atoms.netClientList, XCB_ATOM_WINDOW, 0, 4096),
-        nullptr));
+    const Reply<xcb_get_property_reply_t> clientList(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, screen->root, atoms.netClientList,
+                                                XCB_ATOM_WINDOW, 0, 4096),
+                               nullptr));
     QList<xcb_window_t> windows = windowList(clientList.get());
     if (windows.isEmpty())
         windows = viewableRootChildren(connection, screen->root);
@@ -140,18 +141,21 @@ QList<ShareSource> listX11Windows(xcb_connection_t *connection, xcb_screen_t *sc
     };
     QList<Cookies> cookies;
     for (const xcb_window_t window : std::as_const(windows)) {
-        cookies.append({xcb_get_property(connection, 0, window, atoms.netWmName, atoms.utf8String, 0, 1024),
-                        xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024),
-                        xcb_get_property(connection, 0, window, atoms.netWmPid, XCB_ATOM_CARDINAL, 0, 1)});
+        cookies.append(
+            {xcb_get_property(connection, 0, window, atoms.netWmName, atoms.utf8String, 0, 1024),
+             xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024),
+             xcb_get_property(connection, 0, window, atoms.netWmPid, XCB_ATOM_CARDINAL, 0, 1)});
     }
     QList<ShareSource> sources;
     for (qsizetype i = 0; i < windows.size(); ++i) {
         const Reply<xcb_get_property_reply_t> netName(
             xcb_get_property_reply(connection, cookies[i].netName, nullptr));
-        const Reply<xcb_get_property_reply_t> name(xcb_get_property_reply(connection, cookies[i].name, nullptr));
-        const Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(connection, cookies[i].pid, nullptr));
-        if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) == 4
-            && *static_cast<const quint32 *>(xcb_get_property_value(pid.get())) == ownPid)
+        const Reply<xcb_get_property_reply_t> name(
+            xcb_get_property_reply(connection, cookies[i].name, nullptr));
+        const Reply<xcb_get_property_reply_t> pid(
+            xcb_get_property_reply(connection, cookies[i].pid, nullptr));
+        if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) == 4 &&
+            *static_cast<const quint32 *>(xcb_get_property_value(pid.get())) == ownPid)
             continue;
         QString title = propertyText(netName.get(), true);
         if (title.isEmpty())
@@ -172,11 +176,14 @@ std::optional<X11ShareSourceList> listX11ShareSources(quint32 ownPid)
 {
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
-    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> owned(connection, &xcb_disconnect);
-    xcb_screen_t *screen = xcb_connection_has_error(connection) ? nullptr : defaultX11Screen(connection, screenNumber);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> owned(connection,
+                                                                                &xcb_disconnect);
+    xcb_screen_t *screen =
+        xcb_connection_has_error(connection) ? nullptr : defaultX11Screen(connection, screenNumber);
     if (!screen)
         return {};
-    return X11ShareSourceList{listX11Screens(connection, screen), listX11Windows(connection, screen, ownPid)};
+    return X11ShareSourceList{listX11Screens(connection, screen),
+                              listX11Windows(connection, screen, ownPid)};
 }
 
 } // namespace zarimok

@@ -3,9 +3,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
-
 #include <optional>
-
 #include <xcb/xcb.h>
 
 namespace zarimok {
@@ -41,7 +39,8 @@ QList<ShareSource> listX11Screens(xcb_connection_t *connection, xcb_screen_t *sc
 
 // The top-level windows with a title, in stacking order of the window manager's list
 // (or of the root's children without one), leaving out the windows of process `ownPid`.
-QList<ShareSource> listX11Windows(xcb_connection_t *connection, xcb_screen_t *screen, quint32 ownPid);
+QList<ShareSource> listX11Windows(xcb_connection_t *connection, xcb_screen_t *screen,
+                                  quint32 ownPid);
 
 // Everything the picker offers, from a connection of its own to the default display; none
 // when the display cannot be opened. Blocks on the X server: run it off the UI thread.
