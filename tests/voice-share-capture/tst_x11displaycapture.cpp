@@ -64,8 +64,11 @@ bool pick(X11DisplayCapture &capture, const QString &title, int frameRate = 30)
     if (!QTest::qWaitFor([&] { return capture.picker() != nullptr; }, 10000))
         return false;
     const int index = pickIndexOf(capture.picker(), title);
-    if (index < 0)
+    if (index < 0) {
+        qWarning() << title << "is not offered among" << titlesOf(capture.picker()->screens())
+                   << titlesOf(capture.picker()->windows());
         return false;
+    }
     capture.picker()->select(index);
     capture.picker()->accept();
     return started.wait(10000) || started.count() == 1;
