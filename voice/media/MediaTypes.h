@@ -72,6 +72,23 @@ struct RoomOptions
     AudioPublishOptions publishDefaults;
 };
 
+// How a screen share goes out: one layer that keeps its sharpness, and its sound in stereo
+// exactly as captured.
+struct ScreenShareOptions
+{
+    int videoMaxBitrate = 2500000;
+    int videoMaxFramerate = 30;
+    bool simulcast = false;
+    // When bandwidth runs short the picture keeps its resolution and loses frames.
+    QString contentHint = QStringLiteral("detail");
+    int audioMaxBitrate = 128000; // the music high quality stereo preset
+    int audioChannelCount = 2;
+    bool dtx = false;
+    bool red = true;
+
+    friend bool operator==(const ScreenShareOptions &, const ScreenShareOptions &) = default;
+};
+
 struct DataPublishOptions
 {
     bool reliable = true;

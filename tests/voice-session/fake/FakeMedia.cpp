@@ -1,6 +1,7 @@
 #include "FakeMedia.h"
 
 #include <QTimer>
+#include <algorithm>
 
 namespace zarimok::test {
 
@@ -34,6 +35,33 @@ private:
     FakeRemoteAudioTrack *m_track;
 };
 
+class FakePlayedAudio : public PlayedAudio
+{
+public:
+    explicit FakePlayedAudio(std::shared_ptr<int> live) : m_live(std::move(live)) { ++*m_live; }
+    ~FakePlayedAudio() override { --*m_live; }
+    std::int64_t end() const override { return 0; }
+    void read(std::int64_t, std::int16_t *out, std::size_t count) const override
+    {
+        std::fill(out, out + count, std::int16_t(0));
+    }
+
+private:
+    std::shared_ptr<int> m_live;
+};
+
+QString describeShareOptions(const ScreenShareOptions &options)
+{
+    return QStringLiteral("bitrate=%1 fps=%2 simulcast=%3 hint=%4 audioBitrate=%5 channels=%6 "
+                          "dtx=%7 red=%8")
+        .arg(options.videoMaxBitrate)
+        .arg(options.videoMaxFramerate)
+        .arg(onOff(options.simulcast), options.contentHint)
+        .arg(options.audioMaxBitrate)
+        .arg(options.audioChannelCount)
+        .arg(onOff(options.dtx), onOff(options.red));
+}
+
 } // namespace
 
 QString describeCapture(const std::optional<CaptureOptions> &capture)
@@ -47,9 +75,18 @@ QString describeCapture(const std::optional<CaptureOptions> &capture)
              onOff(capture->processing.autoGainControl));
 }
 
+FakeRemoteAudioTrack::~FakeRemoteAudioTrack() = default;
+
 std::unique_ptr<PlaybackSink> FakeRemoteAudioTrack::attach()
 {
     return std::make_unique<FakeSink>(this);
+}
+
+std::unique_ptr<PlayedAudio> FakeRemoteAudioTrack::clonePlayed()
+{
+    if (refuseClones)
+        return nullptr;
+    return std::make_unique<FakePlayedAudio>(liveClones);
 }
 
 void FakeRemotePublication::subscribe()
@@ -198,6 +235,51 @@ void FakeLocalParticipant::setScreenShareEnabled(bool enabled, MediaCallback don
             return publication->source() == TrackSource::ScreenShare
                    || publication->source() == TrackSource::ScreenShareAudio;
         });
+        shareProcessor.reset();
+        if (const auto capture = std::exchange(shareCapture, nullptr)) {
+            capture->setConsumer(nullptr);
+            capture->stop();
+        }
+    }
+    m_room->complete(call, std::move(done));
+}
+
+void FakeLocalParticipant::publishScreenShareVideo(std::shared_ptr<DisplayCapture> capture,
+                                                   const ScreenShareOptions &options,
+                                                   MediaCallback done)
+{
+    const QString call = QStringLiteral("publishScreenShareVideo");
+    m_room->log.append(call + QLatin1Char(' ') + describeShareOptions(options));
+    const auto &queued = m_room->m_outcomes[call];
+    if (queued.empty() || queued.front().ok) {
+        shareCapture = capture;
+        publications.push_back(std::make_unique<FakeLocalPublication>(
+            QStringLiteral("TR_local_screen"), TrackKind::Video, TrackSource::ScreenShare, m_room));
+    } else {
+        capture->stop();
+    }
+    m_room->complete(call, std::move(done));
+}
+
+void FakeLocalParticipant::publishScreenShareAudio(const ScreenShareOptions &options,
+                                                   std::shared_ptr<ShareAudioProcessor> processor,
+                                                   MediaCallback done)
+{
+    const QString call = QStringLiteral("publishScreenShareAudio");
+    m_room->log.append(call + QLatin1Char(' ') + describeShareOptions(options)
+                       + (processor ? QStringLiteral(" processed") : QStringLiteral(" as captured")));
+    const auto &queued = m_room->m_outcomes[call];
+    if (!shareCapture) {
+        m_room->complete(call, [done = std::move(done)](const MediaOutcome &) {
+            done(MediaOutcome::failure(QStringLiteral("no share to add sound to")));
+        });
+        return;
+    }
+    if (queued.empty() || queued.front().ok) {
+        shareProcessor = std::move(processor);
+        publications.push_back(std::make_unique<FakeLocalPublication>(
+            QStringLiteral("TR_local_screen_audio"), TrackKind::Audio,
+            TrackSource::ScreenShareAudio, m_room));
     }
     m_room->complete(call, std::move(done));
 }

@@ -1,0 +1,10 @@
+#include "share/DefaultDisplayCaptureFactory.h"
+
+namespace zarimok {
+
+std::shared_ptr<DisplayCaptureFactory> defaultDisplayCaptureFactory()
+{
+    return nullptr;
+}
+
+} // namespace zarimok
