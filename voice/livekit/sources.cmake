@@ -77,6 +77,7 @@ list(APPEND VOICE_SOURCES
     livekit/LiveKitLibrary.h livekit/LiveKitLibrary.cpp
     livekit/FfiClient.h livekit/FfiClient.cpp
     livekit/SampleRing.h
+    livekit/PlayedHistory.h livekit/PlayedHistory.cpp
     livekit/PlaybackMix.h livekit/PlaybackMix.cpp
     livekit/Apm.h livekit/Apm.cpp
     livekit/AudioDeviceChoice.h livekit/AudioDeviceChoice.cpp
@@ -86,7 +87,9 @@ list(APPEND VOICE_SOURCES
     livekit/RemoteAudioStream.h livekit/RemoteAudioStream.cpp
     livekit/LiveKitTracks.h livekit/LiveKitTracks.cpp
     livekit/LiveKitParticipants.h livekit/LiveKitParticipants.cpp
-    livekit/LiveKitMediaRoom.h livekit/LiveKitMediaRoom.cpp livekit/LiveKitMediaRoomEvents.cpp)
+    livekit/LiveKitMediaRoom.h livekit/LiveKitMediaRoom.cpp livekit/LiveKitMediaRoomEvents.cpp
+    livekit/ShareSources.h livekit/ShareSources.cpp
+    livekit/LiveKitScreenShare.h livekit/LiveKitScreenShare.cpp)
 list(APPEND VOICE_LIBS zarimok_livekit_proto ${CMAKE_DL_LIBS})
 # Programs in the build tree (tests, benchmarks) live in other folders than the
 # executable; they find the run-time folder by this path.
