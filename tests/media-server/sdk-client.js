@@ -184,6 +184,7 @@ class SdkRoom extends EventEmitter {
         this.subscribed.set(value.track.info.sid, {
           identity: value.participantIdentity,
           kind: value.track.info.kind,
+          source: this.remote.get(value.participantIdentity)?.tracks.get(value.track.info.sid)?.source,
           handle: value.track.handle.id,
         });
         break;
@@ -319,15 +320,16 @@ class SdkRoom extends EventEmitter {
     return sender;
   }
 
-  // The subscribed track of `identity` of this kind, once it is there.
-  async subscribedTrack(identity, kind, timeoutMs = 15000) {
-    const find = () => [...this.subscribed.values()].find((t) => t.identity === identity && t.kind === kind);
+  // The subscribed track of `identity` of this kind (and source, when given), once it is there.
+  async subscribedTrack(identity, kind, timeoutMs = 15000, source = undefined) {
+    const find = () => [...this.subscribed.values()].find(
+      (t) => t.identity === identity && t.kind === kind && (source === undefined || t.source === source));
     await this.waitUntil(() => find(), `a subscription to ${identity}`, timeoutMs);
     return find();
   }
 
-  async listenTo(identity, timeoutMs) {
-    const track = await this.subscribedTrack(identity, ffi.TrackKind.KIND_AUDIO, timeoutMs);
+  async listenTo(identity, timeoutMs, source = undefined) {
+    const track = await this.subscribedTrack(identity, ffi.TrackKind.KIND_AUDIO, timeoutMs, source);
     const stream = bridge.request('newAudioStream', new ffi.NewAudioStreamRequest({
       trackHandle: track.handle,
       type: ffi.AudioStreamType.AUDIO_STREAM_NATIVE,
@@ -349,8 +351,8 @@ class SdkRoom extends EventEmitter {
   }
 
   // Calls onFrame({ at, width, height, rgba }) for every received frame of `identity`'s video.
-  async watch(identity, onFrame, timeoutMs) {
-    const track = await this.subscribedTrack(identity, ffi.TrackKind.KIND_VIDEO, timeoutMs);
+  async watch(identity, onFrame, timeoutMs, source = undefined) {
+    const track = await this.subscribedTrack(identity, ffi.TrackKind.KIND_VIDEO, timeoutMs, source);
     const stream = bridge.request('newVideoStream', new ffi.NewVideoStreamRequest({
       trackHandle: track.handle,
       type: ffi.VideoStreamType.VIDEO_STREAM_NATIVE,
@@ -507,4 +509,4 @@ async function shutdownSdk() {
   bridge.started = false;
 }
 
-module.exports = { SdkRoom, shutdownSdk, rms, pitch, readPattern, TrackKind: ffi.TrackKind };
+module.exports = { SdkRoom, shutdownSdk, rms, pitch, readPattern, TrackKind: ffi.TrackKind, TrackSource: ffi.TrackSource };
