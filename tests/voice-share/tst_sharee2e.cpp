@@ -163,16 +163,16 @@ void ShareEndToEnd::shareReachesTheOtherParticipantInItsSizeAndColours()
     QTRY_VERIFY2_WITH_TIMEOUT(arrived(), watcher.describe().constData(), 30000);
 
     // One's own share shows on the stage from the local publication.
-    const ParticipantTile *mine = nullptr;
+    QPointer<VideoFrameSource> ownShare;
     for (const ParticipantTile &tile : session.tiles()) {
-        if (tile.local)
-            mine = &tile;
+        if (tile.local && tile.hasScreenAudio)
+            ownShare = tile.screenTrack;
     }
-    QVERIFY(mine && mine->screenTrack && mine->hasScreenAudio);
+    QVERIFY(ownShare);
     FrameCounter view;
-    mine->screenTrack->frameSource()->attach(&view);
+    ownShare->attach(&view);
     QTRY_COMPARE_WITH_TIMEOUT(view.lastSize, size, 5000);
-    mine->screenTrack->frameSource()->detach(&view);
+    ownShare->detach(&view);
 
     session.toggleScreen(QStringLiteral("high"));
     QTRY_VERIFY_WITH_TIMEOUT(!session.screenOn(), 10000);
