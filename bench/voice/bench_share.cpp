@@ -4,6 +4,7 @@
 //    and the CPU that takes; the same run's reference is a bare copy of the frame;
 //  - the share audio cleaner: how much weaker a played voice comes out of a capture of
 //    the system's sound, in dB, and its cost per 10 ms chunk against a bare pass.
+#include "KnownSound.h"
 #include "livekit/FfiClient.h"
 #include "livekit/ShareSources.h"
 #include "share/PlayedSoundSubtractor.h"
@@ -16,12 +17,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <numbers>
 #include <thread>
 #include <vector>
 
 using namespace zarimok;
 using namespace zarimok::livekit;
+using namespace zarimok::test;
 
 namespace {
 
@@ -79,38 +80,13 @@ void captureToPublish(FfiClient *client)
                 p50, percentile(pushMs, 0.99), ref, p50 / ref, 100 * cpu / wall);
 }
 
-class KnownPlayback : public PlayedAudio
-{
-public:
-    explicit KnownPlayback(std::vector<std::int16_t> samples) : m_samples(std::move(samples)) {}
-    std::int64_t end() const override { return m_end; }
-    void read(std::int64_t from, std::int16_t *out, std::size_t count) const override
-    {
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::int64_t p = from + std::int64_t(i);
-            out[i] = (p >= 0 && p < m_end) ? m_samples[size_t(p)] : std::int16_t(0);
-        }
-    }
-    std::int64_t m_end = 0;
-
-private:
-    std::vector<std::int16_t> m_samples;
-};
-
 void cleaner()
 {
     constexpr int kRate = 48000;
     constexpr int kChunk = 480;
     constexpr int kDelay = 4321;
     const int total = 6 * kRate;
-    std::vector<std::int16_t> voice(size_t(total));
-    for (int n = 0; n < total; ++n) {
-        const double t = double(n) / kRate;
-        const double syllables = 0.5 + 0.5 * std::sin(2 * std::numbers::pi * 2.7 * t);
-        voice[size_t(n)] = std::int16_t(6000 * syllables
-                                        * (std::sin(2 * std::numbers::pi * 210 * t)
-                                           + 0.5 * std::sin(2 * std::numbers::pi * 630 * t + 1)));
-    }
+    const std::vector<std::int16_t> voice = voiceLike(total, 3);
     KnownPlayback played(voice);
     PlayedSoundSubtractor subtractor;
     const PlayedSoundSubtractor::Voice voices[] = {{&played, 1.0f}};

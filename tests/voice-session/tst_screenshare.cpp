@@ -13,6 +13,9 @@ using namespace Qt::Literals::StringLiterals;
 // Answers the picker (and whatever else the row needs) once the share has asked for it.
 using PickerScript = std::function<void(FakeDisplayCapture &, FakeRoom &)>;
 Q_DECLARE_METATYPE(PickerScript)
+using SessionScript = std::function<void(VoiceSession &, FakeRoom &)>;
+Q_DECLARE_METATYPE(SessionScript)
+Q_DECLARE_METATYPE(zarimok::DisplaySurface)
 
 namespace {
 
@@ -294,8 +297,6 @@ void TestScreenShare::leaveWhileSharingEndsShareAndLaterEndChangesNothing()
 }
 
 // --- the share audio cleaner --------------------------------------------------------------
-
-using SessionScript = std::function<void(VoiceSession &, FakeRoom &)>;
 
 void TestScreenShare::cleanerGraphFollowsRoomAndLevels_data()
 {

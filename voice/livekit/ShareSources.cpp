@@ -98,7 +98,6 @@ bool ShareVideoSource::push(const CapturedVideoFrame &frame)
 ShareAudioSource::ShareAudioSource(FfiClient *client, std::shared_ptr<ShareAudioProcessor> processor)
     : m_client(client)
     , m_processor(std::move(processor))
-    , m_slots(std::make_shared<std::array<Slot, kSlots>>())
 {
     proto::FfiRequest request;
     auto *source = request.mutable_new_audio_source();
@@ -142,41 +141,18 @@ void ShareAudioSource::push(const CapturedAudioChunk &chunk)
     }
     if (m_processor)
         m_processor->process(stereo, chunk.frameCount, kChannels, kVoiceSampleRate);
+    constexpr size_t kFrameValues = AudioSourceSlots<kChannels>::kValues;
     size_t offset = 0;
-    while (m_pending.size() - offset >= size_t(kFrameValues)) {
-        send(m_pending.data() + offset);
-        offset += kFrameValues;
+    for (; m_pending.size() - offset >= kFrameValues; offset += kFrameValues) {
+        std::int16_t *slot = m_slots.next();
+        if (!slot) {
+            qCDebug(lcLiveKitAudio) << "share sound queue full; frame dropped";
+            continue;
+        }
+        std::copy_n(m_pending.data() + offset, kFrameValues, slot);
+        m_slots.send(m_client, m_handle);
     }
     m_pending.erase(m_pending.begin(), m_pending.begin() + ptrdiff_t(offset));
-}
-
-void ShareAudioSource::send(const std::int16_t *frame)
-{
-    // The SDK reads the samples until its completion arrives: each frame waits in a slot.
-    auto slots = m_slots;
-    Slot &slot = (*slots)[m_nextSlot];
-    if (slot.busy.load(std::memory_order_acquire)) {
-        qCDebug(lcLiveKitAudio) << "share sound queue full; frame dropped";
-        return;
-    }
-    m_nextSlot = (m_nextSlot + 1) % kSlots;
-    std::copy(frame, frame + kFrameValues, slot.samples.begin());
-    const uint64_t asyncId = m_client->nextAsyncId();
-    slot.busy.store(true, std::memory_order_release);
-    m_client->expectCaptureDone(asyncId, [slots, &slot] {
-        slot.busy.store(false, std::memory_order_release);
-    });
-    proto::FfiRequest request;
-    auto *capture = request.mutable_capture_audio_frame();
-    capture->set_source_handle(m_handle);
-    capture->set_request_async_id(asyncId);
-    auto *buffer = capture->mutable_buffer();
-    buffer->set_data_ptr(reinterpret_cast<uint64_t>(slot.samples.data()));
-    buffer->set_num_channels(kChannels);
-    buffer->set_sample_rate(kVoiceSampleRate);
-    buffer->set_samples_per_channel(kFrameSamples);
-    if (!m_client->request(request))
-        slot.busy.store(false, std::memory_order_release);
 }
 
 } // namespace zarimok::livekit

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "AudioSourceSlots.h"
 #include "PlaybackMix.h"
 #include "media/MediaTracks.h"
 #include "media/VideoFrameSource.h"
 #include "share/DisplayCapture.h"
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -64,7 +64,6 @@ class ShareAudioSource
 {
 public:
     static constexpr int kChannels = 2;
-    static constexpr int kFrameValues = kFrameSamples * kChannels;
 
     ShareAudioSource(FfiClient *client, std::shared_ptr<ShareAudioProcessor> processor);
     ~ShareAudioSource();
@@ -76,21 +75,12 @@ public:
     void push(const CapturedAudioChunk &chunk);
 
 private:
-    void send(const std::int16_t *frame);
-
-    struct Slot
-    {
-        std::array<std::int16_t, kFrameValues> samples{};
-        std::atomic<bool> busy{false};
-    };
-    static constexpr int kSlots = 128; // more than the SDK's 1 s queue
-
     FfiClient *m_client;
     std::uint64_t m_handle = 0;
     std::shared_ptr<ShareAudioProcessor> m_processor;
-    std::vector<std::int16_t> m_pending; // capture thread
-    std::shared_ptr<std::array<Slot, kSlots>> m_slots;
-    int m_nextSlot = 0;
+    // Capture thread:
+    std::vector<std::int16_t> m_pending;
+    AudioSourceSlots<kChannels> m_slots;
     bool m_warnedRate = false;
 };
 

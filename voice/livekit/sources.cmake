@@ -77,6 +77,7 @@ list(APPEND VOICE_SOURCES
     livekit/LiveKitLibrary.h livekit/LiveKitLibrary.cpp
     livekit/FfiClient.h livekit/FfiClient.cpp
     livekit/SampleRing.h
+    livekit/AudioSourceSlots.h
     livekit/PlayedHistory.h livekit/PlayedHistory.cpp
     livekit/PlaybackMix.h livekit/PlaybackMix.cpp
     livekit/Apm.h livekit/Apm.cpp

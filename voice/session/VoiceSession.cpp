@@ -549,7 +549,7 @@ void VoiceSession::publishScreenShare(const std::shared_ptr<MediaRoom> &room, qu
     }
     const ScreenShareOptions options = sharePublishOptions(high);
     me->publishScreenShareVideo(capture, options, whileRoom(room, [this, room, me, generation, options](const MediaOutcome &outcome) {
-        if (generation != m_shareGeneration) {
+        if (generation != m_shareGeneration || !m_shareCapture) {
             // Stopped or ended while it went out: it must not stay published.
             if (outcome.ok)
                 me->setScreenShareEnabled(false, &ignoreOutcome);
