@@ -5,7 +5,8 @@
 // and pitch.
 // Environment: ZARIMOK_SERVER_ORIGIN, WATCH_TOKEN (the watcher's session), WATCH_ROOM (the
 // voice room's id), WATCH_IDENTITY (the sharer), WATCH_POINTS ("x,y;x,y;..." in 0..1) and
-// WATCH_TONES (frequencies whose amplitude in the share sound is reported, "440,660").
+// WATCH_TONES (frequencies whose amplitude in the share sound is reported, "440,660"); with
+// WATCH_SPEAK (a frequency) it also speaks: publishes that tone as its microphone.
 const { SdkRoom, shutdownSdk, rms, pitch, TrackSource } = require('../media-server/sdk-client');
 
 const env = (name) => {
@@ -42,6 +43,7 @@ async function main() {
   if (!response.ok) throw new Error(`grant: HTTP ${response.status}`);
   const grant = await response.json();
   const room = await SdkRoom.connect(grant.url, grant.token);
+  if (process.env.WATCH_SPEAK) await room.publishTone({ frequency: Number(process.env.WATCH_SPEAK), amplitude: 0.3 });
   report({ joined: true });
 
   let frame = null;

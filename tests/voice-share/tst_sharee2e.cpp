@@ -1,7 +1,11 @@
 // A screen share through the test media server: our client shares a capture with a known
 // picture and sound, and a second participant on the SDK receives both.
+#include "../voice-livekit/PulseDevices.h"
+#include "../voice/MonitorRecorder.h"
+#include "MonitorCapture.h"
 #include "PatternCapture.h"
 #include "RestCall.h"
+#include "prefs/VoicePrefs.h"
 #include "rest/ApiClient.h"
 #include "session/VoiceSession.h"
 
@@ -35,16 +39,22 @@ bool near(const QJsonArray &rgb, const QColor &colour)
 class Watcher
 {
 public:
+    // `speak`: a tone this participant publishes as its voice, when not 0.
     bool start(const QUrl &origin, const TestAccount &account, const QString &roomId,
-               const QString &sharer)
+               const QString &sharer, const QList<double> &tones, double speak = 0)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QStringList toneList;
+        for (double tone : tones)
+            toneList << QString::number(tone);
+        env.insert(QStringLiteral("WATCH_TONES"), toneList.join(u','));
+        if (speak > 0)
+            env.insert(QStringLiteral("WATCH_SPEAK"), QString::number(speak));
         env.insert(QStringLiteral("ZARIMOK_SERVER_ORIGIN"), origin.toString());
         env.insert(QStringLiteral("WATCH_TOKEN"), account.token);
         env.insert(QStringLiteral("WATCH_ROOM"), roomId);
         env.insert(QStringLiteral("WATCH_IDENTITY"), sharer);
         env.insert(QStringLiteral("WATCH_POINTS"), QString::fromLatin1(kPoints));
-        env.insert(QStringLiteral("WATCH_TONES"), QString::number(PatternCapture::kTone));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
@@ -72,6 +82,36 @@ private:
     QJsonObject m_last;
 };
 
+// The amplitude (0..1) of one frequency in the samples (Goertzel).
+double amplitude(const std::vector<float> &samples, double frequency)
+{
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / MonitorRecorder::kRate);
+    double s1 = 0;
+    double s2 = 0;
+    for (float x : samples) {
+        const double s0 = x + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = std::max(0.0, s1 * s1 + s2 * s2 - coefficient * s1 * s2);
+    return samples.empty() ? 0 : 2 * std::sqrt(power) / double(samples.size());
+}
+
+QByteArray sine(double frequency, double level, double seconds)
+{
+    const int n = int(seconds * MonitorRecorder::kRate);
+    QByteArray bytes(n * 2, Qt::Uninitialized);
+    auto *out = reinterpret_cast<std::int16_t *>(bytes.data());
+    for (int i = 0; i < n; ++i)
+        out[i] = std::int16_t(32767 * level * std::sin(2 * M_PI * frequency * i / MonitorRecorder::kRate));
+    return bytes;
+}
+
+double decibels(double ratio)
+{
+    return 20 * std::log10(std::max(ratio, 1e-9));
+}
+
 class FrameCounter : public QVideoSink
 {
 public:
@@ -94,6 +134,7 @@ class ShareEndToEnd : public QObject
 private Q_SLOTS:
     void initTestCase();
     void shareReachesTheOtherParticipantInItsSizeAndColours();
+    void playedVoiceLeavesTheShareSoundAtLeast25dBWeaker();
 
 private:
     QUrl m_origin;
@@ -140,7 +181,7 @@ void ShareEndToEnd::shareReachesTheOtherParticipantInItsSizeAndColours()
     QTRY_VERIFY_WITH_TIMEOUT(joined.has_value(), 20000);
     QVERIFY2(!joined->error, qPrintable(joined->error.value_or(QString())));
     Watcher watcher;
-    QVERIFY(watcher.start(m_origin, m_watcher, m_roomId, m_sharer.userId));
+    QVERIFY(watcher.start(m_origin, m_watcher, m_roomId, m_sharer.userId, {PatternCapture::kTone}));
     QTRY_VERIFY_WITH_TIMEOUT(watcher.last().value(QLatin1String("joined")).toBool(), 20000);
 
     session.toggleScreen(QStringLiteral("standard"));
@@ -176,6 +217,70 @@ void ShareEndToEnd::shareReachesTheOtherParticipantInItsSizeAndColours()
 
     session.toggleScreen(QStringLiteral("high"));
     QTRY_VERIFY_WITH_TIMEOUT(!session.screenOn(), 10000);
+    session.leave();
+    QTRY_COMPARE(session.state(), VoiceSession::State::Idle);
+}
+
+void ShareEndToEnd::playedVoiceLeavesTheShareSoundAtLeast25dBWeaker()
+{
+    if (qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP"))
+        QSKIP(qPrintable(QStringLiteral("no sound server: ") + qEnvironmentVariable("ZARIMOK_PULSE_SKIP")));
+    constexpr double kVoice = 440;
+    constexpr double kOther = 660;
+    const QString ear = QStringLiteral("sharer_ear");
+    const QString systemSound = QStringLiteral("sharer_system_sound");
+    QVERIFY(addSink(ear) >= 0);
+    QVERIFY(addMicrophone(systemSound, ear) >= 0);
+    VoicePrefsPatch devices;
+    devices.speakerId = ear;
+    devices.volumes = QJsonObject{};
+    saveVoicePrefs(devices);
+
+    ApiClient api(m_origin);
+    VoiceSession session(&api, m_sharer.token, defaultMediaRoomFactory(),
+                         std::make_shared<MonitorCaptureFactory>(systemSound));
+    std::optional<VoiceSession::JoinResult> joined;
+    session.join(VoiceSessionInfo{m_roomId, QStringLiteral("Sohbet"), QStringLiteral("Ekran")},
+                 [&](const VoiceSession::JoinResult &result) { joined = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(joined.has_value(), 20000);
+    QVERIFY2(!joined->error, qPrintable(joined->error.value_or(QString())));
+    // The other participant speaks; this client plays the voice on its speaker.
+    Watcher watcher;
+    QVERIFY(watcher.start(m_origin, m_watcher, m_roomId, m_sharer.userId, {kVoice, kOther}, kVoice));
+    MonitorRecorder heard(ear);
+    QVERIFY(heard.started());
+    const auto recentlyHeard = [&heard] {
+        return heard.samples(std::max<qsizetype>(0, heard.frames() - MonitorRecorder::kRate / 2));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(amplitude(recentlyHeard(), kVoice) > 0.05, 20000);
+    // Other sound of the system plays beside it.
+    SinkPlayer other(ear, sine(kOther, 0.2, 120));
+    QTRY_VERIFY_WITH_TIMEOUT(amplitude(recentlyHeard(), kOther) > 0.1, 5000);
+
+    session.toggleScreen(QStringLiteral("high"));
+    QTRY_VERIFY_WITH_TIMEOUT(session.screenOn(), 20000);
+
+    // What went in (the speaker's sound) against what came out (the published share sound).
+    QByteArray measured;
+    const auto cleaned = [&] {
+        const std::vector<float> in = recentlyHeard();
+        const QJsonArray out = watcher.last().value(QLatin1String("toneLevels")).toArray();
+        if (out.size() != 2 || out[1].toDouble() <= 0)
+            return false;
+        const double voiceIn = amplitude(in, kVoice);
+        const double otherIn = amplitude(in, kOther);
+        const double attenuation = decibels((voiceIn / otherIn) / (out[0].toDouble() / out[1].toDouble()));
+        const double otherChange = decibels(out[1].toDouble() / otherIn);
+        measured = QStringLiteral("voice %1 dB weaker, other sound changed by %2 dB: %3")
+                       .arg(attenuation, 0, 'f', 1)
+                       .arg(otherChange, 0, 'f', 1)
+                       .arg(QString::fromUtf8(watcher.describe()))
+                       .toUtf8();
+        return attenuation >= 25 && std::abs(otherChange) < 1.5;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(cleaned(), measured.constData(), 30000);
+    qInfo("%s", measured.constData());
+
     session.leave();
     QTRY_COMPARE(session.state(), VoiceSession::State::Idle);
 }
