@@ -18,6 +18,8 @@ packages=(
   qml6-module-qtmultimedia qml6-module-qttest qml6-module-qtcore
   # libraries
   qtkeychain-qt6-dev libbrotli-dev libsodium-dev libprotobuf-dev protobuf-compiler
+  # screen and window capture on X11, the share's sound, the desktop portal's stream
+  libxcb-shm0-dev libxcb-composite0-dev libxcb-randr0-dev libpulse-dev libpipewire-0.3-dev
   # fonts shipped with the program
   fonts-noto-core fonts-noto-extra fonts-noto-mono
   # run time of the tests: offscreen and X11 rendering, secret service, sound

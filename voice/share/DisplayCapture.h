@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace zarimok {
 
@@ -21,8 +23,10 @@ struct DisplayCaptureRequest
 // side decides on it, so it is named.
 enum class DisplaySurface { Monitor, Window, Browser };
 
-// One captured picture, 32-bit BGRA (byte order B, G, R, A). `data` is valid only for the
-// duration of the consumer call.
+// One captured picture, 32-bit BGRA (byte order B, G, R, A), opaque. `data` is valid only
+// for the duration of the consumer call. The picture comes at the size it was captured;
+// fitting it into the request's idealSize is the publisher's work (it scales once, while
+// converting for the encoder, where a scale here would cost a second pass).
 struct CapturedVideoFrame
 {
     const std::uint8_t *data = nullptr;
@@ -73,6 +77,10 @@ public:
     virtual bool hasVideo() const = 0;
     virtual bool hasAudio() const = 0;
     virtual DisplaySurface surface() const = 0;
+
+    // How long the captured sound lags behind what the system plays, as the sound server
+    // reports it now; none without sound or before the first report.
+    virtual std::optional<std::chrono::microseconds> audioLatency() const { return {}; }
 
 Q_SIGNALS:
     void started();
