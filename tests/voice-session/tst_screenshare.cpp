@@ -20,9 +20,9 @@ Q_DECLARE_METATYPE(zarimok::DisplaySurface)
 namespace {
 
 const QString kHighVideo =
-    u"publishScreenShareVideo bitrate=8000000 fps=60 simulcast=false hint=detail audioBitrate=128000 channels=2 dtx=false red=true"_s;
+    u"publishScreenShareVideo size=1920x1080 bitrate=8000000 fps=60 simulcast=false hint=detail audioBitrate=128000 channels=2 dtx=false red=true"_s;
 const QString kStandardVideo =
-    u"publishScreenShareVideo bitrate=2500000 fps=30 simulcast=false hint=detail audioBitrate=128000 channels=2 dtx=false red=true"_s;
+    u"publishScreenShareVideo size=1280x720 bitrate=2500000 fps=30 simulcast=false hint=detail audioBitrate=128000 channels=2 dtx=false red=true"_s;
 
 QString audioCall(const QString &videoCall, const char *processing)
 {

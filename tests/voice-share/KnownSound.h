@@ -39,7 +39,7 @@ inline std::vector<std::int16_t> voiceLike(int count, unsigned seed)
 {
     std::mt19937 random(seed);
     std::normal_distribution<double> noise(0.0, 600.0);
-    std::vector<std::int16_t> out(std::size_t(count));
+    std::vector<std::int16_t> out(static_cast<std::size_t>(count));
     for (int n = 0; n < count; ++n) {
         const double t = double(n) / 48000;
         const double syllables = 0.5 + 0.5 * std::sin(2 * std::numbers::pi * 3.1 * t);
@@ -55,7 +55,7 @@ inline std::vector<std::int16_t> voiceLike(int count, unsigned seed)
 // Two steady notes, at 48 kHz.
 inline std::vector<std::int16_t> music(int count)
 {
-    std::vector<std::int16_t> out(std::size_t(count));
+    std::vector<std::int16_t> out(static_cast<std::size_t>(count));
     for (int n = 0; n < count; ++n) {
         const double t = double(n) / 48000;
         out[std::size_t(n)] = std::int16_t(4000 * std::sin(2 * std::numbers::pi * 523.25 * t)

@@ -171,10 +171,12 @@ void ShareEndToEnd::initTestCase()
 
 void ShareEndToEnd::shareReachesTheOtherParticipantInItsSizeAndColours()
 {
-    const QSize size(1280, 720);
+    // Captured larger than the standard quality sends: the picture is scaled to fit.
+    const QSize captured(1920, 1080);
+    const QSize sent(1280, 720);
     ApiClient api(m_origin);
     VoiceSession session(&api, m_sharer.token, defaultMediaRoomFactory(),
-                         std::make_shared<PatternCaptureFactory>(size));
+                         std::make_shared<PatternCaptureFactory>(captured));
     std::optional<VoiceSession::JoinResult> joined;
     session.join(VoiceSessionInfo{m_roomId, QStringLiteral("Sohbet"), QStringLiteral("Ekran")},
                  [&](const VoiceSession::JoinResult &result) { joined = result; });
@@ -191,8 +193,8 @@ void ShareEndToEnd::shareReachesTheOtherParticipantInItsSizeAndColours()
     const auto arrived = [&] {
         const QJsonObject &line = watcher.last();
         const QJsonArray colours = line.value(QLatin1String("colours")).toArray();
-        if (line.value(QLatin1String("width")).toInt() != size.width()
-            || line.value(QLatin1String("height")).toInt() != size.height() || colours.size() != 4)
+        if (line.value(QLatin1String("width")).toInt() != sent.width()
+            || line.value(QLatin1String("height")).toInt() != sent.height() || colours.size() != 4)
             return false;
         for (int i = 0; i < 4; ++i) {
             if (!near(colours[i].toArray(), PatternCapture::kQuarters[i]))
@@ -212,7 +214,7 @@ void ShareEndToEnd::shareReachesTheOtherParticipantInItsSizeAndColours()
     QVERIFY(ownShare);
     FrameCounter view;
     ownShare->attach(&view);
-    QTRY_COMPARE_WITH_TIMEOUT(view.lastSize, size, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.lastSize, captured, 5000);
     ownShare->detach(&view);
 
     session.toggleScreen(QStringLiteral("high"));

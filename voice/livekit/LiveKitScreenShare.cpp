@@ -8,9 +8,6 @@ namespace zarimok::livekit {
 
 namespace {
 
-// The SDK's source wants a size up front; frames of any size are taken afterwards.
-const QSize kSourceSizeHint(1920, 1080);
-
 QString text(const std::string &s)
 {
     return QString::fromStdString(s);
@@ -190,7 +187,8 @@ void LiveKitScreenShare::publishVideo(std::shared_ptr<DisplayCapture> capture,
         deliverLater(std::move(done), MediaOutcome::failure(QStringLiteral("a share is already published")));
         return;
     }
-    auto source = std::make_shared<ShareVideoSource>(m_client, kSourceSizeHint, options.videoMaxFramerate);
+    auto source = std::make_shared<ShareVideoSource>(m_client, options.videoMaxSize,
+                                                     options.videoMaxFramerate);
     const std::uint64_t trackHandle = createTrack(true, source->handle());
     if (!trackHandle) {
         capture->stop();

@@ -3,6 +3,7 @@
 #include "FfiClient.h"
 #include "LiveKitLogging.h"
 
+#include <QImage>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <algorithm>
@@ -50,15 +51,16 @@ void SelfViewSource::offer(const CapturedVideoFrame &frame)
     QMetaObject::invokeMethod(this, [this, copy] { deliverFrame(copy); }, Qt::QueuedConnection);
 }
 
-ShareVideoSource::ShareVideoSource(FfiClient *client, QSize size, int maxFramerate)
+ShareVideoSource::ShareVideoSource(FfiClient *client, QSize maxSize, int maxFramerate)
     : m_client(client)
+    , m_maxSize(maxSize)
     , m_interval(std::chrono::microseconds(1000000 / std::max(1, maxFramerate)))
 {
     proto::FfiRequest request;
     auto *source = request.mutable_new_video_source();
     source->set_type(proto::VIDEO_SOURCE_NATIVE);
-    source->mutable_resolution()->set_width(uint32_t(size.width()));
-    source->mutable_resolution()->set_height(uint32_t(size.height()));
+    source->mutable_resolution()->set_width(uint32_t(maxSize.width()));
+    source->mutable_resolution()->set_height(uint32_t(maxSize.height()));
     source->set_is_screencast(true);
     const auto response = m_client->request(request);
     if (response && response->has_new_video_source())
@@ -81,6 +83,18 @@ bool ShareVideoSource::push(const CapturedVideoFrame &frame)
     if (now + m_interval / 4 < m_nextDue)
         return false;
     m_nextDue = std::max(m_nextDue + m_interval, now);
+    if (frame.size.width() > m_maxSize.width() || frame.size.height() > m_maxSize.height()) {
+        // ARGB32 is the byte order B, G, R, A on this little-endian machine.
+        const QImage captured(frame.data, frame.size.width(), frame.size.height(), frame.stride,
+                              QImage::Format_ARGB32);
+        const QImage scaled = captured.scaled(m_maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return send({scaled.constBits(), scaled.size(), int(scaled.bytesPerLine()), frame.timestampUs});
+    }
+    return send(frame);
+}
+
+bool ShareVideoSource::send(const CapturedVideoFrame &frame)
+{
     proto::FfiRequest request;
     auto *capture = request.mutable_capture_video_frame();
     capture->set_source_handle(m_handle);

@@ -35,12 +35,13 @@ private:
     std::chrono::steady_clock::time_point m_lastOffer; // capture thread
 };
 
-// The SDK's video source of a screen share, fed at most at the published frame rate.
-// The SDK converts each frame into its own buffer during the call, on the capture thread.
+// The SDK's video source of a screen share, fed at most at the published frame rate and
+// at most at the published size. The SDK converts each frame into its own buffer during
+// the call, on the capture thread; a larger frame is scaled down there first.
 class ShareVideoSource
 {
 public:
-    ShareVideoSource(FfiClient *client, QSize size, int maxFramerate);
+    ShareVideoSource(FfiClient *client, QSize maxSize, int maxFramerate);
     ~ShareVideoSource();
     ShareVideoSource(const ShareVideoSource &) = delete;
     ShareVideoSource &operator=(const ShareVideoSource &) = delete;
@@ -52,8 +53,11 @@ public:
     bool push(const CapturedVideoFrame &frame);
 
 private:
+    bool send(const CapturedVideoFrame &frame);
+
     FfiClient *m_client;
     std::uint64_t m_handle = 0;
+    QSize m_maxSize;
     std::chrono::steady_clock::duration m_interval;
     std::chrono::steady_clock::time_point m_nextDue; // capture thread
 };

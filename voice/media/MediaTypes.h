@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <functional>
 
@@ -76,6 +77,8 @@ struct RoomOptions
 // exactly as captured.
 struct ScreenShareOptions
 {
+    // A larger picture is scaled down to fit, keeping its shape.
+    QSize videoMaxSize{1280, 720};
     int videoMaxBitrate = 2500000;
     int videoMaxFramerate = 30;
     bool simulcast = false;

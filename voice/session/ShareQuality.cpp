@@ -16,6 +16,7 @@ DisplayCaptureRequest shareCaptureRequest(bool high)
 ScreenShareOptions sharePublishOptions(bool high)
 {
     ScreenShareOptions options;
+    options.videoMaxSize = shareCaptureRequest(high).idealSize;
     options.videoMaxBitrate = high ? 8000000 : 2500000;
     options.videoMaxFramerate = high ? 60 : 30;
     return options;

@@ -151,7 +151,7 @@ void PlayedSoundSubtractor::measure(std::span<const Voice> voices)
     const std::int64_t referenceStart = newest - kSpan;
     std::vector<float> r;
     reference(voices, referenceStart, std::size_t(kSpan), r);
-    std::vector<float> x(std::size_t(kWindow));
+    std::vector<float> x(static_cast<std::size_t>(kWindow));
     const std::int64_t windowStart = m_captured - kWindow;
     double xEnergy = 0;
     for (std::int64_t j = 0; j < kWindow; ++j) {

@@ -52,8 +52,10 @@ private:
 
 QString describeShareOptions(const ScreenShareOptions &options)
 {
-    return QStringLiteral("bitrate=%1 fps=%2 simulcast=%3 hint=%4 audioBitrate=%5 channels=%6 "
-                          "dtx=%7 red=%8")
+    return QStringLiteral("size=%1x%2 bitrate=%3 fps=%4 simulcast=%5 hint=%6 audioBitrate=%7 "
+                          "channels=%8 dtx=%9 red=%10")
+        .arg(options.videoMaxSize.width())
+        .arg(options.videoMaxSize.height())
         .arg(options.videoMaxBitrate)
         .arg(options.videoMaxFramerate)
         .arg(onOff(options.simulcast), options.contentHint)
