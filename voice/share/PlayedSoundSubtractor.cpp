@@ -24,7 +24,8 @@ struct Match
 {
     std::int64_t start = 0; // in the reference
     double correlation = 0;
-    double scale = 0;
+    double dot = 0;    // of the window and the reference
+    double energy = 0; // of the reference
 };
 
 // How well x matches r from `start`, normalised by both energies; the scale that takes
@@ -38,8 +39,8 @@ Match matchAt(const float *x, double xEnergy, const float *r, std::int64_t start
         energy += double(r[start + j]) * r[start + j];
     }
     if (energy <= 0 || xEnergy <= 0)
-        return {start, 0, 0};
-    return {start, dot / std::sqrt(energy * xEnergy), dot / energy};
+        return {start, 0, 0, 0};
+    return {start, dot / std::sqrt(energy * xEnergy), dot, energy};
 }
 
 std::vector<float> decimate(const float *in, std::int64_t count)
@@ -177,8 +178,15 @@ void PlayedSoundSubtractor::measure(std::span<const Voice> voices)
                    + kSwitchMargin > best.correlation)
             return;
     }
-    const double scale = std::clamp(best.scale, 0.0, 4.0);
-    m_scale = (m_offset == found) ? (m_scale + scale) / 2 : scale;
+    // Other sound in the capture blurs one window's scale; the sum over every window
+    // matched at this delay settles on the true one.
+    if (m_offset != found) {
+        m_dotSum = 0;
+        m_energySum = 0;
+    }
+    m_dotSum += best.dot;
+    m_energySum += best.energy;
+    m_scale = std::clamp(m_dotSum / m_energySum, 0.0, 4.0);
     m_offset = found;
 }
 

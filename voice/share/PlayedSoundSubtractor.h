@@ -48,6 +48,8 @@ private:
     std::int64_t m_nextMeasure = 0;
     std::optional<std::int64_t> m_offset;
     double m_scale = 1.0;
+    double m_dotSum = 0;    // over the windows matched at the current delay
+    double m_energySum = 0;
     std::vector<float> m_reference;
     std::vector<std::int16_t> m_read;
 };

@@ -252,15 +252,17 @@ void FakeLocalParticipant::publishScreenShareVideo(std::shared_ptr<DisplayCaptur
 {
     const QString call = QStringLiteral("publishScreenShareVideo");
     m_room->log.append(call + QLatin1Char(' ') + describeShareOptions(options));
-    const auto &queued = m_room->m_outcomes[call];
-    if (queued.empty() || queued.front().ok) {
-        shareCapture = capture;
-        publications.push_back(std::make_unique<FakeLocalPublication>(
-            QStringLiteral("TR_local_screen"), TrackKind::Video, TrackSource::ScreenShare, m_room));
-    } else {
-        capture->stop();
-    }
-    m_room->complete(call, std::move(done));
+    // As with the SDK, the publication exists once the publish has completed.
+    m_room->complete(call, [this, capture, done = std::move(done)](const MediaOutcome &outcome) {
+        if (outcome.ok) {
+            shareCapture = capture;
+            publications.push_back(std::make_unique<FakeLocalPublication>(
+                QStringLiteral("TR_local_screen"), TrackKind::Video, TrackSource::ScreenShare, m_room));
+        } else {
+            capture->stop();
+        }
+        done(outcome);
+    });
 }
 
 void FakeLocalParticipant::publishScreenShareAudio(const ScreenShareOptions &options,
@@ -270,20 +272,17 @@ void FakeLocalParticipant::publishScreenShareAudio(const ScreenShareOptions &opt
     const QString call = QStringLiteral("publishScreenShareAudio");
     m_room->log.append(call + QLatin1Char(' ') + describeShareOptions(options)
                        + (processor ? QStringLiteral(" processed") : QStringLiteral(" as captured")));
-    const auto &queued = m_room->m_outcomes[call];
-    if (!shareCapture) {
-        m_room->complete(call, [done = std::move(done)](const MediaOutcome &) {
-            done(MediaOutcome::failure(QStringLiteral("no share to add sound to")));
-        });
-        return;
-    }
-    if (queued.empty() || queued.front().ok) {
-        shareProcessor = std::move(processor);
-        publications.push_back(std::make_unique<FakeLocalPublication>(
-            QStringLiteral("TR_local_screen_audio"), TrackKind::Audio,
-            TrackSource::ScreenShareAudio, m_room));
-    }
-    m_room->complete(call, std::move(done));
+    m_room->complete(call, [this, processor, done = std::move(done)](MediaOutcome outcome) {
+        if (outcome.ok && !shareCapture)
+            outcome = MediaOutcome::failure(QStringLiteral("no share to add sound to"));
+        if (outcome.ok) {
+            shareProcessor = processor;
+            publications.push_back(std::make_unique<FakeLocalPublication>(
+                QStringLiteral("TR_local_screen_audio"), TrackKind::Audio,
+                TrackSource::ScreenShareAudio, m_room));
+        }
+        done(outcome);
+    });
 }
 
 void FakeLocalParticipant::publishData(const QByteArray &payload, const DataPublishOptions &options,
