@@ -70,10 +70,10 @@ std::int64_t coarseStart(const float *x, const float *r)
         const double energy = energyBefore[k + w] - energyBefore[k];
         if (energy <= 0)
             continue;
-        double dot = 0;
+        float dot = 0; // float: the coarse search only ranks, and runs on the capture thread
         for (std::size_t j = 0; j < w; ++j)
-            dot += double(xd[j]) * rd[k + j];
-        const double score = dot / std::sqrt(energy);
+            dot += xd[j] * rd[k + j];
+        const double score = double(dot) / std::sqrt(energy);
         if (score > bestScore) {
             bestScore = score;
             best = k;
