@@ -7,7 +7,7 @@
 // voice room's id), WATCH_IDENTITY (the sharer), WATCH_POINTS ("x,y;x,y;..." in 0..1) and
 // WATCH_TONES (frequencies whose amplitude in the share sound is reported, "440,660"); with
 // WATCH_SPEAK (a frequency) it also speaks: publishes that tone as its microphone.
-const { SdkRoom, shutdownSdk, rms, pitch, TrackSource } = require('../media-server/sdk-client');
+const { SdkRoom, shutdownSdk, rms, pitch, amplitude, TrackSource } = require('../media-server/sdk-client');
 
 const env = (name) => {
   const value = process.env[name];
@@ -15,20 +15,6 @@ const env = (name) => {
   return value;
 };
 const report = (line) => process.stdout.write(`${JSON.stringify(line)}\n`);
-
-// The amplitude (0..1) of one frequency in int16 samples at 48 kHz (Goertzel).
-function amplitude(samples, frequency) {
-  const coefficient = 2 * Math.cos((2 * Math.PI * frequency) / 48000);
-  let s1 = 0;
-  let s2 = 0;
-  for (const x of samples) {
-    const s0 = x + coefficient * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  const power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-  return samples.length ? (2 * Math.sqrt(Math.max(0, power))) / samples.length / 32768 : 0;
-}
 
 async function main() {
   const origin = env('ZARIMOK_SERVER_ORIGIN');

@@ -137,6 +137,9 @@ private Q_SLOTS:
     void playedVoiceLeavesTheShareSoundAtLeast25dBWeaker();
 
 private:
+    // Joins the room of the test and waits until connected.
+    void join(VoiceSession &session);
+
     QUrl m_origin;
     QString m_roomId;
     TestAccount m_sharer;
@@ -169,6 +172,15 @@ void ShareEndToEnd::initTestCase()
     QVERIFY2(!m_roomId.isEmpty(), room.body.constData());
 }
 
+void ShareEndToEnd::join(VoiceSession &session)
+{
+    std::optional<VoiceSession::JoinResult> joined;
+    session.join(VoiceSessionInfo{m_roomId, QStringLiteral("Sohbet"), QStringLiteral("Ekran")},
+                 [&](const VoiceSession::JoinResult &result) { joined = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(joined.has_value(), 20000);
+    QVERIFY2(!joined->error, qPrintable(joined->error.value_or(QString())));
+}
+
 void ShareEndToEnd::shareReachesTheOtherParticipantInItsSizeAndColours()
 {
     // Captured larger than the standard quality sends: the picture is scaled to fit.
@@ -177,11 +189,9 @@ void ShareEndToEnd::shareReachesTheOtherParticipantInItsSizeAndColours()
     ApiClient api(m_origin);
     VoiceSession session(&api, m_sharer.token, defaultMediaRoomFactory(),
                          std::make_shared<PatternCaptureFactory>(captured));
-    std::optional<VoiceSession::JoinResult> joined;
-    session.join(VoiceSessionInfo{m_roomId, QStringLiteral("Sohbet"), QStringLiteral("Ekran")},
-                 [&](const VoiceSession::JoinResult &result) { joined = result; });
-    QTRY_VERIFY_WITH_TIMEOUT(joined.has_value(), 20000);
-    QVERIFY2(!joined->error, qPrintable(joined->error.value_or(QString())));
+    join(session);
+    if (QTest::currentTestFailed())
+        return;
     Watcher watcher;
     QVERIFY(watcher.start(m_origin, m_watcher, m_roomId, m_sharer.userId, {PatternCapture::kTone}));
     QTRY_VERIFY_WITH_TIMEOUT(watcher.last().value(QLatin1String("joined")).toBool(), 20000);
@@ -241,11 +251,9 @@ void ShareEndToEnd::playedVoiceLeavesTheShareSoundAtLeast25dBWeaker()
     ApiClient api(m_origin);
     VoiceSession session(&api, m_sharer.token, defaultMediaRoomFactory(),
                          std::make_shared<MonitorCaptureFactory>(systemSound));
-    std::optional<VoiceSession::JoinResult> joined;
-    session.join(VoiceSessionInfo{m_roomId, QStringLiteral("Sohbet"), QStringLiteral("Ekran")},
-                 [&](const VoiceSession::JoinResult &result) { joined = result; });
-    QTRY_VERIFY_WITH_TIMEOUT(joined.has_value(), 20000);
-    QVERIFY2(!joined->error, qPrintable(joined->error.value_or(QString())));
+    join(session);
+    if (QTest::currentTestFailed())
+        return;
     // The other participant speaks; this client plays the voice on its speaker.
     Watcher watcher;
     QVERIFY(watcher.start(m_origin, m_watcher, m_roomId, m_sharer.userId, {kVoice, kOther}, kVoice));
