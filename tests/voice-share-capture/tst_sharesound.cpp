@@ -1,0 +1,237 @@
+// The share's sound: the monitor of the default output on a PulseAudio null sink, recorded
+// while a tone plays into the sink, alone and through the X11 capture's picker switch.
+#include "ConsumerSlot.h"
+#include "FrameRecorder.h"
+#include "PatternWindow.h"
+#include "PulseMonitorCapture.h"
+#include "SharePicker.h"
+#include "ThemeFonts.h"
+#include "X11DisplayCapture.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <atomic>
+#include <cmath>
+#include <numbers>
+
+Q_IMPORT_QML_PLUGIN(Zarimok_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Zarimok_VoicePlugin)
+
+using namespace zarimok;
+using namespace zarimok::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int rate = 48000;
+
+// Plays a stereo tone into the null sink through the sound server's own player.
+class TonePlayer
+{
+public:
+    TonePlayer(double frequency, double dbfs, double seconds)
+    {
+        const double amplitude = 32767.0 * std::pow(10.0, dbfs / 20.0);
+        QByteArray pcm(int(seconds * rate) * 4, Qt::Uninitialized);
+        auto *samples = reinterpret_cast<int16_t *>(pcm.data());
+        for (int i = 0; i < int(seconds * rate); ++i) {
+            const auto value = int16_t(std::lround(amplitude * std::sin(2 * std::numbers::pi * frequency * i / rate)));
+            samples[2 * i] = value;
+            samples[2 * i + 1] = value;
+        }
+        m_process.start(u"pacat"_s, {u"--playback"_s, u"--raw"_s, u"--format=s16le"_s, u"--rate=48000"_s,
+                                     u"--channels=2"_s, u"--device=%1"_s.arg(qEnvironmentVariable("ZARIMOK_PULSE_SINK"))});
+        m_process.write(pcm);
+        m_process.closeWriteChannel();
+    }
+    ~TonePlayer()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool finished(int timeoutMs) { return m_process.waitForFinished(timeoutMs) && m_process.exitCode() == 0; }
+
+private:
+    QProcess m_process;
+};
+
+struct Measured
+{
+    double frequency = 0;
+    double dbfs = -200;
+};
+
+// Level and frequency of one channel over the middle of the part where the tone sounds.
+Measured measure(const std::vector<int16_t> &interleaved, int channel)
+{
+    std::vector<double> x;
+    for (size_t i = channel; i < interleaved.size(); i += 2)
+        x.push_back(interleaved[i] / 32768.0);
+    const auto loud = [](double v) { return std::abs(v) > 0.01; };
+    const auto first = std::find_if(x.begin(), x.end(), loud);
+    const auto last = std::find_if(x.rbegin(), x.rend(), loud).base();
+    if (first >= last || last - first < rate / 2)
+        return {};
+    // A quarter of a second of margin at both ends leaves out the fades of the player.
+    const auto begin = first + rate / 4;
+    const auto end = last - rate / 4;
+    const double seconds = double(end - begin) / rate;
+    double power = 0;
+    int crossings = 0;
+    for (auto it = begin; it != end; ++it) {
+        power += *it * *it;
+        if (it != begin && (*(it - 1) < 0) != (*it < 0))
+            ++crossings;
+    }
+    const double rms = std::sqrt(power / double(end - begin));
+    return {crossings / (2 * seconds), 20 * std::log10(rms * std::sqrt(2.0))};
+}
+
+bool soundServerRuns()
+{
+    return qEnvironmentVariableIsSet("ZARIMOK_PULSE_SINK");
+}
+
+} // namespace
+
+class TestShareSound : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!soundServerRuns())
+            QSKIP(qPrintable(u"no sound server: "_s + qEnvironmentVariable("ZARIMOK_PULSE_SKIP")));
+    }
+
+    void toneArrivesAtItsFrequencyAndLevel_data()
+    {
+        QTest::addColumn<double>("frequency");
+        QTest::addColumn<double>("dbfs");
+        QTest::newRow("440 Hz at -12 dBFS") << 440.0 << -12.0;
+        QTest::newRow("1000 Hz at -24 dBFS") << 1000.0 << -24.0;
+        QTest::newRow("3000 Hz at -6 dBFS") << 3000.0 << -6.0;
+    }
+
+    void toneArrivesAtItsFrequencyAndLevel()
+    {
+        QFETCH(double, frequency);
+        QFETCH(double, dbfs);
+        FrameRecorder recorder;
+        ConsumerSlot slot;
+        slot.set(&recorder);
+        std::atomic<int> opened = -1;
+        PulseMonitorCapture monitor(slot, [&opened](bool ok) { opened = ok ? 1 : 0; });
+        monitor.open();
+        QTRY_COMPARE_WITH_TIMEOUT(opened.load(), 1, 5000);
+        monitor.setDelivering(true);
+
+        TonePlayer tone(frequency, dbfs, 1.5);
+        QVERIFY(tone.finished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(measure(recorder.audio(), 0).frequency > 0, 3000);
+        QTest::qWait(300); // the tail of the tone through the monitor
+        slot.set(nullptr);
+        for (int channel : {0, 1}) {
+            const Measured got = measure(recorder.audio(), channel);
+            QVERIFY2(std::abs(got.frequency - frequency) < frequency * 0.01,
+                     qPrintable(u"channel %1 at %2 Hz"_s.arg(channel).arg(got.frequency)));
+            QVERIFY2(std::abs(got.dbfs - dbfs) < 1.0, qPrintable(u"channel %1 at %2 dBFS"_s.arg(channel).arg(got.dbfs)));
+        }
+        QVERIFY(!recorder.deliveredOnUiThread());
+    }
+
+    void nothingIsDeliveredBeforeTheUserChose()
+    {
+        FrameRecorder recorder;
+        ConsumerSlot slot;
+        slot.set(&recorder);
+        std::atomic<int> opened = -1;
+        PulseMonitorCapture monitor(slot, [&opened](bool ok) { opened = ok ? 1 : 0; });
+        monitor.open();
+        QTRY_COMPARE_WITH_TIMEOUT(opened.load(), 1, 5000);
+        TonePlayer tone(440, -12, 0.5);
+        QVERIFY(tone.finished(10000));
+        QTest::qWait(300);
+        QVERIFY(recorder.audio().empty());
+    }
+
+    void latencyIsReportedWhileRecording()
+    {
+        ConsumerSlot slot;
+        std::atomic<int> opened = -1;
+        PulseMonitorCapture monitor(slot, [&opened](bool ok) { opened = ok ? 1 : 0; });
+        QVERIFY(!monitor.latency());
+        monitor.open();
+        QTRY_COMPARE_WITH_TIMEOUT(opened.load(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.latency().has_value(), 2000);
+        QVERIFY2(*monitor.latency() < std::chrono::milliseconds(500),
+                 qPrintable(u"%1 us"_s.arg(monitor.latency()->count())));
+    }
+
+    void monitorFailsWithoutASoundServer()
+    {
+        const QByteArray saved = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:/nonexistent/zarimok-no-sound");
+        ConsumerSlot slot;
+        std::atomic<int> opened = -1;
+        PulseMonitorCapture monitor(slot, [&opened](bool ok) { opened = ok ? 1 : 0; });
+        monitor.open();
+        qputenv("PULSE_SERVER", saved);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.load(), 0, 5000);
+        QVERIFY(!monitor.latency());
+    }
+
+    // Through the X11 capture: the switch of the picker decides, and only an open monitor
+    // makes hasAudio() true.
+    void captureCarriesTheSoundOnlyWhenAskedAndLeftOn_data()
+    {
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("switchOn");
+        QTest::addColumn<bool>("expectAudio");
+        QTest::newRow("asked, switch left on") << true << true << true;
+        QTest::newRow("asked, switch turned off") << true << false << false;
+        QTest::newRow("not asked") << false << true << false;
+    }
+
+    void captureCarriesTheSoundOnlyWhenAskedAndLeftOn()
+    {
+        if (QGuiApplication::platformName() != u"xcb"_s)
+            QSKIP("needs an X display (run through with-display.sh)");
+        QFETCH(bool, asked);
+        QFETCH(bool, switchOn);
+        QFETCH(bool, expectAudio);
+        loadThemeFonts();
+        PatternWindow pattern(u"Ses penceresi"_s, QRect(10, 10, 80, 60));
+        FrameRecorder recorder;
+        X11DisplayCapture capture;
+        capture.setConsumer(&recorder);
+        QSignalSpy started(&capture, &DisplayCapture::started);
+        capture.start({QSize(1280, 720), 10, asked});
+        QTRY_VERIFY_WITH_TIMEOUT(capture.picker() != nullptr, 10000);
+        SharePicker *picker = capture.picker();
+        if (asked)
+            QTRY_VERIFY_WITH_TIMEOUT(picker->audioAvailable(), 5000);
+        else
+            QVERIFY(!picker->audioAvailable());
+        picker->setShareAudio(switchOn);
+        picker->select(0);
+        picker->accept();
+        QVERIFY(started.wait(10000) || started.count() == 1);
+        QCOMPARE(capture.hasAudio(), expectAudio);
+        QCOMPARE(capture.audioLatency().has_value(), expectAudio);
+
+        TonePlayer tone(440, -12, 0.6);
+        QVERIFY(tone.finished(10000));
+        QTest::qWait(300);
+        QCOMPARE(!recorder.audio().empty(), expectAudio);
+        capture.setConsumer(nullptr);
+    }
+};
+
+QTEST_MAIN(TestShareSound)
+#include "tst_sharesound.moc"

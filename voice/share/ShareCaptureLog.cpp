@@ -1,0 +1,3 @@
+#include "ShareCaptureLog.h"
+
+Q_LOGGING_CATEGORY(lcShareCapture, "zarimok.voice.share.capture", QtInfoMsg)
