@@ -35,7 +35,9 @@ async function main() {
   let frame = null;
   await room.watch(identity, (f) => { frame = f; }, 60000, TrackSource.SOURCE_SCREENSHARE);
   report({ watching: true });
-  const sound = await room.listenTo(identity, 60000, TrackSource.SOURCE_SCREENSHARE_AUDIO);
+  // A share without sound has no such track: the picture is reported all the same.
+  let sound = null;
+  room.listenTo(identity, 60000, TrackSource.SOURCE_SCREENSHARE_AUDIO).then((meter) => { sound = meter; }, () => {});
   const timer = setInterval(() => {
     const line = {};
     if (frame) {
@@ -48,10 +50,12 @@ async function main() {
         return [frame.rgba[at], frame.rgba[at + 1], frame.rgba[at + 2]];
       });
     }
-    const recent = sound.recent(500);
-    line.soundLevel = rms(recent);
-    line.soundPitch = recent.length ? pitch(recent, { low: 200, high: 1200 }) : 0;
-    line.toneLevels = tones.map((f) => amplitude(recent, f));
+    if (sound) {
+      const recent = sound.recent(500);
+      line.soundLevel = rms(recent);
+      line.soundPitch = recent.length ? pitch(recent, { low: 200, high: 1200 }) : 0;
+      line.toneLevels = tones.map((f) => amplitude(recent, f));
+    }
     report(line);
   }, 1000);
   process.stdin.on('end', async () => {

@@ -5,6 +5,7 @@
 #include "MonitorCapture.h"
 #include "PatternCapture.h"
 #include "RestCall.h"
+#include "ShareWatcher.h"
 #include "prefs/VoicePrefs.h"
 #include "rest/ApiClient.h"
 #include "session/VoiceSession.h"
@@ -22,65 +23,6 @@ using namespace zarimok;
 using namespace zarimok::test;
 
 namespace {
-
-// The points the watcher reads, at the centre of each quarter of the picture.
-const char *const kPoints = "0.25,0.25;0.75,0.25;0.25,0.75;0.75,0.75";
-
-bool near(const QJsonArray &rgb, const QColor &colour)
-{
-    // VP8 at a modest bitrate shifts flat colours a little.
-    constexpr int kTolerance = 40;
-    return rgb.size() == 3 && std::abs(rgb[0].toInt() - colour.red()) <= kTolerance
-           && std::abs(rgb[1].toInt() - colour.green()) <= kTolerance
-           && std::abs(rgb[2].toInt() - colour.blue()) <= kTolerance;
-}
-
-// The second participant: a Node client on the SDK, reporting once a second.
-class Watcher
-{
-public:
-    // `speak`: a tone this participant publishes as its voice, when not 0.
-    bool start(const QUrl &origin, const TestAccount &account, const QString &roomId,
-               const QString &sharer, const QList<double> &tones, double speak = 0)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        QStringList toneList;
-        for (double tone : tones)
-            toneList << QString::number(tone);
-        env.insert(QStringLiteral("WATCH_TONES"), toneList.join(u','));
-        if (speak > 0)
-            env.insert(QStringLiteral("WATCH_SPEAK"), QString::number(speak));
-        env.insert(QStringLiteral("ZARIMOK_SERVER_ORIGIN"), origin.toString());
-        env.insert(QStringLiteral("WATCH_TOKEN"), account.token);
-        env.insert(QStringLiteral("WATCH_ROOM"), roomId);
-        env.insert(QStringLiteral("WATCH_IDENTITY"), sharer);
-        env.insert(QStringLiteral("WATCH_POINTS"), QString::fromLatin1(kPoints));
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
-            while (m_process.canReadLine())
-                m_last = QJsonDocument::fromJson(m_process.readLine()).object();
-        });
-        m_process.start(qEnvironmentVariable("ZARIMOK_NODE", QStringLiteral("node")),
-                        {qEnvironmentVariable("ZARIMOK_SOURCE_DIR")
-                         + QStringLiteral("/tests/voice-share/share-watcher.js")});
-        return m_process.waitForStarted();
-    }
-    ~Watcher()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-
-    const QJsonObject &last() const { return m_last; }
-    QByteArray describe() const { return QJsonDocument(m_last).toJson(QJsonDocument::Compact); }
-
-private:
-    QProcess m_process;
-    QJsonObject m_last;
-};
 
 // The amplitude (0..1) of one frequency in the samples (Goertzel).
 double amplitude(const std::vector<float> &samples, double frequency)
@@ -192,7 +134,7 @@ void ShareEndToEnd::shareReachesTheOtherParticipantInItsSizeAndColours()
     join(session);
     if (QTest::currentTestFailed())
         return;
-    Watcher watcher;
+    ShareWatcher watcher;
     QVERIFY(watcher.start(m_origin, m_watcher, m_roomId, m_sharer.userId, {PatternCapture::kTone}));
     QTRY_VERIFY_WITH_TIMEOUT(watcher.last().value(QLatin1String("joined")).toBool(), 20000);
 
@@ -202,14 +144,8 @@ void ShareEndToEnd::shareReachesTheOtherParticipantInItsSizeAndColours()
     // The other participant sees the picture in its size and colours, and hears its sound.
     const auto arrived = [&] {
         const QJsonObject &line = watcher.last();
-        const QJsonArray colours = line.value(QLatin1String("colours")).toArray();
-        if (line.value(QLatin1String("width")).toInt() != sent.width()
-            || line.value(QLatin1String("height")).toInt() != sent.height() || colours.size() != 4)
+        if (!watcher.showsQuarters(sent, {PatternCapture::kQuarters, 4}))
             return false;
-        for (int i = 0; i < 4; ++i) {
-            if (!near(colours[i].toArray(), PatternCapture::kQuarters[i]))
-                return false;
-        }
         return std::abs(line.value(QLatin1String("soundPitch")).toDouble() - PatternCapture::kTone) < 5
                && line.value(QLatin1String("soundLevel")).toDouble() > 0.05;
     };
@@ -255,7 +191,7 @@ void ShareEndToEnd::playedVoiceLeavesTheShareSoundAtLeast25dBWeaker()
     if (QTest::currentTestFailed())
         return;
     // The other participant speaks; this client plays the voice on its speaker.
-    Watcher watcher;
+    ShareWatcher watcher;
     QVERIFY(watcher.start(m_origin, m_watcher, m_roomId, m_sharer.userId, {kVoice, kOther}, kVoice));
     MonitorRecorder heard(ear);
     QVERIFY(heard.started());
