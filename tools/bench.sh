@@ -34,3 +34,5 @@ ZARIMOK_SERVER_BIN="$build/server/zarimok-server" QT_QPA_PLATFORM=xcb \
     bash "$root/tests/voice-livekit/with-media-and-sound.sh" \
     xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
     "$build/bench/voice/bench_voice_stage"
+echo "== voice: screen share, capture to publish of a 1080p 30 fps picture, and the share audio cleaner"
+QT_QPA_PLATFORM=offscreen "$build/bench/voice/bench_voice_share"

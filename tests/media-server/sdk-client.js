@@ -102,23 +102,33 @@ function rms(samples) {
   return Math.sqrt(sum / samples.length) / 32768;
 }
 
-// The strongest frequency between `low` and `high` Hz (Goertzel, in 0.5 Hz steps). A peak over
+// The power of one frequency in the samples (Goertzel).
+function power(samples, frequency, sampleRate = SAMPLE_RATE) {
+  const coefficient = 2 * Math.cos((2 * Math.PI * frequency) / sampleRate);
+  let s1 = 0;
+  let s2 = 0;
+  for (const x of samples) {
+    const s0 = x + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+}
+
+// The amplitude (0..1) of one frequency in int16 samples.
+function amplitude(samples, frequency) {
+  return samples.length ? (2 * Math.sqrt(Math.max(0, power(samples, frequency)))) / samples.length / 32768 : 0;
+}
+
+// The strongest frequency between `low` and `high` Hz (in 0.5 Hz steps). A peak over
 // the whole window is not thrown off by the receiver's occasional concealment splices.
 function pitch(samples, { low = 50, high = 2000, sampleRate = SAMPLE_RATE } = {}) {
   let best = 0;
   let bestPower = 0;
   for (let f = low; f <= high; f += 0.5) {
-    const coefficient = 2 * Math.cos((2 * Math.PI * f) / sampleRate);
-    let s1 = 0;
-    let s2 = 0;
-    for (const x of samples) {
-      const s0 = x + coefficient * s1 - s2;
-      s2 = s1;
-      s1 = s0;
-    }
-    const power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-    if (power > bestPower) {
-      bestPower = power;
+    const p = power(samples, f, sampleRate);
+    if (p > bestPower) {
+      bestPower = p;
       best = f;
     }
   }
@@ -184,6 +194,7 @@ class SdkRoom extends EventEmitter {
         this.subscribed.set(value.track.info.sid, {
           identity: value.participantIdentity,
           kind: value.track.info.kind,
+          source: this.remote.get(value.participantIdentity)?.tracks.get(value.track.info.sid)?.source,
           handle: value.track.handle.id,
         });
         break;
@@ -320,15 +331,16 @@ class SdkRoom extends EventEmitter {
     return sender;
   }
 
-  // The subscribed track of `identity` of this kind, once it is there.
-  async subscribedTrack(identity, kind, timeoutMs = 15000) {
-    const find = () => [...this.subscribed.values()].find((t) => t.identity === identity && t.kind === kind);
+  // The subscribed track of `identity` of this kind (and source, when given), once it is there.
+  async subscribedTrack(identity, kind, timeoutMs = 15000, source = undefined) {
+    const find = () => [...this.subscribed.values()].find(
+      (t) => t.identity === identity && t.kind === kind && (source === undefined || t.source === source));
     await this.waitUntil(() => find(), `a subscription to ${identity}`, timeoutMs);
     return find();
   }
 
-  async listenTo(identity, timeoutMs) {
-    const track = await this.subscribedTrack(identity, ffi.TrackKind.KIND_AUDIO, timeoutMs);
+  async listenTo(identity, timeoutMs, source = undefined) {
+    const track = await this.subscribedTrack(identity, ffi.TrackKind.KIND_AUDIO, timeoutMs, source);
     const stream = bridge.request('newAudioStream', new ffi.NewAudioStreamRequest({
       trackHandle: track.handle,
       type: ffi.AudioStreamType.AUDIO_STREAM_NATIVE,
@@ -350,8 +362,8 @@ class SdkRoom extends EventEmitter {
   }
 
   // Calls onFrame({ at, width, height, rgba }) for every received frame of `identity`'s video.
-  async watch(identity, onFrame, timeoutMs) {
-    const track = await this.subscribedTrack(identity, ffi.TrackKind.KIND_VIDEO, timeoutMs);
+  async watch(identity, onFrame, timeoutMs, source = undefined) {
+    const track = await this.subscribedTrack(identity, ffi.TrackKind.KIND_VIDEO, timeoutMs, source);
     const stream = bridge.request('newVideoStream', new ffi.NewVideoStreamRequest({
       trackHandle: track.handle,
       type: ffi.VideoStreamType.VIDEO_STREAM_NATIVE,
@@ -509,4 +521,4 @@ async function shutdownSdk() {
   bridge.started = false;
 }
 
-module.exports = { SdkRoom, shutdownSdk, rms, pitch, readPattern, TrackKind: ffi.TrackKind, TrackSource: ffi.TrackSource };
+module.exports = { SdkRoom, shutdownSdk, rms, pitch, amplitude, readPattern, TrackKind: ffi.TrackKind, TrackSource: ffi.TrackSource };

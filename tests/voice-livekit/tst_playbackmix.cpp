@@ -42,6 +42,7 @@ private Q_SLOTS:
     void trackThatRanDryRefillsBeforePlayingAgain();
     void lateConsumerDropsOldestSoundToStayCurrent();
     void removedInputFallsSilent();
+    void playedSoundIsKeptAtItsMixPosition();
 };
 
 void PlaybackMixTest::gainsScaleAndSum_data()
@@ -122,6 +123,35 @@ void PlaybackMixTest::removedInputFallsSilent()
     mix.removeInput(input);
     QCOMPARE(mix.inputCount(), size_t(0));
     QCOMPARE(render(mix, kFrameSamples), constant(0, kFrameSamples));
+}
+
+void PlaybackMixTest::playedSoundIsKeptAtItsMixPosition()
+{
+    PlaybackMix mix;
+    auto early = mix.addInput();
+    early->setGain(0.25f); // kept before the gain: the cleaner applies its own
+    const auto first = ramp(2 * kFrameSamples);
+    early->push(first.data(), first.size());
+    render(mix, kFrameSamples);
+    // A track that joins later is stamped with the mix's position, not its own count.
+    auto late = mix.addInput();
+    const auto second = constant(700, 2 * kFrameSamples);
+    late->push(second.data(), second.size());
+    render(mix, kFrameSamples);
+    render(mix, kFrameSamples); // the early track ran dry: silence is what it played
+
+    std::vector<int16_t> got(3 * kFrameSamples);
+    early->played()->read(0, got.data(), got.size());
+    std::vector<int16_t> expected = first;
+    expected.resize(3 * kFrameSamples, 0);
+    QCOMPARE(got, expected);
+    QCOMPARE(late->played()->end(), int64_t(3 * kFrameSamples));
+    late->played()->read(kFrameSamples - 10, got.data(), 2 * kFrameSamples + 20);
+    QCOMPARE(std::vector<int16_t>(got.begin(), got.begin() + 10), constant(0, 10));
+    QCOMPARE(std::vector<int16_t>(got.begin() + 10, got.begin() + 10 + 2 * kFrameSamples),
+             second);
+    QCOMPARE(std::vector<int16_t>(got.begin() + 10 + 2 * kFrameSamples, got.begin() + 20 + 2 * kFrameSamples),
+             constant(0, 10)); // not played yet
 }
 
 QTEST_APPLESS_MAIN(PlaybackMixTest)

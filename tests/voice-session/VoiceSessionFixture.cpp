@@ -53,7 +53,7 @@ void clearStoredPrefs()
 SessionUnderTest::SessionUnderTest(const VoiceService &service)
     : service(service)
     , api(service.server.origin())
-    , session(std::make_unique<VoiceSession>(&api, service.account.token, rooms))
+    , session(std::make_unique<VoiceSession>(&api, service.account.token, rooms, displays))
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeDisplayCapture.h"
 #include "FakeMedia.h"
 #include "RestCall.h"
 #include "ServerProcess.h"
@@ -40,6 +41,7 @@ struct SessionUnderTest
     const VoiceService &service;
     ApiClient api;
     std::shared_ptr<FakeRoomFactory> rooms = std::make_shared<FakeRoomFactory>();
+    std::shared_ptr<FakeDisplayCaptureFactory> displays = std::make_shared<FakeDisplayCaptureFactory>();
     std::unique_ptr<VoiceSession> session;
 };
 

@@ -3,6 +3,7 @@
 #include "FfiClient.h"
 #include "LiveKitLogging.h"
 #include "LiveKitMediaRoom.h"
+#include "LiveKitScreenShare.h"
 
 namespace zarimok::livekit {
 
@@ -175,6 +176,7 @@ LiveKitLocalParticipant::LiveKitLocalParticipant(LiveKitMediaRoom *room,
 
 LiveKitLocalParticipant::~LiveKitLocalParticipant()
 {
+    m_share.reset();
     m_microphone.reset();
     m_room->client()->dropHandle(m_handle);
 }
@@ -184,11 +186,18 @@ bool LiveKitLocalParticipant::isMicrophoneEnabled() const
     return m_microphone && !m_microphone->isMuted();
 }
 
+bool LiveKitLocalParticipant::isScreenShareEnabled() const
+{
+    return m_share && m_share->isVideoPublished();
+}
+
 QList<TrackPublication *> LiveKitLocalParticipant::trackPublications() const
 {
     QList<TrackPublication *> list;
     if (m_microphone)
         list << m_microphone.get();
+    if (m_share)
+        list << m_share->publications();
     return list;
 }
 
@@ -199,9 +208,37 @@ void LiveKitLocalParticipant::setMicrophoneEnabled(bool enabled,
     m_room->setMicrophoneEnabled(enabled, capture, std::move(done));
 }
 
-void LiveKitLocalParticipant::setScreenShareEnabled(bool, MediaCallback done)
+void LiveKitLocalParticipant::setScreenShareEnabled(bool enabled, MediaCallback done)
 {
-    deliverLater(std::move(done), MediaOutcome::failure(QStringLiteral("screen sharing is not available")));
+    if (enabled) {
+        // A share starts from the capture the user picked: publishScreenShareVideo.
+        deliverLater(std::move(done), MediaOutcome::failure(QStringLiteral("no capture to share")));
+        return;
+    }
+    if (m_share)
+        m_share->unpublish(std::move(done));
+    else
+        deliverLater(std::move(done), MediaOutcome::success());
+}
+
+void LiveKitLocalParticipant::publishScreenShareVideo(std::shared_ptr<DisplayCapture> capture,
+                                                      const ScreenShareOptions &options,
+                                                      MediaCallback done)
+{
+    if (!m_share)
+        m_share = std::make_unique<LiveKitScreenShare>(m_room->client(), m_handle);
+    m_share->publishVideo(std::move(capture), options, std::move(done));
+}
+
+void LiveKitLocalParticipant::publishScreenShareAudio(const ScreenShareOptions &options,
+                                                      std::shared_ptr<ShareAudioProcessor> processor,
+                                                      MediaCallback done)
+{
+    if (!m_share) {
+        deliverLater(std::move(done), MediaOutcome::failure(QStringLiteral("no share to add sound to")));
+        return;
+    }
+    m_share->publishAudio(options, std::move(processor), std::move(done));
 }
 
 void LiveKitLocalParticipant::publishData(const QByteArray &payload, const DataPublishOptions &options,

@@ -13,6 +13,7 @@ namespace zarimok::livekit {
 namespace proto = ::livekit::proto;
 class FfiClient;
 class LiveKitMediaRoom;
+class LiveKitScreenShare;
 
 TrackSource trackSourceOf(proto::TrackSource source);
 
@@ -110,12 +111,17 @@ public:
     QString name() const override { return m_name; }
     QString metadata() const override { return m_metadata; }
     bool isMicrophoneEnabled() const override;
-    bool isScreenShareEnabled() const override { return false; }
+    bool isScreenShareEnabled() const override;
     QList<TrackPublication *> trackPublications() const override;
     LiveKitLocalPublication *microphonePublication() const override { return m_microphone.get(); }
     void setMicrophoneEnabled(bool enabled, const std::optional<CaptureOptions> &capture,
                               MediaCallback done) override;
     void setScreenShareEnabled(bool enabled, MediaCallback done) override;
+    void publishScreenShareVideo(std::shared_ptr<DisplayCapture> capture,
+                                 const ScreenShareOptions &options, MediaCallback done) override;
+    void publishScreenShareAudio(const ScreenShareOptions &options,
+                                 std::shared_ptr<ShareAudioProcessor> processor,
+                                 MediaCallback done) override;
     void publishData(const QByteArray &payload, const DataPublishOptions &options,
                      MediaCallback done) override;
     void setMetadata(const QString &metadata, MediaCallback done) override;
@@ -132,6 +138,7 @@ private:
     QString m_name;
     QString m_metadata;
     std::unique_ptr<LiveKitLocalPublication> m_microphone;
+    std::unique_ptr<LiveKitScreenShare> m_share;
 };
 
 } // namespace zarimok::livekit

@@ -2,6 +2,7 @@
 
 #include "FfiClient.h"
 #include "LiveKitLogging.h"
+#include "PlayedHistory.h"
 #include "RemoteAudioStream.h"
 #include "VoiceAudio.h"
 
@@ -44,6 +45,15 @@ void LiveKitRemoteAudioTrack::setVolume(double gain)
 std::unique_ptr<PlaybackSink> LiveKitRemoteAudioTrack::attach()
 {
     return std::make_unique<LiveKitPlaybackSink>(this);
+}
+
+std::unique_ptr<PlayedAudio> LiveKitRemoteAudioTrack::clonePlayed()
+{
+    RemoteAudioStream *stream = m_sink ? m_sink->stream() : nullptr;
+    std::shared_ptr<const PlayedHistory> played = stream ? stream->played() : nullptr;
+    if (!played)
+        return nullptr;
+    return std::make_unique<PlayedHistoryReader>(std::move(played));
 }
 
 LiveKitPlaybackSink::LiveKitPlaybackSink(LiveKitRemoteAudioTrack *track)

@@ -22,6 +22,8 @@ public:
     QString sid() const override { return m_sid; }
     void setVolume(double gain) override;
     std::unique_ptr<PlaybackSink> attach() override;
+    // What the mix played of the track while a sink plays it.
+    std::unique_ptr<PlayedAudio> clonePlayed() override;
     double volume() const { return m_gain; }
 
 private:
@@ -42,6 +44,7 @@ public:
     ~LiveKitPlaybackSink() override;
     void start(MediaCallback done) override;
     void setGain(float gain);
+    RemoteAudioStream *stream() const { return m_stream.get(); }
     // The track goes before its sink when it is unsubscribed.
     void detach();
 

@@ -37,7 +37,6 @@ MicCapture::MicCapture(FfiClient *client, uint64_t sourceHandle, std::shared_ptr
     , m_sourceHandle(sourceHandle)
     , m_apm(std::move(apm))
     , m_devices(new QMediaDevices(this))
-    , m_slots(std::make_shared<std::array<Slot, kSlots>>())
 {
     connect(m_devices, &QMediaDevices::audioInputsChanged, this, &MicCapture::onDevicesChanged);
 }
@@ -109,41 +108,21 @@ void MicCapture::onReadyRead()
 
 void MicCapture::sendFrame(int16_t *frame, int64_t readNs)
 {
-    // The SDK reads the samples after the request returns, until its completion
-    // arrives: each frame waits in a slot of its own until then.
-    auto slots = m_slots;
-    Slot &slot = (*slots)[m_nextSlot];
-    if (slot.busy.load(std::memory_order_acquire)) {
+    int16_t *samples = m_slots.next();
+    if (!samples) {
         qCDebug(lcLiveKitAudio) << "capture queue full; frame dropped";
         return;
     }
-    m_nextSlot = (m_nextSlot + 1) % kSlots;
-    std::copy(frame, frame + kFrameSamples, slot.samples.begin());
-    m_apm->processCapture(slot.samples.data());
+    std::copy(frame, frame + kFrameSamples, samples);
+    m_apm->processCapture(samples);
     if (!m_loggedFirstFrame) {
         m_loggedFirstFrame = true;
         qCDebug(lcLiveKitAudio) << "first captured frame, peak"
-                                << *std::max_element(slot.samples.begin(), slot.samples.end());
+                                << *std::max_element(samples, samples + kFrameSamples);
     }
-
-    const uint64_t asyncId = m_client->nextAsyncId();
-    slot.busy.store(true, std::memory_order_release);
-    m_client->expectCaptureDone(asyncId, [slots, &slot] {
-        slot.busy.store(false, std::memory_order_release);
-    });
-    proto::FfiRequest request;
-    auto *capture = request.mutable_capture_audio_frame();
-    capture->set_source_handle(m_sourceHandle);
-    capture->set_request_async_id(asyncId);
-    auto *buffer = capture->mutable_buffer();
-    buffer->set_data_ptr(reinterpret_cast<uint64_t>(slot.samples.data()));
-    buffer->set_num_channels(1);
-    buffer->set_sample_rate(kVoiceSampleRate);
-    buffer->set_samples_per_channel(kFrameSamples);
-    if (!m_client->request(request))
-        slot.busy.store(false, std::memory_order_release);
+    m_slots.send(m_client, m_sourceHandle);
     if (frameTaken)
-        frameTaken(slot.samples.data(), readNs, nowNs());
+        frameTaken(samples, readNs, nowNs());
 }
 
 } // namespace zarimok::livekit

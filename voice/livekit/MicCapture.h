@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioSourceSlots.h"
 #include "PlaybackMix.h"
 
 #include <QAudioDevice>
@@ -48,13 +49,6 @@ private:
     void onDevicesChanged();
     void sendFrame(int16_t *frame, int64_t readNs);
 
-    struct Slot
-    {
-        std::array<int16_t, kFrameSamples> samples{};
-        std::atomic<bool> busy{false};
-    };
-    static constexpr int kSlots = 128; // more than the SDK's 1 s queue
-
     FfiClient *m_client;
     uint64_t m_sourceHandle;
     std::shared_ptr<Apm> m_apm;
@@ -64,8 +58,7 @@ private:
     QAudioSource *m_source = nullptr;
     QPointer<QIODevice> m_io;
     std::vector<int16_t> m_pending;
-    std::shared_ptr<std::array<Slot, kSlots>> m_slots;
-    int m_nextSlot = 0;
+    AudioSourceSlots<1> m_slots;
     bool m_loggedFirstFrame = false;
 };
 

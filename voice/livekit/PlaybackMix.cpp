@@ -17,6 +17,7 @@ constexpr size_t kMaxDepth = 12 * kFrameSamples;
 
 MixInput::MixInput()
     : m_ring(kVoiceSampleRate / 2)
+    , m_played(std::make_shared<PlayedHistory>())
 {
 }
 
@@ -25,7 +26,7 @@ void MixInput::push(const int16_t *samples, size_t count)
     m_ring.write(samples, count);
 }
 
-size_t MixInput::mixInto(float *out, size_t count)
+size_t MixInput::mixInto(float *out, size_t count, std::int64_t position)
 {
     const size_t depth = m_ring.available();
     if (depth > kMaxDepth)
@@ -35,8 +36,9 @@ size_t MixInput::mixInto(float *out, size_t count)
             return 0;
         m_playing = true;
     }
-    m_scratch.resize(count);
+    m_scratch.assign(count, 0);
     const size_t got = m_ring.read(m_scratch.data(), count);
+    m_played->write(position, m_scratch.data(), count);
     if (got < count)
         m_playing = false;
     const float gain = m_gain.load(std::memory_order_relaxed);
@@ -71,7 +73,8 @@ void PlaybackMix::render(int16_t *out, size_t count)
     m_accumulator.assign(count, 0.0f);
     const auto inputs = m_inputs.load();
     for (const auto &input : *inputs)
-        input->mixInto(m_accumulator.data(), count);
+        input->mixInto(m_accumulator.data(), count, m_position);
+    m_position += std::int64_t(count);
     for (size_t i = 0; i < count; ++i)
         out[i] = int16_t(std::clamp(std::lround(m_accumulator[i]), -32768L, 32767L));
     if (tap)

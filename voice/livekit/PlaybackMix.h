@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlayedHistory.h"
 #include "SampleRing.h"
 
 #include <atomic>
@@ -26,12 +27,15 @@ public:
     float gain() const { return m_gain.load(std::memory_order_relaxed); }
 
     // Consumer (playback thread): adds gain × samples into out; silence while the
-    // input is filling up again after running dry. Answers the samples taken.
-    size_t mixInto(float *out, size_t count);
+    // input is filling up again after running dry. Answers the samples taken. What it
+    // took is kept in the history at the mix position of out.
+    size_t mixInto(float *out, size_t count, std::int64_t position);
     size_t buffered() const { return m_ring.available(); }
+    std::shared_ptr<const PlayedHistory> played() const { return m_played; }
 
 private:
     SampleRing m_ring;
+    std::shared_ptr<PlayedHistory> m_played;
     std::atomic<float> m_gain{1.0f};
     bool m_playing = false; // consumer only
     std::vector<int16_t> m_scratch;
@@ -58,6 +62,7 @@ private:
     using Inputs = std::vector<std::shared_ptr<MixInput>>;
     std::atomic<std::shared_ptr<const Inputs>> m_inputs{std::make_shared<const Inputs>()};
     std::vector<float> m_accumulator;
+    std::int64_t m_position = 0; // samples rendered so far; playback thread only
 };
 
 } // namespace zarimok::livekit

@@ -60,4 +60,9 @@ float RemoteAudioStream::gain() const
     return m_input ? m_input->gain() : 0.0f;
 }
 
+std::shared_ptr<const PlayedHistory> RemoteAudioStream::played() const
+{
+    return m_input ? m_input->played() : nullptr;
+}
+
 } // namespace zarimok::livekit

@@ -7,6 +7,7 @@
 namespace zarimok::livekit {
 
 class MixInput;
+class PlayedHistory;
 class VoiceAudio;
 
 // A subscribed remote audio track played into the room's mix: the SDK delivers it
@@ -23,6 +24,8 @@ public:
     bool isOpen() const { return m_streamHandle != 0; }
     void setGain(float gain);
     float gain() const;
+    // What the mix played of the stream.
+    std::shared_ptr<const PlayedHistory> played() const;
 
 private:
     VoiceAudio *m_audio;

@@ -77,6 +77,8 @@ list(APPEND VOICE_SOURCES
     livekit/LiveKitLibrary.h livekit/LiveKitLibrary.cpp
     livekit/FfiClient.h livekit/FfiClient.cpp
     livekit/SampleRing.h
+    livekit/AudioSourceSlots.h
+    livekit/PlayedHistory.h livekit/PlayedHistory.cpp
     livekit/PlaybackMix.h livekit/PlaybackMix.cpp
     livekit/Apm.h livekit/Apm.cpp
     livekit/AudioDeviceChoice.h livekit/AudioDeviceChoice.cpp
@@ -89,7 +91,9 @@ list(APPEND VOICE_SOURCES
     livekit/LiveKitMediaRoom.h livekit/LiveKitMediaRoom.cpp livekit/LiveKitMediaRoomEvents.cpp
     livekit/LatestFrame.h livekit/LatestFrame.cpp
     livekit/VideoBufferCopy.h livekit/VideoBufferCopy.cpp
-    livekit/LiveKitRemoteVideo.h livekit/LiveKitRemoteVideo.cpp)
+    livekit/LiveKitRemoteVideo.h livekit/LiveKitRemoteVideo.cpp
+    livekit/ShareSources.h livekit/ShareSources.cpp
+    livekit/LiveKitScreenShare.h livekit/LiveKitScreenShare.cpp)
 list(APPEND VOICE_LIBS zarimok_livekit_proto ${CMAKE_DL_LIBS})
 # Programs in the build tree (tests, benchmarks) live in other folders than the
 # executable; they find the run-time folder by this path.

@@ -7,9 +7,12 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace zarimok {
+
+class DisplayCapture;
 
 // Participants and their track publications as the SDK gives them, owned by the room;
 // pointers stay valid until the event that removes them has been delivered. Lists keep
@@ -75,6 +78,17 @@ public:
                                       MediaCallback done) = 0;
     // Off unpublishes the screen share and its sound and stops their capture.
     virtual void setScreenShareEnabled(bool enabled, MediaCallback done) = 0;
+    // Publishes the capture's picture as the ScreenShare track. From the call on the
+    // participant is the capture's consumer; it stops the capture when the share is
+    // unpublished, when this publish fails and when the room is left.
+    virtual void publishScreenShareVideo(std::shared_ptr<DisplayCapture> capture,
+                                         const ScreenShareOptions &options,
+                                         MediaCallback done) = 0;
+    // Publishes the sound of the share's capture as the ScreenShareAudio track, through
+    // `processor` when one is given. Fails unless the share's picture is published.
+    virtual void publishScreenShareAudio(const ScreenShareOptions &options,
+                                         std::shared_ptr<ShareAudioProcessor> processor,
+                                         MediaCallback done) = 0;
     // A data message to the whole room: no topic, no list of recipients.
     virtual void publishData(const QByteArray &payload, const DataPublishOptions &options,
                              MediaCallback done) = 0;

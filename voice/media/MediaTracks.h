@@ -3,6 +3,7 @@
 #include "media/MediaTypes.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 namespace zarimok {
@@ -29,6 +30,23 @@ public:
     virtual void start(MediaCallback done) = 0;
 };
 
+// What this client played of one remote audio track, for taking it back out of a capture
+// of the system's sound. Positions count the mono 48 kHz samples the room's output has
+// played, the same clock for every track of the room; the newest second or so is held.
+// Read from any thread; destroying it stops the copy.
+class PlayedAudio
+{
+public:
+    static constexpr int kSampleRate = 48000;
+
+    virtual ~PlayedAudio() = default;
+    // The position just after the newest sample played.
+    virtual std::int64_t end() const = 0;
+    // The samples at [from, from + count) as they went into the mix, before its gain;
+    // silence where the track played nothing or the span is no longer held.
+    virtual void read(std::int64_t from, std::int16_t *out, std::size_t count) const = 0;
+};
+
 class RemoteAudioTrack : public MediaTrack
 {
 public:
@@ -36,6 +54,18 @@ public:
     // The track's gain in the shared mix, 0 to 1.
     virtual void setVolume(double gain) = 0;
     virtual std::unique_ptr<PlaybackSink> attach() = 0;
+    // Null when the track cannot be copied now.
+    virtual std::unique_ptr<PlayedAudio> clonePlayed() = 0;
+};
+
+// Rewrites a screen share's sound before it is sent.
+class ShareAudioProcessor
+{
+public:
+    virtual ~ShareAudioProcessor() = default;
+    // Runs on the capture's audio thread with interleaved 16-bit samples, changed in place.
+    virtual void process(std::int16_t *samples, int frameCount, int channelCount,
+                         int sampleRate) = 0;
 };
 
 class LocalAudioTrack : public MediaTrack

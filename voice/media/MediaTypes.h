@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <functional>
 
@@ -70,6 +71,25 @@ struct RoomOptions
     bool webAudioMix = true;
     CaptureOptions audioCaptureDefaults;
     AudioPublishOptions publishDefaults;
+};
+
+// How a screen share goes out: one layer that keeps its sharpness, and its sound in stereo
+// exactly as captured.
+struct ScreenShareOptions
+{
+    // A larger picture is scaled down to fit, keeping its shape.
+    QSize videoMaxSize{1280, 720};
+    int videoMaxBitrate = 2500000;
+    int videoMaxFramerate = 30;
+    bool simulcast = false;
+    // When bandwidth runs short the picture keeps its resolution and loses frames.
+    QString contentHint = QStringLiteral("detail");
+    int audioMaxBitrate = 128000; // the music high quality stereo preset
+    int audioChannelCount = 2;
+    bool dtx = false;
+    bool red = true;
+
+    friend bool operator==(const ScreenShareOptions &, const ScreenShareOptions &) = default;
 };
 
 struct DataPublishOptions

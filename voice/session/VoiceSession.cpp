@@ -4,6 +4,8 @@
 #include "media/CaptureConstraints.h"
 #include "cues/Cues.h"
 #include "session/RoomPicture.h"
+#include "session/ShareQuality.h"
+#include "share/ShareAudioCleaner.h"
 #include "prefs/VoicePrefs.h"
 #include "session/VoiceSessionLog.h"
 #include "session/VoiceStatus.h"
@@ -109,11 +111,13 @@ private:
 };
 
 VoiceSession::VoiceSession(ApiClient *api, const QString &token,
-                           std::shared_ptr<MediaRoomFactory> rooms, QObject *parent)
+                           std::shared_ptr<MediaRoomFactory> rooms,
+                           std::shared_ptr<DisplayCaptureFactory> displays, QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_token(token)
     , m_rooms(std::move(rooms))
+    , m_displays(std::move(displays))
     , m_tiles(new ParticipantTileModel(this))
     , m_volumes(loadVoicePrefs().volumes)
 {
@@ -296,6 +300,9 @@ void VoiceSession::teardown(bool userLeft, std::function<void()> afterDisconnect
 {
     // Every join under way is stale from here on.
     ++m_joinGeneration;
+    // The share goes before the room; disconnecting unpublishes it with everything else.
+    ++m_shareGeneration;
+    forgetScreenShare(true);
     const std::shared_ptr<MediaRoom> room = std::exchange(m_room, nullptr);
     if (room)
         room->setEventHandler(nullptr);
@@ -344,6 +351,8 @@ void VoiceSession::rebuildTiles()
                 requestFullShareQuality(*publication);
         }
     }
+    if (m_shareCleaner)
+        m_shareCleaner->refresh();
 }
 
 void VoiceSession::applyVolumes()
@@ -439,23 +448,16 @@ void VoiceSession::toggleDeafen()
 
 void VoiceSession::toggleScreen(const QString &quality)
 {
-    Q_UNUSED(quality)
     const std::shared_ptr<MediaRoom> room = m_room;
     LocalParticipant *me = room ? room->localParticipant() : nullptr;
     if (!me)
         return;
-    if (me->isScreenShareEnabled()) {
-        me->setScreenShareEnabled(false, whileRoom(room, [this](const MediaOutcome &outcome) {
-            if (!outcome.ok)
-                return;
-            setScreenOn(false);
-            rebuildTiles();
-        }));
-        return;
-    }
-    // This build captures no screen: the start ends quietly, as a cancelled picker does.
-    qCInfo(lcVoiceSession) << "screen sharing is not available";
-    setScreenOn(false);
+    if (me->isScreenShareEnabled())
+        stopScreenShare(room);
+    else if (m_shareCapture)
+        qCInfo(lcVoiceSession) << "a screen share is already starting";
+    else
+        startScreenShare(room, isHighShareQuality(quality));
 }
 
 double VoiceSession::level(const QString &key) const
@@ -471,6 +473,8 @@ void VoiceSession::setUserVolume(const QString &key, double level)
     Q_EMIT volumesChanged();
     m_volumeSave.store(m_volumes);
     applyVolumes();
+    if (m_shareCleaner)
+        m_shareCleaner->refresh();
 }
 
 void VoiceSession::switchDevice(const QString &kind, const QString &deviceId)
@@ -500,6 +504,157 @@ void VoiceSession::applyMicPrefs()
     const LocalTrackPublication *publication = me ? me->microphonePublication() : nullptr;
     if (LocalAudioTrack *track = publication ? publication->audioTrack() : nullptr)
         track->applyConstraints(processingConstraints(prefs.noiseSuppression), &ignoreOutcome);
+}
+
+// --- screen sharing -------------------------------------------------------------------
+
+void VoiceSession::startScreenShare(const std::shared_ptr<MediaRoom> &room, bool high)
+{
+    std::shared_ptr<DisplayCapture> capture =
+        m_displays ? std::shared_ptr<DisplayCapture>(m_displays->createCapture()) : nullptr;
+    if (!capture) {
+        qCInfo(lcVoiceSession) << "no screen capture on this desktop";
+        setScreenOn(false);
+        return;
+    }
+    const quint64 generation = ++m_shareGeneration;
+    m_shareCapture = capture;
+    // The connections go with forgetScreenShare, so none of these runs for a stale share.
+    connect(capture.get(), &DisplayCapture::started, this, [this, room, generation, high] {
+        publishScreenShare(room, generation, high);
+    });
+    connect(capture.get(), &DisplayCapture::cancelled, this, [this] {
+        qCInfo(lcVoiceSession) << "screen share cancelled";
+        forgetScreenShare(false);
+        setScreenOn(false);
+    });
+    connect(capture.get(), &DisplayCapture::failed, this, [this](const QString &reason) {
+        qCWarning(lcVoiceSession) << "screen capture failed" << reason;
+        forgetScreenShare(false);
+        setScreenOn(false);
+    });
+    connect(capture.get(), &DisplayCapture::ended, this, &VoiceSession::onCaptureEnded);
+    capture->start(shareCaptureRequest(high));
+}
+
+void VoiceSession::publishScreenShare(const std::shared_ptr<MediaRoom> &room, quint64 generation,
+                                      bool high)
+{
+    const std::shared_ptr<DisplayCapture> capture = m_shareCapture;
+    LocalParticipant *me = room->localParticipant();
+    if (!capture->hasVideo() || !me) {
+        qCInfo(lcVoiceSession) << "the capture has no picture";
+        forgetScreenShare(true);
+        setScreenOn(false);
+        return;
+    }
+    const ScreenShareOptions options = sharePublishOptions(high);
+    me->publishScreenShareVideo(capture, options, whileRoom(room, [this, room, me, generation, options](const MediaOutcome &outcome) {
+        if (generation != m_shareGeneration || !m_shareCapture) {
+            // Stopped or ended while it went out: it must not stay published.
+            if (outcome.ok)
+                me->setScreenShareEnabled(false, &ignoreOutcome);
+            return;
+        }
+        if (!outcome.ok) {
+            qCWarning(lcVoiceSession) << "screen share not published" << outcome.message;
+            forgetScreenShare(false);
+            setScreenOn(false);
+            return;
+        }
+        if (m_shareCapture->hasAudio())
+            publishScreenShareAudio(room, generation, options);
+        else {
+            setScreenOn(me->isScreenShareEnabled());
+            rebuildTiles();
+        }
+    }));
+}
+
+void VoiceSession::publishScreenShareAudio(const std::shared_ptr<MediaRoom> &room,
+                                           quint64 generation, const ScreenShareOptions &options)
+{
+    LocalParticipant *me = room->localParticipant();
+    // A tab's sound holds none of this client's playback; the system's sound does.
+    if (m_shareCapture->surface() != DisplaySurface::Browser) {
+        m_shareCleaner = std::make_shared<ShareAudioCleaner>(
+            room, [self = QPointer(this)](const QString &identity) {
+                if (!self || self->m_deafened)
+                    return 0.0;
+                return storedLevel(self->m_volumes, identity);
+            });
+    }
+    me->publishScreenShareAudio(options, m_shareCleaner, whileRoom(room, [this, room, me, generation](const MediaOutcome &outcome) {
+        if (generation != m_shareGeneration) {
+            if (outcome.ok)
+                me->setScreenShareEnabled(false, &ignoreOutcome);
+            return;
+        }
+        if (!outcome.ok) {
+            qCWarning(lcVoiceSession) << "screen share sound not published" << outcome.message;
+            undoScreenShare(room);
+            return;
+        }
+        setScreenOn(me->isScreenShareEnabled());
+        rebuildTiles();
+    }));
+}
+
+void VoiceSession::undoScreenShare(const std::shared_ptr<MediaRoom> &room)
+{
+    ++m_shareGeneration;
+    forgetScreenShare(false);
+    setScreenOn(false);
+    // The picture went out already: take it back, which also stops the capture.
+    room->localParticipant()->setScreenShareEnabled(false, whileRoom(room, [this](const MediaOutcome &) {
+        rebuildTiles();
+    }));
+}
+
+void VoiceSession::stopScreenShare(const std::shared_ptr<MediaRoom> &room)
+{
+    ++m_shareGeneration;
+    if (m_shareCleaner) {
+        m_shareCleaner->destroy();
+        m_shareCleaner.reset();
+    }
+    room->localParticipant()->setScreenShareEnabled(false, whileRoom(room, [this](const MediaOutcome &outcome) {
+        if (!outcome.ok) {
+            qCWarning(lcVoiceSession) << "screen share not stopped" << outcome.message;
+            return;
+        }
+        forgetScreenShare(false);
+        setScreenOn(false);
+        rebuildTiles();
+    }));
+}
+
+void VoiceSession::onCaptureEnded()
+{
+    const std::shared_ptr<MediaRoom> room = m_room;
+    if (!room)
+        return;
+    qCInfo(lcVoiceSession) << "the screen capture ended";
+    ++m_shareGeneration;
+    forgetScreenShare(false);
+    LocalParticipant *me = room->localParticipant();
+    if (me && me->isScreenShareEnabled())
+        me->setScreenShareEnabled(false, &ignoreOutcome);
+    setScreenOn(false);
+    rebuildTiles();
+}
+
+void VoiceSession::forgetScreenShare(bool stopCapture)
+{
+    if (m_shareCleaner) {
+        m_shareCleaner->destroy();
+        m_shareCleaner.reset();
+    }
+    if (const std::shared_ptr<DisplayCapture> capture = std::exchange(m_shareCapture, nullptr)) {
+        disconnect(capture.get(), nullptr, this, nullptr);
+        if (stopCapture)
+            capture->stop();
+    }
 }
 
 // --- room events ----------------------------------------------------------------------
@@ -540,6 +695,8 @@ void VoiceSession::onDataReceived(const QByteArray &payload, RemoteParticipant *
 void VoiceSession::onDisconnected()
 {
     qCInfo(lcVoiceSession) << "the media server ended the room";
+    forgetScreenShare(true);
+    setScreenOn(false);
     setSession(std::nullopt);
     m_tiles->setTiles({});
     setSpeaking({});

@@ -5,6 +5,7 @@
 #include "prefs/DeferredVolumeSave.h"
 #include "session/ParticipantTile.h"
 #include "session/ParticipantTileModel.h"
+#include "share/DefaultDisplayCaptureFactory.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -20,6 +21,7 @@
 namespace zarimok {
 
 class ApiClient;
+class ShareAudioCleaner;
 struct MediaGrant;
 
 // The signed-in user's connection to one voice room on the media server, and the live
@@ -66,9 +68,11 @@ public:
     };
     using JoinCallback = std::function<void(const JoinResult &)>;
 
-    // `api` and `rooms` must outlive the session; `token` is the signed-in user's.
+    // `api` must outlive the session; `token` is the signed-in user's. Without
+    // `displays` a share ends quietly, as a cancelled picker does.
     VoiceSession(ApiClient *api, const QString &token,
                  std::shared_ptr<MediaRoomFactory> rooms = defaultMediaRoomFactory(),
+                 std::shared_ptr<DisplayCaptureFactory> displays = defaultDisplayCaptureFactory(),
                  QObject *parent = nullptr);
     ~VoiceSession() override;
 
@@ -93,7 +97,8 @@ public:
     Q_INVOKABLE void leave();
     Q_INVOKABLE void toggleMic();
     Q_INVOKABLE void toggleDeafen();
-    // Starts a share in "high" or "standard" quality, or stops the running one.
+    // Starts a share in "high" or "standard" quality, or stops the running one. Every
+    // failure to start ends quietly with `screenOn` false; the reason goes to the log.
     Q_INVOKABLE void toggleScreen(const QString &quality = QStringLiteral("high"));
     // Stores the level (clamped to 0..1) under the key at once and saves the preferences.
     Q_INVOKABLE void setUserVolume(const QString &key, double level);
@@ -135,6 +140,19 @@ private:
                             std::function<void(const MediaOutcome &)> step);
 
     void teardown(bool userLeft, std::function<void()> afterDisconnect = {});
+
+    // Screen sharing. Each start, stop or capture end moves the share generation on, so
+    // that the steps of an earlier start find themselves stale.
+    void startScreenShare(const std::shared_ptr<MediaRoom> &room, bool high);
+    void publishScreenShare(const std::shared_ptr<MediaRoom> &room, quint64 generation,
+                            bool high);
+    void publishScreenShareAudio(const std::shared_ptr<MediaRoom> &room, quint64 generation,
+                                 const ScreenShareOptions &options);
+    void stopScreenShare(const std::shared_ptr<MediaRoom> &room);
+    void undoScreenShare(const std::shared_ptr<MediaRoom> &room);
+    void onCaptureEnded();
+    // Drops the capture and the cleaner of the share; stops the capture when asked.
+    void forgetScreenShare(bool stopCapture);
     void rebuildTiles();
     void applyVolumes();
     void broadcastVoiceStatus(const std::shared_ptr<MediaRoom> &room,
@@ -156,6 +174,7 @@ private:
     ApiClient *m_api;
     QString m_token;
     std::shared_ptr<MediaRoomFactory> m_rooms;
+    std::shared_ptr<DisplayCaptureFactory> m_displays;
 
     std::shared_ptr<MediaRoom> m_room;
     std::unique_ptr<RoomEvents> m_roomEvents;
@@ -173,6 +192,9 @@ private:
     bool m_micOn = true;
     bool m_deafened = false;
     bool m_screenOn = false;
+    quint64 m_shareGeneration = 0;
+    std::shared_ptr<DisplayCapture> m_shareCapture; // of the share starting or running
+    std::shared_ptr<ShareAudioCleaner> m_shareCleaner;
     QString m_error;
 };
 

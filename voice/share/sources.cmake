@@ -1,5 +1,9 @@
 list(APPEND VOICE_SOURCES
     share/DisplayCapture.h
+    share/DefaultDisplayCaptureFactory.h share/DefaultDisplayCaptureFactory.cpp
+    share/ShareLog.h share/ShareLog.cpp
+    share/PlayedSoundSubtractor.h share/PlayedSoundSubtractor.cpp
+    share/ShareAudioCleaner.h share/ShareAudioCleaner.cpp
     share/ShareCaptureLog.h share/ShareCaptureLog.cpp
     share/ConsumerSlot.h share/ConsumerSlot.cpp
     share/DisplayCaptureBase.h share/DisplayCaptureBase.cpp

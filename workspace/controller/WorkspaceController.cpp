@@ -98,7 +98,8 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
           m_rosters, [this](const QString &userId) { return isOnline(userId); }, this))
     , m_messages(new MessageListModel(this))
     , m_dmMessages(new MessageListModel(this))
-    , m_voice(new VoiceSession(m_api, m_token, m_options.mediaRooms, this))
+    , m_voice(new VoiceSession(m_api, m_token, m_options.mediaRooms,
+                               defaultDisplayCaptureFactory(), this))
 {
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setInterval(typingLineMs);

@@ -1,6 +1,7 @@
 #include "FakeMedia.h"
 
 #include <QTimer>
+#include <algorithm>
 
 namespace zarimok::test {
 
@@ -34,6 +35,35 @@ private:
     FakeRemoteAudioTrack *m_track;
 };
 
+class FakePlayedAudio : public PlayedAudio
+{
+public:
+    explicit FakePlayedAudio(std::shared_ptr<int> live) : m_live(std::move(live)) { ++*m_live; }
+    ~FakePlayedAudio() override { --*m_live; }
+    std::int64_t end() const override { return 0; }
+    void read(std::int64_t, std::int16_t *out, std::size_t count) const override
+    {
+        std::fill(out, out + count, std::int16_t(0));
+    }
+
+private:
+    std::shared_ptr<int> m_live;
+};
+
+QString describeShareOptions(const ScreenShareOptions &options)
+{
+    return QStringLiteral("size=%1x%2 bitrate=%3 fps=%4 simulcast=%5 hint=%6 audioBitrate=%7 "
+                          "channels=%8 dtx=%9 red=%10")
+        .arg(options.videoMaxSize.width())
+        .arg(options.videoMaxSize.height())
+        .arg(options.videoMaxBitrate)
+        .arg(options.videoMaxFramerate)
+        .arg(onOff(options.simulcast), options.contentHint)
+        .arg(options.audioMaxBitrate)
+        .arg(options.audioChannelCount)
+        .arg(onOff(options.dtx), onOff(options.red));
+}
+
 } // namespace
 
 QString describeCapture(const std::optional<CaptureOptions> &capture)
@@ -47,9 +77,18 @@ QString describeCapture(const std::optional<CaptureOptions> &capture)
              onOff(capture->processing.autoGainControl));
 }
 
+FakeRemoteAudioTrack::~FakeRemoteAudioTrack() = default;
+
 std::unique_ptr<PlaybackSink> FakeRemoteAudioTrack::attach()
 {
     return std::make_unique<FakeSink>(this);
+}
+
+std::unique_ptr<PlayedAudio> FakeRemoteAudioTrack::clonePlayed()
+{
+    if (refuseClones)
+        return nullptr;
+    return std::make_unique<FakePlayedAudio>(liveClones);
 }
 
 void FakeRemotePublication::subscribe()
@@ -198,8 +237,52 @@ void FakeLocalParticipant::setScreenShareEnabled(bool enabled, MediaCallback don
             return publication->source() == TrackSource::ScreenShare
                    || publication->source() == TrackSource::ScreenShareAudio;
         });
+        shareProcessor.reset();
+        if (const auto capture = std::exchange(shareCapture, nullptr)) {
+            capture->setConsumer(nullptr);
+            capture->stop();
+        }
     }
     m_room->complete(call, std::move(done));
+}
+
+void FakeLocalParticipant::publishScreenShareVideo(std::shared_ptr<DisplayCapture> capture,
+                                                   const ScreenShareOptions &options,
+                                                   MediaCallback done)
+{
+    const QString call = QStringLiteral("publishScreenShareVideo");
+    m_room->log.append(call + QLatin1Char(' ') + describeShareOptions(options));
+    // As with the SDK, the publication exists once the publish has completed.
+    m_room->complete(call, [this, capture, done = std::move(done)](const MediaOutcome &outcome) {
+        if (outcome.ok) {
+            shareCapture = capture;
+            publications.push_back(std::make_unique<FakeLocalPublication>(
+                QStringLiteral("TR_local_screen"), TrackKind::Video, TrackSource::ScreenShare, m_room));
+        } else {
+            capture->stop();
+        }
+        done(outcome);
+    });
+}
+
+void FakeLocalParticipant::publishScreenShareAudio(const ScreenShareOptions &options,
+                                                   std::shared_ptr<ShareAudioProcessor> processor,
+                                                   MediaCallback done)
+{
+    const QString call = QStringLiteral("publishScreenShareAudio");
+    m_room->log.append(call + QLatin1Char(' ') + describeShareOptions(options)
+                       + (processor ? QStringLiteral(" processed") : QStringLiteral(" as captured")));
+    m_room->complete(call, [this, processor, done = std::move(done)](MediaOutcome outcome) {
+        if (outcome.ok && !shareCapture)
+            outcome = MediaOutcome::failure(QStringLiteral("no share to add sound to"));
+        if (outcome.ok) {
+            shareProcessor = processor;
+            publications.push_back(std::make_unique<FakeLocalPublication>(
+                QStringLiteral("TR_local_screen_audio"), TrackKind::Audio,
+                TrackSource::ScreenShareAudio, m_room));
+        }
+        done(outcome);
+    });
 }
 
 void FakeLocalParticipant::publishData(const QByteArray &payload, const DataPublishOptions &options,

@@ -2,6 +2,7 @@
 
 #include "media/MediaRoom.h"
 #include "media/VideoFrameSource.h"
+#include "share/DisplayCapture.h"
 
 #include <QStringList>
 #include <deque>
@@ -53,13 +54,19 @@ class FakeRemoteAudioTrack : public RemoteAudioTrack
 {
 public:
     explicit FakeRemoteAudioTrack(QString sid) : m_sid(std::move(sid)) {}
+    ~FakeRemoteAudioTrack() override;
     QString sid() const override { return m_sid; }
     void setVolume(double gain) override { volume = gain; }
     std::unique_ptr<PlaybackSink> attach() override;
+    // Copies of silence; none while `refuseClones` is set.
+    std::unique_ptr<PlayedAudio> clonePlayed() override;
 
     double volume = -1; // never set
     int liveSinks = 0;
     int startedSinks = 0;
+    bool refuseClones = false;
+    // Clones not yet stopped; shared, so that a clone may outlive its track.
+    std::shared_ptr<int> liveClones = std::make_shared<int>(0);
 
 private:
     QString m_sid;
@@ -173,11 +180,20 @@ public:
                      MediaCallback done) override;
     void setMetadata(const QString &metadata, MediaCallback done) override;
 
+    void publishScreenShareVideo(std::shared_ptr<DisplayCapture> capture,
+                                 const ScreenShareOptions &options, MediaCallback done) override;
+    void publishScreenShareAudio(const ScreenShareOptions &options,
+                                 std::shared_ptr<ShareAudioProcessor> processor,
+                                 MediaCallback done) override;
+
     // A published screen share (video, and sound when asked), as a running share leaves it.
     void publishScreenShare(bool withAudio);
 
     QString metadataText;
     std::vector<std::unique_ptr<FakeLocalPublication>> publications;
+    // The share's capture and sound processor while its picture is published.
+    std::shared_ptr<DisplayCapture> shareCapture;
+    std::shared_ptr<ShareAudioProcessor> shareProcessor;
 
 private:
     FakeRoom *m_room;
