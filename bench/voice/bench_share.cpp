@@ -4,6 +4,7 @@
 //    and the CPU that takes; the same run's reference is a bare copy of the frame;
 //  - the share audio cleaner: how much weaker a played voice comes out of a capture of
 //    the system's sound, in dB, and its cost per 10 ms chunk against a bare pass.
+#include "BenchFigures.h"
 #include "KnownSound.h"
 #include "livekit/FfiClient.h"
 #include "livekit/ShareSources.h"
@@ -24,22 +25,9 @@ using namespace zarimok;
 using namespace zarimok::livekit;
 using namespace zarimok::test;
 
+using namespace zarimok::bench;
+
 namespace {
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[size_t(p * double(values.size() - 1))];
-}
-
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 void captureToPublish(FfiClient *client)
 {

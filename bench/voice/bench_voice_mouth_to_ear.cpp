@@ -5,6 +5,7 @@
 //  - the CPU one client uses in a room where five others speak, against the same client
 //    in the same room while nobody speaks (the run's reference).
 // The five speakers are copies of this program started with --speak.
+#include "BenchFigures.h"
 #include "livekit/LiveKitMediaRoom.h"
 #include "livekit/MicCapture.h"
 #include "livekit/PlaybackMix.h"
@@ -29,6 +30,8 @@
 
 using namespace zarimok;
 using namespace zarimok::livekit;
+
+using namespace zarimok::bench;
 
 namespace {
 
@@ -164,14 +167,6 @@ int subscribedAudio(const LiveKitMediaRoom &room)
             n += publication->audioTrack() ? 1 : 0;
     }
     return n;
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double cpuPercentOver(int ms)

@@ -5,6 +5,7 @@
 //    against a bare pass over the same frame as the same run's reference;
 //  - playback: how much sound waits between a received frame's arrival and the speaker:
 //    the mix's queue and the sink's buffer, in milliseconds.
+#include "BenchFigures.h"
 #include "livekit/Apm.h"
 #include "livekit/FfiClient.h"
 #include "livekit/MicCapture.h"
@@ -26,15 +27,9 @@
 
 using namespace zarimok::livekit;
 
-namespace {
+using namespace zarimok::bench;
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[size_t(p * double(values.size() - 1))];
-}
+namespace {
 
 int64_t nowNs()
 {
