@@ -133,10 +133,10 @@ void PulseMonitorCapture::connectMonitor(const char *defaultSink)
         return;
     }
     const QByteArray monitor = QByteArray(defaultSink) + ".monitor";
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, sampleRate, channelCount};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, sampleRate, channelCount};
     pa_channel_map map;
     pa_channel_map_init_stereo(&map);
-    m_stream = pa_stream_new(m_context, "Ekran paylaşımı sesi", &spec, &map);
+    m_stream = pa_stream_new(m_context, "Ekran paylaşımı sesi", &sampleFormat, &map);
     if (!m_stream) {
         reportOpened(false);
         return;
