@@ -31,13 +31,6 @@ using namespace zarimok::bench;
 
 namespace {
 
-int64_t nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 void processingCost(FfiClient *client)
 {
     Apm apm(client, true);
