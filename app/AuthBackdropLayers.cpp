@@ -1,9 +1,12 @@
 #include "AuthBackdropLayers.h"
 
+#include "PictureNode.h"
 #include "RadialFade.h"
 
+#include <QPainter>
 #include <QQuickWindow>
 #include <QSGGeometryNode>
+#include <QSGImageNode>
 #include <QSGRectangleNode>
 #include <QSGVertexColorMaterial>
 #include <cmath>
@@ -14,13 +17,78 @@ namespace {
 
 const QColor kBaseColour(0x14, 0x15, 0x1a);
 
+struct Glow
+{
+    QPointF centre;
+    QSizeF radii;
+    QList<FadeStop> stops;
+};
+
 // An elliptical glow: `colour` at the centre, fully transparent from `clearFrom` of the
 // radii on.
-QSGGeometryNode *newGlowNode(QPointF centre, QSizeF radii, const QColor &colour, qreal clearFrom)
+Glow glow(QPointF centre, QSizeF radii, const QColor &colour, qreal clearFrom)
 {
     QColor clear = colour;
     clear.setAlpha(0);
-    return newRadialFadeNode(centre, radii, {{0, colour}, {clearFrom, clear}});
+    return {centre, radii, {{0, colour}, {clearFrom, clear}}};
+}
+
+// Bottom right, sky blue; then top left, violet, on top.
+QList<Glow> glowsFor(QSizeF screen)
+{
+    return {glow(QPointF(screen.width() * 1.10, screen.height() * 1.10), QSizeF(900, 520),
+                 QColor(0x00, 0xa8, 0xfc, 0x2e), 0.5),
+            glow(QPointF(screen.width() * 0.12, screen.height() * -0.10), QSizeF(1200, 700),
+                 QColor(0x70, 0x56, 0xe3, 0x6b), 0.55)};
+}
+
+// At full size: a stretched picture would cost the software scene graph a scaling pass,
+// spread over threads, for every repainted piece of the screen.
+QImage paintedGlows(QSizeF screen)
+{
+    QImage picture(screen.toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    picture.fill(kBaseColour);
+    QPainter painter(&picture);
+    for (const Glow &g : glowsFor(screen))
+        paintRadialFade(painter, g.centre, g.radii, g.stops);
+    return picture;
+}
+
+// White at the grid's strength, fading to nothing at 78 % of the way from the middle to
+// the farthest corner.
+struct GridFade
+{
+    QPointF middle;
+    qreal clearAt;
+
+    explicit GridFade(QSizeF screen)
+        : middle(screen.width() / 2, screen.height() / 2)
+        , clearAt(0.78 * std::hypot(screen.width(), screen.height()) / 2)
+    {
+    }
+
+    float alphaAt(qreal x, qreal y) const
+    {
+        constexpr float lineAlpha = 0x09 / 255.0f;
+        const qreal distance = std::hypot(x - middle.x(), y - middle.y());
+        return lineAlpha * float(std::max<qreal>(0, 1 - distance / clearAt));
+    }
+};
+
+// One grid line as a picture one pixel thick, its fade sampled at each pixel's middle.
+QImage paintedGridLine(const GridFade &fade, QPointF from, Qt::Orientation along, int length)
+{
+    const QSize size = along == Qt::Vertical ? QSize(1, length) : QSize(length, 1);
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    auto *pixels = reinterpret_cast<QRgb *>(picture.bits());
+    const qsizetype step = along == Qt::Vertical ? picture.bytesPerLine() / 4 : 1;
+    for (int i = 0; i < length; ++i) {
+        const QPointF at = from + (along == Qt::Vertical ? QPointF(0.5, i + 0.5)
+                                                         : QPointF(i + 0.5, 0.5));
+        const int c = int(std::lround(fade.alphaAt(at.x(), at.y()) * 255));
+        pixels[i * step] = qRgba(c, c, c, c);
+    }
+    return picture;
 }
 
 } // namespace
@@ -43,33 +111,60 @@ QSGNode *AuthGlows::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     delete old;
     if (!window() || width() <= 0 || height() <= 0)
         return nullptr;
+    if (drawsWithSoftwareSceneGraph(window()))
+        return newPictureNode(window(), paintedGlows(size()), boundingRect());
     auto *root = new QSGNode;
     QSGRectangleNode *base = window()->createRectangleNode();
     base->setRect(boundingRect());
     base->setColor(kBaseColour);
     root->appendChildNode(base);
-    // Bottom right, sky blue; then top left, violet, on top.
-    root->appendChildNode(newGlowNode(QPointF(width() * 1.10, height() * 1.10), QSizeF(900, 520),
-                                      QColor(0x00, 0xa8, 0xfc, 0x2e), 0.5));
-    root->appendChildNode(newGlowNode(QPointF(width() * 0.12, height() * -0.10),
-                                      QSizeF(1200, 700), QColor(0x70, 0x56, 0xe3, 0x6b), 0.55));
+    for (const Glow &g : glowsFor(size()))
+        root->appendChildNode(newRadialFadeNode(g.centre, g.radii, g.stops));
     return root;
 }
 
+namespace {
+
+constexpr int kGridStep = 48;
+
+int gridLines(qreal length)
+{
+    return length > 0 ? (int(length) + kGridStep - 1) / kGridStep : 0;
+}
+
+// Each line a picture of its own: a handful of thin pictures instead of one of the screen.
+QSGNode *newGridPictures(QQuickWindow *window, QSizeF screen)
+{
+    const GridFade fade(screen);
+    const int w = int(std::ceil(screen.width()));
+    const int h = int(std::ceil(screen.height()));
+    auto *root = new QSGNode;
+    for (int c = 0; c < gridLines(screen.width()); ++c) {
+        const QPointF from(c * kGridStep, 0);
+        root->appendChildNode(newPictureNode(window, paintedGridLine(fade, from, Qt::Vertical, h),
+                                             QRectF(from, QSizeF(1, h))));
+    }
+    for (int r = 0; r < gridLines(screen.height()); ++r) {
+        const QPointF from(0, r * kGridStep);
+        root->appendChildNode(newPictureNode(
+            window, paintedGridLine(fade, from, Qt::Horizontal, w), QRectF(from, QSizeF(w, 1))));
+    }
+    return root;
+}
+
+} // namespace
+
 QSGNode *AuthGridLines::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    constexpr int step = 48;
+    if (window() && drawsWithSoftwareSceneGraph(window())) {
+        delete old;
+        return newGridPictures(window(), size());
+    }
     // Pieces per line: the fade is linear along each piece, close enough to the circle.
     constexpr int pieces = 24;
-    constexpr float lineAlpha = 0x09 / 255.0f;
     const float w = float(width());
     const float h = float(height());
-    const float cx = w / 2;
-    const float cy = h / 2;
-    const float clearAt = 0.78f * std::hypot(w, h) / 2;
-    const auto alphaAt = [&](float x, float y) {
-        return lineAlpha * std::max(0.0f, 1 - std::hypot(x - cx, y - cy) / clearAt);
-    };
+    const GridFade fade(size());
 
     auto *node = static_cast<QSGGeometryNode *>(old);
     if (!node) {
@@ -78,8 +173,8 @@ QSGNode *AuthGridLines::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         node->setFlag(QSGNode::OwnsMaterial);
         node->setFlag(QSGNode::OwnsGeometry);
     }
-    const int columns = w > 0 ? (int(w) + step - 1) / step : 0;
-    const int rows = h > 0 ? (int(h) + step - 1) / step : 0;
+    const int columns = gridLines(w);
+    const int rows = gridLines(h);
     // Each piece is two triangles.
     auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(),
                                      (columns + rows) * pieces * 6);
@@ -92,8 +187,8 @@ QSGNode *AuthGridLines::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     };
     // A 1 px wide piece from (x0, y0) to (x1, y1), thick across `across`.
     const auto piece = [&](float x0, float y0, float x1, float y1, float ax, float ay) {
-        const float a0 = alphaAt(x0, y0);
-        const float a1 = alphaAt(x1, y1);
+        const float a0 = fade.alphaAt(x0, y0);
+        const float a1 = fade.alphaAt(x1, y1);
         vertex(x0, y0, a0);
         vertex(x1, y1, a1);
         vertex(x0 + ax, y0 + ay, a0);
@@ -102,12 +197,12 @@ QSGNode *AuthGridLines::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         vertex(x0 + ax, y0 + ay, a0);
     };
     for (int c = 0; c < columns; ++c) {
-        const float x = float(c * step);
+        const float x = float(c * kGridStep);
         for (int i = 0; i < pieces; ++i)
             piece(x, h * i / pieces, x, h * (i + 1) / pieces, 1, 0);
     }
     for (int r = 0; r < rows; ++r) {
-        const float y = float(r * step);
+        const float y = float(r * kGridStep);
         for (int i = 0; i < pieces; ++i)
             piece(w * i / pieces, y, w * (i + 1) / pieces, y, 0, 1);
     }
@@ -172,13 +267,22 @@ QSGNode *SoftDisc::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         colour.setAlphaF(float(alpha));
         return FadeStop{position, colour};
     };
-    return newRadialFadeNode(
-        QPointF(reach, reach), QSizeF(reach, reach),
-        {at(0, centreAlpha),
-         at(std::max(0.01, (radius - 2 * m_blur) / reach), std::min(centreAlpha, 0.977)),
-         at(std::max(0.02, (radius - m_blur) / reach), std::min(centreAlpha, 0.841)),
-         at(radius / reach, 0.5), at((radius + m_blur) / reach, 0.159),
-         at((radius + 2 * m_blur) / reach, 0.023), at(1, 0)});
+    const QList<FadeStop> profile{
+        at(0, centreAlpha),
+        at(std::max(0.01, (radius - 2 * m_blur) / reach), std::min(centreAlpha, 0.977)),
+        at(std::max(0.02, (radius - m_blur) / reach), std::min(centreAlpha, 0.841)),
+        at(radius / reach, 0.5), at((radius + m_blur) / reach, 0.159),
+        at((radius + 2 * m_blur) / reach, 0.023), at(1, 0)};
+    if (!window() || !drawsWithSoftwareSceneGraph(window()))
+        return newRadialFadeNode(QPointF(reach, reach), QSizeF(reach, reach), profile);
+
+    const int side = std::max(1, int(std::ceil(2 * reach)));
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    paintRadialFade(painter, QPointF(reach, reach), QSizeF(reach, reach), profile);
+    painter.end();
+    return newPictureNode(window(), picture, QRectF(0, 0, side, side));
 }
 
 } // namespace zarimok

@@ -9,7 +9,9 @@ namespace zarimok {
 // The still layers of the sign-in screen's backdrop, each built once per size. Every frame
 // of the moving backdrop draws them again, so they are geometry with the fades in their
 // vertex colours: on a software renderer interpolating a colour costs far less than
-// sampling a stretched texture, and nothing is drawn where a fade has gone clear.
+// sampling a stretched texture, and nothing is drawn where a fade has gone clear. The
+// software scene graph draws no geometry of ours and repaints only what changed: there
+// they are pictures painted once.
 
 // A layer that fills its item and is built again only when the item's size changes.
 class StillBackdropLayer : public QQuickItem
@@ -38,7 +40,7 @@ protected:
 };
 
 // Faint 48 px grid lines, fully visible in the middle and gone at 78 % of the way to the
-// farthest corner. Drawn as geometry with the fade in its vertex colours: no texture.
+// farthest corner.
 class AuthGridLines : public StillBackdropLayer
 {
     Q_OBJECT

@@ -3,7 +3,9 @@ import Zarimok.App
 
 // A softly blurred disc that drifts 18 px up and back over ten seconds. `phase` is how far
 // into its cycle it starts, in milliseconds. The disc is painted once; the drift only moves
-// it. It stands still while `running` is false.
+// it, a whole pixel at a time: a step that small is invisible on a disc this soft, and a
+// scene graph that repaints only what changed then repaints it a few times a second
+// instead of every frame. It stands still while `running` is false.
 Item {
     id: root
 
@@ -20,7 +22,7 @@ Item {
 
     SoftDisc {
         x: (root.width - width) / 2
-        y: (root.height - height) / 2 - root.drift
+        y: (root.height - height) / 2 - Math.round(root.drift)
         width: implicitWidth
         height: implicitHeight
         tint: root.tint

@@ -1,5 +1,7 @@
 #include "RadialFade.h"
 
+#include <QPainter>
+#include <QRadialGradient>
 #include <QSGGeometryNode>
 #include <QSGVertexColorMaterial>
 #include <algorithm>
@@ -77,6 +79,25 @@ QSGGeometryNode *newRadialFadeNode(QPointF centre, QSizeF radii, const QList<Fad
     node->setMaterial(new QSGVertexColorMaterial);
     node->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
     return node;
+}
+
+void paintRadialFade(QPainter &painter, QPointF centre, QSizeF radii, const QList<FadeStop> &stops)
+{
+    if (stops.isEmpty() || radii.isEmpty())
+        return;
+    // A circle of radius 1 stretched to the ellipse; nothing beyond the last stop.
+    QRadialGradient gradient(QPointF(0, 0), 1);
+    for (const FadeStop &stop : stops)
+        gradient.setColorAt(stop.at, stop.colour);
+    const qreal rim = stops.last().at;
+    painter.save();
+    painter.translate(centre);
+    painter.scale(radii.width(), radii.height());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawEllipse(QPointF(0, 0), rim, rim);
+    painter.restore();
 }
 
 } // namespace zarimok

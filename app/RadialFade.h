@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QSizeF>
 
+class QPainter;
 class QSGGeometryNode;
 
 namespace zarimok {
@@ -20,5 +21,8 @@ struct FadeStop
 // that the rasterizer interpolates the fade, linearly between stops as a gradient does.
 // Stops run outwards from the centre; nothing is drawn beyond the last one.
 QSGGeometryNode *newRadialFadeNode(QPointF centre, QSizeF radii, const QList<FadeStop> &stops);
+
+// The same fade painted, for a scene graph that draws no geometry of its own.
+void paintRadialFade(QPainter &painter, QPointF centre, QSizeF radii, const QList<FadeStop> &stops);
 
 } // namespace zarimok

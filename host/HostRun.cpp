@@ -3,6 +3,7 @@
 #include "AssetTable.h"
 #include "DropBlocker.h"
 #include "HostLogging.h"
+#include "SceneGraphChoice.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -117,6 +118,7 @@ int runHost(int &argc, char **argv, const HostHooks &hooks)
     QGuiApplication::setWindowIcon(
         QIcon(QStringLiteral(":/qt/qml/Zarimok/Host/icons/zarimok-32.png")));
     qCInfo(lcHost) << "starting" << config.identity.productName << config.identity.version;
+    applySceneGraphChoice();
 
     QString failure;
     {
