@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGGeometryNode>
-#include <QSGImageNode>
 #include <QSGRectangleNode>
 #include <QSGVertexColorMaterial>
 #include <cmath>
@@ -75,18 +74,24 @@ struct GridFade
     }
 };
 
-// One grid line as a picture one pixel thick, its fade sampled at each pixel's middle.
-QImage paintedGridLine(const GridFade &fade, QPointF from, Qt::Orientation along, int length)
+// The grid painted over a clear picture of the screen, each line's fade sampled at its
+// pixels' middles.
+QImage paintedGrid(QSizeF screen, int step)
 {
-    const QSize size = along == Qt::Vertical ? QSize(1, length) : QSize(length, 1);
-    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
-    auto *pixels = reinterpret_cast<QRgb *>(picture.bits());
-    const qsizetype step = along == Qt::Vertical ? picture.bytesPerLine() / 4 : 1;
-    for (int i = 0; i < length; ++i) {
-        const QPointF at = from + (along == Qt::Vertical ? QPointF(0.5, i + 0.5)
-                                                         : QPointF(i + 0.5, 0.5));
-        const int c = int(std::lround(fade.alphaAt(at.x(), at.y()) * 255));
-        pixels[i * step] = qRgba(c, c, c, c);
+    const GridFade fade(screen);
+    QImage picture(screen.toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    const auto mark = [&](int x, int y) {
+        const int c = int(std::lround(fade.alphaAt(x + 0.5, y + 0.5) * 255));
+        picture.setPixel(x, y, qRgba(c, c, c, c));
+    };
+    for (int x = 0; x < picture.width(); x += step) {
+        for (int y = 0; y < picture.height(); ++y)
+            mark(x, y);
+    }
+    for (int y = 0; y < picture.height(); y += step) {
+        for (int x = 0; x < picture.width(); ++x)
+            mark(x, y);
     }
     return picture;
 }
@@ -132,33 +137,13 @@ int gridLines(qreal length)
     return length > 0 ? (int(length) + kGridStep - 1) / kGridStep : 0;
 }
 
-// Each line a picture of its own: a handful of thin pictures instead of one of the screen.
-QSGNode *newGridPictures(QQuickWindow *window, QSizeF screen)
-{
-    const GridFade fade(screen);
-    const int w = int(std::ceil(screen.width()));
-    const int h = int(std::ceil(screen.height()));
-    auto *root = new QSGNode;
-    for (int c = 0; c < gridLines(screen.width()); ++c) {
-        const QPointF from(c * kGridStep, 0);
-        root->appendChildNode(newPictureNode(window, paintedGridLine(fade, from, Qt::Vertical, h),
-                                             QRectF(from, QSizeF(1, h))));
-    }
-    for (int r = 0; r < gridLines(screen.height()); ++r) {
-        const QPointF from(0, r * kGridStep);
-        root->appendChildNode(newPictureNode(
-            window, paintedGridLine(fade, from, Qt::Horizontal, w), QRectF(from, QSizeF(w, 1))));
-    }
-    return root;
-}
-
 } // namespace
 
 QSGNode *AuthGridLines::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     if (window() && drawsWithSoftwareSceneGraph(window())) {
         delete old;
-        return newGridPictures(window(), size());
+        return newPictureNode(window(), paintedGrid(size(), kGridStep), boundingRect());
     }
     // Pieces per line: the fade is linear along each piece, close enough to the circle.
     constexpr int pieces = 24;

@@ -3,8 +3,29 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGRendererInterface>
+#include <algorithm>
+#include <memory>
 
 namespace zarimok {
+
+namespace {
+
+// Fewer lines than the raster painter's threshold for sharing work between threads.
+constexpr int kBandLines = 64;
+
+class PictureNode : public QSGNode
+{
+public:
+    explicit PictureNode(QSGTexture *texture)
+        : m_texture(texture)
+    {
+    }
+
+private:
+    std::unique_ptr<QSGTexture> m_texture;
+};
+
+} // namespace
 
 bool drawsWithSoftwareSceneGraph(const QQuickWindow *window)
 {
@@ -12,13 +33,21 @@ bool drawsWithSoftwareSceneGraph(const QQuickWindow *window)
            && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
 }
 
-QSGImageNode *newPictureNode(QQuickWindow *window, const QImage &picture, const QRectF &rect)
+QSGNode *newPictureNode(QQuickWindow *window, const QImage &picture, const QRectF &rect)
 {
-    QSGImageNode *node = window->createImageNode();
-    node->setTexture(window->createTextureFromImage(picture));
-    node->setOwnsTexture(true);
-    node->setFiltering(QSGTexture::Linear);
-    node->setRect(rect);
+    QSGTexture *texture = window->createTextureFromImage(picture);
+    auto *node = new PictureNode(texture);
+    const int lines = picture.height();
+    const qreal scale = lines > 0 ? rect.height() / lines : 1;
+    for (int top = 0; top < lines; top += kBandLines) {
+        const int band = std::min(kBandLines, lines - top);
+        QSGImageNode *piece = window->createImageNode();
+        piece->setTexture(texture);
+        piece->setFiltering(QSGTexture::Linear);
+        piece->setSourceRect(QRectF(0, top, picture.width(), band));
+        piece->setRect(QRectF(rect.x(), rect.y() + top * scale, rect.width(), band * scale));
+        node->appendChildNode(piece);
+    }
     return node;
 }
 
