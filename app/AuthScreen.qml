@@ -9,10 +9,13 @@ Item {
     objectName: "authScreen"
 
     required property AuthForm form
-    // Nothing moves while the window is minimized or hidden: no frame is drawn for it.
-    readonly property bool animating: Window.window !== null
-                                      && Window.visibility !== Window.Minimized
-                                      && Window.visibility !== Window.Hidden
+    // Nothing moves while the window cannot be seen: no frame is drawn for it.
+    readonly property bool animating: exposure.exposed
+
+    WindowExposure {
+        id: exposure
+        window: root.Window.window
+    }
 
     clip: true
 

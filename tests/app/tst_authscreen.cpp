@@ -300,7 +300,7 @@ void AuthScreenTest::backdropStandsStillWhileMinimized()
 {
     QQuickItem *screen = m_harness->root();
     QVERIFY(screen);
-    QVERIFY(screen->property("animating").toBool());
+    QTRY_VERIFY(screen->property("animating").toBool());
     m_harness->view().showMinimized();
     QTRY_VERIFY(!screen->property("animating").toBool());
     m_harness->view().showNormal();
