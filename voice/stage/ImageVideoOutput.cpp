@@ -9,6 +9,7 @@
 #include <QSGImageNode>
 #include <QThreadPool>
 #include <QVideoSink>
+#include <cmath>
 #include <memory>
 
 namespace zarimok {
@@ -164,8 +165,8 @@ void ImageVideoOutput::requestPicture()
         return;
     }
     m_stale = false;
-    const QRectF shown = m_contentRect & boundingRect();
-    if (!m_frame.isValid() || shown.isEmpty() || !window()) {
+    const QRectF shown = window() ? alignedToPixels(m_contentRect & boundingRect()) : QRectF();
+    if (!m_frame.isValid() || shown.isEmpty()) {
         if (!m_picture.isNull()) {
             m_picture = {};
             m_pictureChanged = true;
@@ -174,12 +175,14 @@ void ImageVideoOutput::requestPicture()
         return;
     }
     const qreal dpr = window()->effectiveDevicePixelRatio();
-    const qreal toFrame = m_frame.width() / m_contentRect.width();
+    const qreal toFrameX = m_frame.width() / m_contentRect.width();
+    const qreal toFrameY = m_frame.height() / m_contentRect.height();
     PictureOrder order;
     order.frame = m_frame;
-    order.source = QRectF((shown.topLeft() - m_contentRect.topLeft()) * toFrame, shown.size() * toFrame)
+    order.source = QRectF((shown.x() - m_contentRect.x()) * toFrameX, (shown.y() - m_contentRect.y()) * toFrameY,
+                          shown.width() * toFrameX, shown.height() * toFrameY)
                        .toAlignedRect();
-    order.size = (shown.size() * dpr).toSize().expandedTo(QSize(1, 1));
+    order.size = (shown.size() * dpr).toSize();
     order.outline = QRectF((boundingRect().topLeft() - shown.topLeft()) * dpr, size() * dpr);
     order.radius = m_radius * dpr;
     m_makingRect = shown;
@@ -192,6 +195,17 @@ void ImageVideoOutput::requestPicture()
         promise->addResult(makePicture(order));
         promise->finish();
     });
+}
+
+// On whole window pixels the picture is drawn 1:1: no resampling at each paint, and no
+// seams where the software scene graph repaints only part of it.
+QRectF ImageVideoOutput::alignedToPixels(const QRectF &rect) const
+{
+    const qreal dpr = window()->effectiveDevicePixelRatio();
+    const QRectF scene = mapRectToScene(rect);
+    const auto snap = [dpr](qreal at) { return std::round(at * dpr) / dpr; };
+    return mapRectFromScene(QRectF(QPointF(snap(scene.left()), snap(scene.top())),
+                                   QPointF(snap(scene.right()), snap(scene.bottom()))));
 }
 
 void ImageVideoOutput::takePicture()

@@ -52,6 +52,7 @@ private:
     void setFrame(const QVideoFrame &frame);
     void layOut();
     void requestPicture();
+    QRectF alignedToPixels(const QRectF &rect) const;
     void takePicture();
 
     QVideoSink *m_sink;
