@@ -1,6 +1,5 @@
 #include "StageScene.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -81,24 +80,6 @@ QString describe(QColor colour)
     return colour.name();
 }
 
-std::unique_ptr<QQuickView> showView(const QString &file, const QVariantMap &properties, QSize size,
-                                     QColor background = Qt::black)
-{
-    auto view = std::make_unique<QQuickView>();
-    view->engine()->addImportPath(u"qrc:/qt/qml"_s);
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->setColor(background);
-    view->resize(size);
-    view->setInitialProperties(properties);
-    view->setSource(QUrl(u"qrc:/qt/qml/Zarimok/Voice/stage/"_s + file));
-    if (view->status() != QQuickView::Ready)
-        return nullptr;
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        return nullptr;
-    return view;
-}
-
 QVariant asObject(QObject *object)
 {
     return QVariant::fromValue(object);
@@ -148,7 +129,7 @@ void TestSoftwareVideo::surfaceShowsFrameColours()
     QFETCH(QColor, right);
     QVERIFY(frame.isValid());
     FakeVideoSource track;
-    auto view = showView(u"VideoSurface.qml"_s, {{u"track"_s, asObject(&track)}, {u"fit"_s, u"cover"_s}},
+    auto view = showStageView(u"VideoSurface.qml"_s, {{u"track"_s, asObject(&track)}, {u"fit"_s, u"cover"_s}},
                          QSize(320, 180));
     QVERIFY(view);
     QVERIFY(view->rootObject()->property("cutsOwnCorners").toBool());
@@ -202,7 +183,7 @@ void TestSoftwareVideo::fitPlacesBands()
     QFETCH(QList<QPoint>, points);
     QFETCH(QList<QColor>, colours);
     FakeVideoSource track;
-    auto view = showView(u"VideoSurface.qml"_s, {{u"track"_s, asObject(&track)}, {u"fit"_s, fit}},
+    auto view = showStageView(u"VideoSurface.qml"_s, {{u"track"_s, asObject(&track)}, {u"fit"_s, fit}},
                          QSize(400, 400));
     QVERIFY(view);
 
@@ -228,7 +209,7 @@ void TestSoftwareVideo::fitPlacesBands()
 void TestSoftwareVideo::hiddenSurfaceDropsPicture()
 {
     FakeVideoSource track;
-    auto view = showView(u"VideoSurface.qml"_s, {{u"track"_s, asObject(&track)}, {u"fit"_s, u"cover"_s}},
+    auto view = showStageView(u"VideoSurface.qml"_s, {{u"track"_s, asObject(&track)}, {u"fit"_s, u"cover"_s}},
                          QSize(200, 200), Qt::white);
     QVERIFY(view);
     track.push(i420Bands(QSize(64, 64), {kYuvGreen, kYuvGreen, kYuvGreen}));
@@ -254,7 +235,7 @@ void TestSoftwareVideo::tileCornersShowWhatLiesBehind()
     const QColor behind(0x1e, 0x1f, 0x22);
     FakeVideoSource track;
     // A 16:9 tile, so that the share's picture also reaches the corners.
-    auto view = showView(u"ParticipantTileView.qml"_s,
+    auto view = showStageView(u"ParticipantTileView.qml"_s,
                          {{u"tileId"_s, u"u1"_s},
                           {u"name"_s, u"Ayşe"_s},
                           {u"local"_s, true},
