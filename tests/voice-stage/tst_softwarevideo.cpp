@@ -113,8 +113,11 @@ void TestSoftwareVideo::surfaceShowsFrameColours_data()
     QTest::addColumn<QColor>("middle");
     QTest::addColumn<QColor>("right");
 
-    QTest::newRow("I420 video range read as BT.601")
+    QTest::newRow("I420 video range read as BT.601, halved first")
         << i420Bands(QSize(1280, 720), {kYuvRed, kYuvGreen, kYuvBlue}) << QColor(Qt::red)
+        << QColor(Qt::green) << QColor(Qt::blue);
+    QTest::newRow("I420 smaller than twice the surface")
+        << i420Bands(QSize(480, 270), {kYuvRed, kYuvGreen, kYuvBlue}) << QColor(Qt::red)
         << QColor(Qt::green) << QColor(Qt::blue);
     QTest::newRow("BGRA taken as is, alpha ignored")
         << bgraBands(QSize(1280, 720), {qRgb(200, 40, 30), qRgb(20, 180, 60), qRgb(30, 50, 210)})

@@ -47,8 +47,10 @@ inline QRgb yuvToRgb(const YuvMatrix &m, int y, int u, int v)
                 clampByte((c + m.blueFromU * d) >> 8));
 }
 
-// Planar (I420, YV12) or semi-planar (NV12, NV21) 4:2:0 frames.
-void convertYuv420(const QVideoFrame &frame, const QRect &source, QImage &out)
+// Planar (I420, YV12) or semi-planar (NV12, NV21) 4:2:0 frames. With `halve`, each output
+// pixel is one 2 x 2 block of the source: its four luma samples averaged, with the chroma
+// sample the block shares.
+void convertYuv420(const QVideoFrame &frame, const QRect &source, bool halve, QImage &out)
 {
     const auto pixelFormat = frame.pixelFormat();
     const YuvMatrix m = matrixOf(frame.surfaceFormat());
@@ -66,16 +68,20 @@ void convertYuv420(const QVideoFrame &frame, const QRect &source, QImage &out)
     const int uShift = semiPlanar && vFirst ? 1 : 0;
     const int vShift = semiPlanar && !vFirst ? 1 : 0;
 
-    for (int row = 0; row < source.height(); ++row) {
-        const int y = source.y() + row;
+    const int step = halve ? 2 : 1;
+    for (int row = 0; row < out.height(); ++row) {
+        const int y = source.y() + row * step;
         const uchar *luma = lumaPlane + y * lumaStride;
+        const uchar *lumaBelow = halve ? luma + lumaStride : luma;
         const uchar *uRow = uPlane + (y / 2) * chromaStride + uShift;
         const uchar *vRow = vPlane + (y / 2) * chromaStride + vShift;
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(row));
-        for (int col = 0; col < source.width(); ++col) {
-            const int x = source.x() + col;
+        for (int col = 0; col < out.width(); ++col) {
+            const int x = source.x() + col * step;
             const int chroma = (x / 2) * chromaStep;
-            line[col] = yuvToRgb(m, luma[x], uRow[chroma], vRow[chroma]);
+            const int lumaValue = halve ? (luma[x] + luma[x + 1] + lumaBelow[x] + lumaBelow[x + 1] + 2) / 4
+                                        : luma[x];
+            line[col] = yuvToRgb(m, lumaValue, uRow[chroma], vRow[chroma]);
         }
     }
 }
@@ -152,11 +158,14 @@ QImage videoFrameImage(const QVideoFrame &frame, const QRect &source, const QSiz
     }
     if (!mapped.map(QVideoFrame::ReadOnly))
         return {};
-    QImage image(part.size(), QImage::Format_RGB32);
+    // A picture at most half the source's size is made from a half-size one: a quarter
+    // of the conversion, and the smooth scaling that follows loses nothing by it.
+    const bool halve = !packed && part.width() >= 2 * size.width() && part.height() >= 2 * size.height();
+    QImage image(halve ? part.size() / 2 : part.size(), QImage::Format_RGB32);
     if (packed)
         convertPacked(mapped, layout, part, image);
     else
-        convertYuv420(mapped, part, image);
+        convertYuv420(mapped, part, halve, image);
     mapped.unmap();
     if (image.size() == size)
         return image;
