@@ -1,4 +1,5 @@
 #include "StageScene.h"
+#include "stage/VideoFrameImage.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -69,6 +70,33 @@ QVideoFrame bgraBands(QSize size, const QRgb (&bands)[3])
     return frame;
 }
 
+// A 16 x 16 frame whose every plane repeats `planes[i]` along each row.
+QVideoFrame uniformFrame(QVideoFrameFormat::PixelFormat pixelFormat, QVideoFrameFormat::ColorSpace space,
+                         QVideoFrameFormat::ColorRange range, const QList<QByteArray> &planes)
+{
+    QVideoFrameFormat format(QSize(16, 16), pixelFormat);
+    format.setColorSpace(space);
+    format.setColorRange(range);
+    QVideoFrame frame(format);
+    if (!frame.map(QVideoFrame::WriteOnly) || frame.planeCount() != planes.size())
+        return {};
+    for (int plane = 0; plane < frame.planeCount(); ++plane) {
+        const QByteArray &pattern = planes[plane];
+        for (qsizetype i = 0; i < frame.mappedBytes(plane); ++i)
+            frame.bits(plane)[i] = uchar(pattern[i % pattern.size()]);
+    }
+    frame.unmap();
+    return frame;
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int value : values)
+        out.append(char(value));
+    return out;
+}
+
 bool near(QColor seen, QColor wanted)
 {
     return qAbs(seen.red() - wanted.red()) <= 6 && qAbs(seen.green() - wanted.green()) <= 6
@@ -97,6 +125,8 @@ class TestSoftwareVideo : public QObject
 private Q_SLOTS:
     void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
 
+    void frameFormatsReadAsMarked_data();
+    void frameFormatsReadAsMarked();
     void surfaceShowsFrameColours_data();
     void surfaceShowsFrameColours();
     void fitPlacesBands_data();
@@ -105,6 +135,68 @@ private Q_SLOTS:
     void tileCornersShowWhatLiesBehind_data();
     void tileCornersShowWhatLiesBehind();
 };
+
+void TestSoftwareVideo::frameFormatsReadAsMarked_data()
+{
+    QTest::addColumn<QVideoFrame>("frame");
+    QTest::addColumn<QColor>("colour");
+
+    using F = QVideoFrameFormat;
+    const QColor red(Qt::red);
+    QTest::newRow("I420 unmarked is BT.601 video range")
+        << uniformFrame(F::Format_YUV420P, F::ColorSpace_Undefined, F::ColorRange_Unknown,
+                        {bytes({81}), bytes({90}), bytes({240})})
+        << red;
+    QTest::newRow("I420 BT.709 video range")
+        << uniformFrame(F::Format_YUV420P, F::ColorSpace_BT709, F::ColorRange_Video,
+                        {bytes({63}), bytes({102}), bytes({240})})
+        << red;
+    QTest::newRow("I420 BT.601 full range")
+        << uniformFrame(F::Format_YUV420P, F::ColorSpace_BT601, F::ColorRange_Full,
+                        {bytes({76}), bytes({85}), bytes({255})})
+        << red;
+    QTest::newRow("YV12 has V before U")
+        << uniformFrame(F::Format_YV12, F::ColorSpace_BT601, F::ColorRange_Video,
+                        {bytes({81}), bytes({240}), bytes({90})})
+        << red;
+    QTest::newRow("NV12 interleaves U then V")
+        << uniformFrame(F::Format_NV12, F::ColorSpace_BT601, F::ColorRange_Video,
+                        {bytes({81}), bytes({90, 240})})
+        << red;
+    QTest::newRow("NV21 interleaves V then U")
+        << uniformFrame(F::Format_NV21, F::ColorSpace_BT601, F::ColorRange_Video,
+                        {bytes({81}), bytes({240, 90})})
+        << red;
+    QTest::newRow("RGBA bytes")
+        << uniformFrame(F::Format_RGBA8888, F::ColorSpace_Undefined, F::ColorRange_Unknown,
+                        {bytes({10, 20, 30, 255})})
+        << QColor(10, 20, 30);
+    QTest::newRow("ARGB bytes")
+        << uniformFrame(F::Format_ARGB8888, F::ColorSpace_Undefined, F::ColorRange_Unknown,
+                        {bytes({255, 10, 20, 30})})
+        << QColor(10, 20, 30);
+    QTest::newRow("XBGR bytes")
+        << uniformFrame(F::Format_XBGR8888, F::ColorSpace_Undefined, F::ColorRange_Unknown,
+                        {bytes({0, 30, 20, 10})})
+        << QColor(10, 20, 30);
+}
+
+void TestSoftwareVideo::frameFormatsReadAsMarked()
+{
+    QFETCH(QVideoFrame, frame);
+    QFETCH(QColor, colour);
+    QVERIFY(frame.isValid());
+
+    // Both the full-size and the halved conversion.
+    for (const QSize size : {QSize(16, 16), QSize(4, 4)}) {
+        const QImage picture = videoFrameImage(frame, QRect(0, 0, 16, 16), size);
+        QCOMPARE(picture.size(), size);
+        const QColor seen = picture.pixelColor(size.width() / 2, size.height() / 2);
+        QVERIFY2(near(seen, colour), qPrintable(u"%1 at %2 px: %3"_s.arg(describe(colour))
+                                                    .arg(size.width()).arg(describe(seen))));
+        QCOMPARE(seen.alpha(), 255);
+    }
+}
 
 void TestSoftwareVideo::surfaceShowsFrameColours_data()
 {
