@@ -36,3 +36,8 @@ ZARIMOK_SERVER_BIN="$build/server/zarimok-server" QT_QPA_PLATFORM=xcb \
     "$build/bench/voice/bench_voice_stage"
 echo "== voice: screen share, capture to publish of a 1080p 30 fps picture, and the share audio cleaner"
 QT_QPA_PLATFORM=offscreen "$build/bench/voice/bench_voice_share"
+echo "== voice stage again under the software scene graph (machines without a GPU)"
+QT_QUICK_BACKEND=software ZARIMOK_SERVER_BIN="$build/server/zarimok-server" QT_QPA_PLATFORM=xcb \
+    bash "$root/tests/voice-livekit/with-media-and-sound.sh" \
+    xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
+    "$build/bench/voice/bench_voice_stage"

@@ -3,13 +3,16 @@
 // in the same run; the share once pushed as RGB on the UI thread, once as the LiveKit adapter
 // delivers received video (I420 copied on another thread; the VP8 decoder's own work is not
 // in the figure); and, inside the media server's harness, a real 1080p VP8 share decoded here. Also the cost of one volume slider step on the UI thread, before and now
-// that the record is saved once a drag goes quiet, beside a bare QSettings set. Run under Xvfb (tools/bench.sh does).
+// that the record is saved once a drag goes quiet, beside a bare QSettings set; and what turning
+// one received frame into a picture costs under the software scene graph. Run under Xvfb
+// (tools/bench.sh does, once with OpenGL and once with QT_QUICK_BACKEND=software).
 #include "StageScene.h"
 
 #include "ReceivedShareStage.h"
 #include "livekit/LatestFrame.h"
 #include "livekit/VideoBufferCopy.h"
 #include "prefs/VoicePrefs.h"
+#include "stage/VideoFrameImage.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -122,6 +125,34 @@ std::optional<FrameFigures> measureReceivedShare(QString *skipped)
     return measureFrames(stage.view());
 }
 
+// Under the software scene graph each shown frame becomes an RGB picture of the size drawn,
+// off the UI thread: its cost for one received 1080p frame, beside a bare copy of a 1080p
+// RGB picture.
+void printPictureMaking()
+{
+    constexpr int rounds = 30;
+    const QVideoFrame frame = zarimok::livekit::copyI420Buffer(DecodedShare(QSize(1920, 1080)).buffer(0));
+    const auto perRoundMs = [&](const std::function<QImage()> &make) {
+        QElapsedTimer timer;
+        timer.start();
+        qint64 pixels = 0;
+        for (int i = 0; i < rounds; ++i)
+            pixels += make().sizeInBytes();
+        return pixels > 0 ? timer.nsecsElapsed() / 1e6 / rounds : 0.0;
+    };
+    QImage rgb(1920, 1080, QImage::Format_RGB32);
+    rgb.fill(Qt::darkGray);
+    const double copyMs = perRoundMs([&] { return rgb.copy(); });
+    std::printf("== video picture for the software scene graph, one 1080p I420 frame\n");
+    std::printf("%-34s %7.2f ms\n", "bare copy of 1080p RGB (reference)", copyMs);
+    const QSize sizes[] = {QSize(622, 350), QSize(1234, 694), QSize(1920, 1080)};
+    for (const QSize size : sizes) {
+        const double ms = perRoundMs([&] { return videoFrameImage(frame, QRect(QPoint(), frame.size()), size); });
+        std::printf("%-34s %7.2f ms  x%.1f\n", qPrintable(u"to a %1 x %2 picture"_s.arg(size.width()).arg(size.height())),
+                    ms, ms / copyMs);
+    }
+}
+
 void print(const char *what, const FrameFigures &figures)
 {
     std::printf("%-34s frame p50 %6.2f ms  p99 %6.2f ms  CPU %5.1f %%\n", what, figures.p50Ms,
@@ -187,7 +218,9 @@ int main(int argc, char *argv[])
         return figures;
     }();
 
-    std::printf("== voice stage, 10 tiles with a 1080p share at 30 fps\n");
+    const bool software = bare.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    std::printf("== voice stage, 10 tiles with a 1080p share at 30 fps, %s scene graph\n",
+                software ? "software" : "OpenGL");
     print("bare Qt Quick window (reference)", reference);
     print("stage, share pushed as RGB", stage);
     print("stage, share as received (I420)", received);
@@ -203,6 +236,8 @@ int main(int argc, char *argv[])
     } else {
         std::printf("%-34s not measured: %s\n", "stage, real VP8 share", qPrintable(skipped));
     }
+
+    printPictureMaking();
 
     // One slider step: the level is heard at once; the record is saved once the drag goes quiet.
     constexpr int steps = 200;

@@ -140,6 +140,24 @@ void StageScene::hover(QQuickItem *item)
     QTest::mouseMove(m_view.get(), centreOf(item));
 }
 
+std::unique_ptr<QQuickView> showStageView(const QString &file, const QVariantMap &properties, QSize size,
+                                          QColor background)
+{
+    auto view = std::make_unique<QQuickView>();
+    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setColor(background);
+    view->resize(size);
+    view->setInitialProperties(properties);
+    view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zarimok/Voice/stage/") + file));
+    if (view->status() != QQuickView::Ready)
+        return nullptr;
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    return view;
+}
+
 QVideoFrame testPatternFrame(QSize size)
 {
     QImage picture(size, QImage::Format_ARGB32);

@@ -44,6 +44,11 @@ private:
     std::unique_ptr<QQuickView> m_view;
 };
 
+// One of the stage's views (a file in Zarimok/Voice/stage/) alone in a shown window of
+// `size`, filling it, over `background`; null when it failed to load or show.
+std::unique_ptr<QQuickView> showStageView(const QString &file, const QVariantMap &properties, QSize size,
+                                          QColor background = Qt::black);
+
 // A picture with bars and a frame, so that fit and cropping can be seen.
 QVideoFrame testPatternFrame(QSize size);
 

@@ -1,7 +1,6 @@
 #include "StageScene.h"
 #include "stage/VideoFeed.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -29,19 +28,9 @@ private:
 
 std::unique_ptr<QQuickView> TestVideoSurface::showSurface(FakeVideoSource *track, const QString &fit)
 {
-    auto view = std::make_unique<QQuickView>();
-    view->engine()->addImportPath(u"qrc:/qt/qml"_s);
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->resize(400, 400);
-    view->setInitialProperties({{u"track"_s, QVariant::fromValue(static_cast<QObject *>(track))},
-                                {u"fit"_s, fit}});
-    view->setSource(QUrl(u"qrc:/qt/qml/Zarimok/Voice/stage/VideoSurface.qml"_s));
-    if (view->status() != QQuickView::Ready)
-        return nullptr;
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        return nullptr;
-    return view;
+    return showStageView(u"VideoSurface.qml"_s,
+                         {{u"track"_s, QVariant::fromValue(static_cast<QObject *>(track))}, {u"fit"_s, fit}},
+                         QSize(400, 400));
 }
 
 void TestVideoSurface::fitRules_data()

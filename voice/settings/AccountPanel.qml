@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Zarimok.Ui
 
 // "Hesabım": who is signed in, deleting the selected community (for its owner) and
@@ -18,6 +17,8 @@ ColumnLayout {
     spacing: 16
 
     Rectangle {
+        id: identityCard
+
         objectName: "identityCard"
         Layout.fillWidth: true
         implicitHeight: identity.implicitHeight + 24
@@ -39,29 +40,26 @@ ColumnLayout {
                 Accessible.name: "Zarimok"
 
                 Image {
-                    id: logo
-
                     anchors.fill: parent
                     source: "image://asset/assets/logo-RZ0u6W-1.png"
                     sourceSize: Qt.size(96, 96)
                     fillMode: Image.PreserveAspectCrop
                     smooth: true
                     mipmap: true
-                    visible: false
                 }
 
+                // Rounds the logo by covering its corners in the card's colour: a thick
+                // border whose inner edge is the 14 px rounding. Unlike a mask, this draws
+                // under every scene graph.
                 Rectangle {
-                    id: logoShape
+                    readonly property real reach: 6
 
                     anchors.fill: parent
-                    radius: 14
-                    visible: false
-                }
-
-                OpacityMask {
-                    anchors.fill: parent
-                    source: logo
-                    maskSource: logoShape
+                    anchors.margins: -reach
+                    radius: 14 + reach
+                    color: "transparent"
+                    border.width: reach
+                    border.color: identityCard.color
                 }
             }
 

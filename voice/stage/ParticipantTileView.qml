@@ -60,8 +60,9 @@ Item {
             id: content
 
             anchors.fill: parent
-            // Pictures are cut to the rounded frame.
-            layer.enabled: video.visible
+            // Pictures are cut to the rounded frame: by this mask, or by the surface itself
+            // where the scene graph cannot draw masks.
+            layer.enabled: video.visible && !video.cutsOwnCorners
             layer.effect: OpacityMask {
                 maskSource: Rectangle {
                     width: content.width
@@ -74,6 +75,7 @@ Item {
                 id: video
 
                 anchors.fill: parent
+                radius: 12
                 visible: track !== null
                 track: root.sharing ? root.screenTrack : root.videoTrack
                 fit: root.sharing ? "contain" : "cover"

@@ -2,7 +2,9 @@ list(APPEND VOICE_SOURCES
     stage/StageGridLayout.h stage/StageGridLayout.cpp
     stage/StageTiles.h stage/StageTiles.cpp
     stage/VideoFeed.h stage/VideoFeed.cpp
-    stage/PressOutsideWatcher.h stage/PressOutsideWatcher.cpp)
+    stage/PressOutsideWatcher.h stage/PressOutsideWatcher.cpp
+    stage/VideoFrameImage.h stage/VideoFrameImage.cpp
+    stage/ImageVideoOutput.h stage/ImageVideoOutput.cpp)
 list(APPEND VOICE_QML_FILES
     stage/VoiceStage.qml
     stage/StageGrid.qml
