@@ -1,12 +1,16 @@
 #include "X11Visibility.h"
 
 #include <QGuiApplication>
+
+#ifdef ZARIMOK_HAVE_XCB
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 #include <xcb/xcb.h>
+#endif
 
 namespace zarimok {
 
+#ifdef ZARIMOK_HAVE_XCB
 namespace {
 
 xcb_connection_t *x11Connection()
@@ -44,12 +48,6 @@ X11Visibility::X11Visibility(QWindow *window, QObject *parent)
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-X11Visibility::~X11Visibility()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-}
-
 bool X11Visibility::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
     if (eventType != "xcb_generic_event_t")
@@ -66,6 +64,30 @@ bool X11Visibility::nativeEventFilter(const QByteArray &eventType, void *message
         Q_EMIT coveredChanged();
     }
     return false;
+}
+
+#else
+X11Visibility *X11Visibility::watch(QWindow *, QObject *)
+{
+    return nullptr;
+}
+
+X11Visibility::X11Visibility(QWindow *window, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+{
+}
+
+bool X11Visibility::nativeEventFilter(const QByteArray &, void *, qintptr *)
+{
+    return false;
+}
+#endif
+
+X11Visibility::~X11Visibility()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
 } // namespace zarimok
