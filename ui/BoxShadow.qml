@@ -35,7 +35,8 @@ Item {
             height: boxHeight
 
             // Unblurred: a ring around the element when nothing moves it (nothing beneath a
-            // translucent element, as with the blurred layers), else the whole box.
+            // translucent element, as with the blurred layers), else the whole box. The ring
+            // reaches a pixel under the element, so that its antialiased rim stays over it.
             Rectangle {
                 readonly property bool ring: layer.modelData.x === 0 && layer.modelData.y === 0
                                              && layer.spread > 0
@@ -44,7 +45,7 @@ Item {
                 visible: layer.blur <= 0
                 radius: layer.corner
                 color: ring ? "transparent" : layer.tint
-                border.width: ring ? layer.spread : 0
+                border.width: ring ? layer.spread + 1 : 0
                 border.color: layer.tint
             }
 
