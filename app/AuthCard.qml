@@ -46,46 +46,58 @@ Item {
 
     // The frost: what lies behind the card, blurred on a copy a quarter of its size (the
     // blur's look at full size, for a sixteenth of the work), then cut to the card's corners.
-    ShaderEffectSource {
-        id: behind
-        sourceItem: root.scenery
-        sourceRect: Qt.rect(root.sceneryOffset.x, root.sceneryOffset.y, root.width, root.height)
-        textureSize: Qt.size(Math.max(1, Math.ceil(root.width / 4)),
-                             Math.max(1, Math.ceil(root.height / 4)))
-        smooth: true
-        visible: false
-    }
-
-    ShaderEffect {
-        id: blurredAcross
-        width: behind.textureSize.width
-        height: behind.textureSize.height
-        visible: false
-        layer.enabled: true
-        layer.smooth: true
-        property variant source: behind
-        property vector2d texelStep: Qt.vector2d(1 / width, 0)
-        fragmentShader: "qrc:/qt/qml/Zarimok/App/shaders/blurpass.frag.qsb"
-    }
-
-    ShaderEffect {
-        id: blurred
-        width: behind.textureSize.width
-        height: behind.textureSize.height
-        visible: false
-        layer.enabled: true
-        layer.smooth: true
-        property variant source: blurredAcross
-        property vector2d texelStep: Qt.vector2d(0, 1 / height)
-        fragmentShader: "qrc:/qt/qml/Zarimok/App/shaders/blurpass.frag.qsb"
-    }
-
-    ShaderEffect {
+    // The software scene graph draws no shader effects, and the copy would be made again each
+    // frame the scenery moves: there the fill alone covers, 92 % opaque over a backdrop that
+    // is already soft (blurring it further changes the card by less than one colour step).
+    Loader {
+        objectName: "frost"
         anchors.fill: parent
-        property variant source: blurred
-        property vector2d itemSize: Qt.vector2d(width, height)
-        property real cornerRadius: 12
-        fragmentShader: "qrc:/qt/qml/Zarimok/App/shaders/roundedfill.frag.qsb"
+        active: root.GraphicsInfo.api !== GraphicsInfo.Software
+                && root.GraphicsInfo.api !== GraphicsInfo.Unknown
+        sourceComponent: Item {
+            ShaderEffectSource {
+                id: behind
+                sourceItem: root.scenery
+                sourceRect: Qt.rect(root.sceneryOffset.x, root.sceneryOffset.y,
+                                    root.width, root.height)
+                textureSize: Qt.size(Math.max(1, Math.ceil(root.width / 4)),
+                                     Math.max(1, Math.ceil(root.height / 4)))
+                smooth: true
+                visible: false
+            }
+
+            ShaderEffect {
+                id: blurredAcross
+                width: behind.textureSize.width
+                height: behind.textureSize.height
+                visible: false
+                layer.enabled: true
+                layer.smooth: true
+                property variant source: behind
+                property vector2d texelStep: Qt.vector2d(1 / width, 0)
+                fragmentShader: "qrc:/qt/qml/Zarimok/App/shaders/blurpass.frag.qsb"
+            }
+
+            ShaderEffect {
+                id: blurred
+                width: behind.textureSize.width
+                height: behind.textureSize.height
+                visible: false
+                layer.enabled: true
+                layer.smooth: true
+                property variant source: blurredAcross
+                property vector2d texelStep: Qt.vector2d(0, 1 / height)
+                fragmentShader: "qrc:/qt/qml/Zarimok/App/shaders/blurpass.frag.qsb"
+            }
+
+            ShaderEffect {
+                anchors.fill: parent
+                property variant source: blurred
+                property vector2d itemSize: Qt.vector2d(width, height)
+                property real cornerRadius: 12
+                fragmentShader: "qrc:/qt/qml/Zarimok/App/shaders/roundedfill.frag.qsb"
+            }
+        }
     }
 
     Rectangle {

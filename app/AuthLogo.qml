@@ -1,9 +1,12 @@
 import QtQuick
+import QtQuick.Window
 import Zarimok.Ui as Ui
 
 // The program's logo in a rounded square with a soft shadow.
 Item {
     id: root
+
+    readonly property real cornerRadius: 22
 
     implicitWidth: 88
     implicitHeight: 88
@@ -13,27 +16,18 @@ Item {
     Ui.BoxShadow {
         anchors.fill: parent
         layers: Ui.Theme.shadowLargeSoft
-        radius: 22
+        radius: root.cornerRadius
     }
 
+    // The picture cropped to fill the square (the logo is square, so nothing is lost) and its
+    // corners cut, once, at the screen's pixel size.
     Image {
-        id: picture
+        objectName: "logoPicture"
         anchors.fill: parent
-        source: "image://asset/assets/logo-RZ0u6W-1.png"
-        sourceSize: Qt.size(root.width * 2, root.height * 2)
-        fillMode: Image.PreserveAspectCrop
+        source: Ui.RoundedPictures.source("image://asset/assets/logo-RZ0u6W-1.png",
+                                          root.cornerRadius * Screen.devicePixelRatio)
+        sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio),
+                            Math.ceil(root.height * Screen.devicePixelRatio))
         smooth: true
-        mipmap: true
-        visible: false
-    }
-
-    // The picture's own texture, its corners cut (the logo is square, so cropping to fill
-    // takes nothing away).
-    ShaderEffect {
-        anchors.fill: parent
-        property variant source: picture
-        property vector2d itemSize: Qt.vector2d(width, height)
-        property real cornerRadius: 22
-        fragmentShader: "qrc:/qt/qml/Zarimok/App/shaders/roundedfill.frag.qsb"
     }
 }

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import Zarimok.Ui
 
 // A layered box shadow (one of the Theme.shadow* lists) around a rectangle.
 // Give it the element's geometry and corner radius and put it below the element,
@@ -33,32 +34,45 @@ Item {
             width: boxWidth
             height: boxHeight
 
+            // Unblurred: a ring around the element when nothing moves it (nothing beneath a
+            // translucent element, as with the blurred layers), else the whole box. The ring
+            // reaches a pixel under the element, so that its antialiased rim stays over it.
             Rectangle {
+                readonly property bool ring: layer.modelData.x === 0 && layer.modelData.y === 0
+                                             && layer.spread > 0
+
                 anchors.fill: parent
                 visible: layer.blur <= 0
                 radius: layer.corner
-                color: layer.tint
+                color: ring ? "transparent" : layer.tint
+                border.width: ring ? layer.spread + 1 : 0
+                border.color: layer.tint
             }
 
-            // A blur of B px is a Gaussian of deviation B / 2; it reaches three deviations out.
-            // Drawn once into a texture: a frame that only moves things around the shadow
-            // (an animated backdrop) then costs a copy, not the blur's arithmetic again.
-            ShaderEffect {
-                layer.enabled: true
-                readonly property real sigma: Math.max(0.01, layer.blur / 2)
-                property real margin: 3 * sigma
-                property vector4d tint: Qt.vector4d(layer.tint.r * layer.tint.a,
-                                                    layer.tint.g * layer.tint.a,
-                                                    layer.tint.b * layer.tint.a, layer.tint.a)
-                property vector2d itemSize: Qt.vector2d(width, height)
-                property real corner: layer.corner
+            // A blur of B px is a Gaussian of deviation B / 2, computed once on the CPU into a
+            // picture that both scene graphs draw; the picture reaches three deviations out.
+            // It leaves out the element itself (given from the box's corner).
+            BorderImage {
+                readonly property var picture: layer.blur > 0
+                    ? ShadowPictures.layer(layer.blur, layer.corner, layer.tint,
+                                           layer.width, layer.height,
+                                           Qt.rect(layer.spread - layer.modelData.x,
+                                                   layer.spread - layer.modelData.y,
+                                                   root.width, root.height),
+                                           root.radius)
+                    : null
 
-                x: -margin
-                y: -margin
-                width: layer.width + 2 * margin
-                height: layer.height + 2 * margin
-                visible: layer.blur > 0
-                fragmentShader: "qrc:/qt/qml/Zarimok/Ui/shaders/boxshadow.frag.qsb"
+                visible: picture !== null
+                x: picture ? -picture.margin : 0
+                y: picture ? -picture.margin : 0
+                width: picture ? layer.width + 2 * picture.margin : 0
+                height: picture ? layer.height + 2 * picture.margin : 0
+                source: picture ? picture.source : ""
+                border.left: picture ? picture.borderX : 0
+                border.right: picture ? picture.borderX : 0
+                border.top: picture ? picture.borderY : 0
+                border.bottom: picture ? picture.borderY : 0
+                smooth: true
             }
         }
     }

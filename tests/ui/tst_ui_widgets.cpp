@@ -1,5 +1,6 @@
 #include "AvatarRules.h"
 #include "IconSource.h"
+#include "ShadowShape.h"
 #include "ThemeFonts.h"
 
 #include <QDir>
@@ -106,6 +107,9 @@ private Q_SLOTS:
 
     void galleryLoadsWithoutWarnings_data();
     void galleryLoadsWithoutWarnings();
+
+    void boxShadowDrawsItsGaussian_data();
+    void boxShadowDrawsItsGaussian();
 
 private:
     QQmlEngine *m_engine = nullptr;
@@ -616,6 +620,63 @@ void UiWidgetsTest::galleryLoadsWithoutWarnings()
     const QImage image = scene.window()->grabWindow();
     QVERIFY(!image.isNull());
     QVERIFY(image.save(QDir::current().filePath(picture)));
+}
+
+void UiWidgetsTest::boxShadowDrawsItsGaussian_data()
+{
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<qreal>("radius");
+    QTest::addColumn<qreal>("blur");
+
+    // A panel (its picture stretched in the middle), the level slider's knob (a picture of
+    // its own size) and a box smaller than its blur.
+    QTest::newRow("panel") << QSize(300, 200) << 8.0 << 16.0;
+    QTest::newRow("slider knob") << QSize(16, 16) << 8.0 << 6.0;
+    QTest::newRow("box smaller than its blur") << QSize(10, 10) << 4.0 << 16.0;
+}
+
+void UiWidgetsTest::boxShadowDrawsItsGaussian()
+{
+    QFETCH(QSize, box);
+    QFETCH(qreal, radius);
+    QFETCH(qreal, blur);
+
+    const QPoint origin(200, 150);
+    const QPointF offset(0, 8);
+    const QColor tint(u"#3d000000"_s);
+    Scene scene(*m_engine, "import QtQuick\nimport Zarimok.Ui\n"
+                           "Rectangle { color: \"white\"; width: 800; height: 600\n"
+                           "  BoxShadow { objectName: \"shadow\"; x: 200; y: 150 } }");
+    QVERIFY2(scene.ok(), qPrintable(scene.errors()));
+    QQuickItem *shadow = scene.find(u"shadow"_s);
+    shadow->setSize(box);
+    shadow->setProperty("radius", radius);
+    shadow->setProperty("layers", QVariantList{QVariantMap{
+        {u"x"_s, offset.x()}, {u"y"_s, offset.y()}, {u"blur"_s, blur}, {u"spread"_s, 0},
+        {u"color"_s, tint.name(QColor::HexArgb)}}});
+    const QImage image = scene.window()->grabWindow();
+
+    const zarimok::ShadowShape shape{blur, radius, box};
+    const QPointF centre = QPointF(origin) + offset + QPointF(box.width(), box.height()) / 2;
+    const qreal deviation = blur / 2;
+    const QList<QPointF> points{
+        centre + QPointF(0, box.height() / 2.0 + deviation),
+        centre + QPointF(box.width() / 2.0 + deviation / 2, -box.height() / 4.0),
+        centre + QPointF(box.width() / 2.0, box.height() / 2.0),
+        centre + QPointF(box.width() / 2.0 + 4 * deviation, 0),
+    };
+    for (const QPointF &point : points) {
+        const QPoint pixel = point.toPoint();
+        const double coverage = shape.coverage(QPointF(pixel) + QPointF(0.5, 0.5) - centre);
+        const int expected = qRound(255 * (1 - tint.alphaF() * coverage));
+        const int drawn = qRed(image.pixel(pixel));
+        QVERIFY2(std::abs(drawn - expected) <= 2,
+                 qPrintable(u"at %1,%2: %3 drawn, %4 expected"_s.arg(pixel.x()).arg(pixel.y())
+                                .arg(drawn).arg(expected)));
+    }
+    // Beneath the element itself nothing is drawn: a translucent one would show it.
+    const QPoint element = (QPointF(origin) + QPointF(box.width(), box.height()) / 2).toPoint();
+    QCOMPARE(qRed(image.pixel(element)), 255);
 }
 
 QTEST_MAIN(UiWidgetsTest)
