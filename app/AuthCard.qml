@@ -48,7 +48,8 @@ Item {
     // blur's look at full size, for a sixteenth of the work), then cut to the card's corners.
     // The software scene graph draws no shader effects, and the copy would be made again each
     // frame the scenery moves: there the fill alone covers, 92 % opaque over a backdrop that
-    // is already soft (blurring it further changes the card by less than one colour step).
+    // is already soft (blurring it further changes the card by at most one colour step; only
+    // the wave's bars, where they pass under the card, show sharper).
     Loader {
         objectName: "frost"
         anchors.fill: parent
