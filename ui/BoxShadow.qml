@@ -59,7 +59,8 @@ Item {
                                            Qt.rect(layer.spread - layer.modelData.x,
                                                    layer.spread - layer.modelData.y,
                                                    root.width, root.height),
-                                           root.radius)
+                                           root.radius,
+                                           GraphicsInfo.api !== GraphicsInfo.Software)
                     : null
 
                 visible: picture !== null

@@ -3,6 +3,7 @@
 #include "ShadowShape.h"
 
 #include <QQmlEngine>
+#include <limits>
 
 #include <algorithm>
 
@@ -67,7 +68,7 @@ ShadowPictures *ShadowPictures::create(QQmlEngine *engine, QJSEngine *)
 
 QVariantMap ShadowPictures::layer(qreal blur, qreal corner, const QColor &color, qreal boxWidth,
                                   qreal boxHeight, const QRectF &element,
-                                  qreal elementRadius) const
+                                  qreal elementRadius, bool stretchable) const
 {
     // Whole pixels: a box a fraction of a pixel off is drawn stretched by that fraction.
     ShadowShape shape{blur, corner, QSize(qRound(boxWidth), qRound(boxHeight))};
@@ -77,7 +78,7 @@ QVariantMap ShadowPictures::layer(qreal blur, qreal corner, const QColor &color,
                            shape.box.width() - element.right() + 1,
                            shape.box.height() - element.bottom() + 1);
     shape.holeCorner = std::max(0.0, elementRadius - 1);
-    const int uniform = uniformShadowSide(shape);
+    const int uniform = stretchable ? uniformShadowSide(shape) : std::numeric_limits<int>::max();
     const int margin = shape.margin();
     int borderX = 0;
     int borderY = 0;

@@ -40,10 +40,12 @@ public:
     // and its nine-patch borders (0 on an axis where it is the box's own size). `element` is
     // the rectangle casting the shadow, from the box's top-left corner, with its corner
     // radius: the shadow is left out beneath it, as beneath a translucent element it would
-    // show through.
+    // show through. Without `stretchable` the picture is always the box's own size: the
+    // software scene graph draws a stretched picture far more slowly than a copied one, and
+    // repaints the pieces of a shadow that anything moving over it touches.
     Q_INVOKABLE QVariantMap layer(qreal blur, qreal corner, const QColor &color,
                                   qreal boxWidth, qreal boxHeight, const QRectF &element,
-                                  qreal elementRadius) const;
+                                  qreal elementRadius, bool stretchable = true) const;
 };
 
 } // namespace zarimok
