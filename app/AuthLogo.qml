@@ -28,6 +28,8 @@ Item {
                                           root.cornerRadius * Screen.devicePixelRatio)
         sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio),
                             Math.ceil(root.height * Screen.devicePixelRatio))
-        smooth: true
+        // Cut at the screen's pixel size: shown as it is, copied rather than smoothed under
+        // the software scene graph.
+        smooth: GraphicsInfo.api !== GraphicsInfo.Software
     }
 }

@@ -6,7 +6,6 @@
 #include <QSGImageNode>
 #include <cmath>
 #include <memory>
-#include <unordered_map>
 
 namespace zarimok {
 
@@ -60,47 +59,31 @@ QImage paintedBar(qreal height, qreal ratio)
     return picture;
 }
 
-// The bars, one picture each. A bar's picture depends only on its height, and the heights
-// come in a few hundred quarter-pixel steps: each is painted once, on first use, and kept
-// for as long as the scene graph lives.
+// The row's picture, replaced whenever a bar has moved. One picture rather than one per bar:
+// the software scene graph then repaints one rectangle, which everything beneath it copies
+// from in a single pass, rather than a region of 18 slivers that makes each of them work
+// through its whole height.
 class WaveNode : public QSGNode
 {
 public:
     explicit WaveNode(QQuickWindow *window)
-        : m_window(window)
+        : m_image(window->createImageNode())
     {
-        for (int bar = 0; bar < WaveBars::kBars; ++bar) {
-            QSGImageNode *image = window->createImageNode();
-            image->setFiltering(QSGTexture::Linear);
-            appendChildNode(image);
-        }
+        // Shown at its own size: copied, never smoothed.
+        m_image->setFiltering(QSGTexture::Nearest);
+        appendChildNode(m_image);
     }
 
-    void show(const std::array<qreal, WaveBars::kBars> &heights)
+    void show(QSGTexture *texture, const QRectF &rect)
     {
-        int bar = 0;
-        for (QSGNode *child = firstChild(); child; child = child->nextSibling(), ++bar) {
-            auto *image = static_cast<QSGImageNode *>(child);
-            QSGTexture *texture = pictureOf(heights[size_t(bar)]);
-            if (image->texture() != texture)
-                image->setTexture(texture);
-            image->setRect(QRectF(bar * (kBarWidth + kGap), 0, kBarWidth, kRowHeight));
-        }
+        m_image->setTexture(texture);
+        m_image->setRect(rect);
+        m_texture.reset(texture);
     }
 
 private:
-    QSGTexture *pictureOf(qreal height)
-    {
-        std::unique_ptr<QSGTexture> &texture = m_pictures[int(height * 4)];
-        if (!texture) {
-            texture.reset(m_window->createTextureFromImage(
-                paintedBar(height, m_window->effectiveDevicePixelRatio())));
-        }
-        return texture.get();
-    }
-
-    QQuickWindow *m_window;
-    std::unordered_map<int, std::unique_ptr<QSGTexture>> m_pictures;
+    QSGImageNode *m_image;
+    std::unique_ptr<QSGTexture> m_texture;
 };
 
 } // namespace
@@ -190,8 +173,24 @@ QSGNode *WaveBars::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         delete old;
         return nullptr;
     }
+    // A bar's picture depends only on its height, which comes in a few hundred quarter-pixel
+    // steps: each is painted once, on first use, and then copied into the row.
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const QSizeF row(implicitWidth(), implicitHeight());
+    QImage picture((row * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    for (int bar = 0; bar < kBars; ++bar) {
+        const qreal height = m_heights[size_t(bar)];
+        QImage &barPicture = m_barPictures[int(height * 4)];
+        if (barPicture.isNull() || barPicture.devicePixelRatio() != ratio)
+            barPicture = paintedBar(height, ratio);
+        painter.drawImage(QPointF(bar * (kBarWidth + kGap), 0), barPicture);
+    }
+    painter.end();
     auto *node = old ? static_cast<WaveNode *>(old) : new WaveNode(window());
-    node->show(m_heights);
+    node->show(window()->createTextureFromImage(picture), QRectF(QPointF(0, 0), row));
     return node;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QAbstractAnimation>
 #include <QEasingCurve>
+#include <QHash>
+#include <QImage>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <array>
@@ -10,9 +12,9 @@ namespace zarimok {
 
 // The sign-in screen's wave: 18 bars, each rising from 12 px to 48 px and back over 1.2 s,
 // bar i starting i x 80 ms after the item appears and resting at 16 px until then. One
-// clock drives all of them, and a bar is drawn again only when its height has moved, from
-// a picture painted once per height: far cheaper than 18 animated rectangles. Stands
-// still while `running` is false.
+// clock drives all of them; the row is one small picture, made again only when a bar has
+// moved, from bar pictures painted once per height: far cheaper than 18 animated
+// rectangles. Stands still while `running` is false.
 class WaveBars : public QQuickItem
 {
     Q_OBJECT
@@ -46,6 +48,8 @@ private:
     Clock *m_clock;
     bool m_running = true;
     std::array<qreal, kBars> m_heights{};
+    // Each bar height's picture, by quarter pixels; used while the scene graph syncs.
+    QHash<int, QImage> m_barPictures;
 };
 
 } // namespace zarimok

@@ -73,7 +73,10 @@ Item {
                 border.right: picture ? picture.borderX : 0
                 border.top: picture ? picture.borderY : 0
                 border.bottom: picture ? picture.borderY : 0
-                smooth: true
+                // Shown at its own size under the software scene graph: copied, not smoothed
+                // (smoothing costs many times a copy there wherever the shadow sits off the
+                // pixel grid).
+                smooth: GraphicsInfo.api !== GraphicsInfo.Software
             }
         }
     }

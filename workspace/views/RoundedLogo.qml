@@ -1,36 +1,20 @@
 import QtQuick
-import Zarimok.Workspace
-import Qt5Compat.GraphicalEffects
+import QtQuick.Window
+import Zarimok.Ui as Ui
 
-// The product logo, scaled to cover a square with rounded corners.
+// The product logo, scaled to cover a square with rounded corners: cut once, at the
+// screen's pixel size, so that every scene graph draws it.
 Item {
     id: root
 
     property real radius: 16
 
     Image {
-        id: picture
-
         anchors.fill: parent
-        source: "image://asset/assets/logo-RZ0u6W-1.png"
-        sourceSize: Qt.size(root.width * 2, root.height * 2)
-        fillMode: Image.PreserveAspectCrop
-        smooth: true
-        mipmap: true
-        visible: false
-    }
-
-    Rectangle {
-        id: corners
-
-        anchors.fill: parent
-        radius: root.radius
-        visible: false
-    }
-
-    OpacityMask {
-        anchors.fill: parent
-        source: picture
-        maskSource: corners
+        source: Ui.RoundedPictures.source("image://asset/assets/logo-RZ0u6W-1.png",
+                                          root.radius * Screen.devicePixelRatio)
+        sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio),
+                            Math.ceil(root.height * Screen.devicePixelRatio))
+        smooth: GraphicsInfo.api !== GraphicsInfo.Software
     }
 }
