@@ -1,10 +1,8 @@
 #pragma once
 
 #include "ChannelStore.h"
-#include "HttpReply.h"
-
-#include <optional>
-#include <variant>
+#include "DmStore.h"
+#include "Refusal.h"
 
 namespace zarimok::server {
 
@@ -28,13 +26,15 @@ struct RoomAccess
     QString role;
 };
 
-// The community and the caller's role in it, or the reply that refuses: 404 when it does not
-// exist, 403 when the caller is not a member or his role falls short.
-std::variant<ChannelAccess, HttpReply> checkChannelAccess(const ChannelStore &store,
-                                                          const QString &channelId,
-                                                          const QString &userId,
-                                                          Requirement requirement);
-std::variant<RoomAccess, HttpReply> checkRoomAccess(const ChannelStore &store,
-                                                    const QString &roomId, const QString &userId);
+// The one access check of the service, for REST and the gateway alike. Each gives what the
+// caller may use, or the refusal: 404 when it does not exist, 403 when the caller is not a
+// member (or participant) or his role falls short.
+Allowed<ChannelAccess> checkChannelAccess(const ChannelStore &store, const QString &channelId,
+                                          const QString &userId, Requirement requirement);
+Allowed<RoomAccess> checkRoomAccess(const ChannelStore &store, const QString &roomId,
+                                    const QString &userId);
+Allowed<DmStore::Participants> checkConversationAccess(const DmStore &store,
+                                                       const QString &conversationId,
+                                                       const QString &userId);
 
 } // namespace zarimok::server

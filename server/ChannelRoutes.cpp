@@ -1,7 +1,6 @@
-#include "Access.h"
 #include "ErrorTexts.h"
 #include "RouteGroups.h"
-#include "Router.h"
+#include "RouteGuards.h"
 #include "ServiceContext.h"
 #include "Validation.h"
 
@@ -35,26 +34,19 @@ HttpReply createChannel(ServiceContext &context, const RestRequest &request)
         context.channels.createChannel(name->trimmed(), request.user.id).toJson(), 201);
 }
 
-HttpReply getChannel(ServiceContext &context, const RestRequest &request)
+HttpReply getChannel(ServiceContext &context, const RestRequest &request,
+                     const ChannelAccess &access)
 {
-    const auto access = checkChannelAccess(context.channels, request.params.at(0), request.user.id,
-                                           Requirement::Member);
-    if (const auto *denied = std::get_if<HttpReply>(&access))
-        return *denied;
-    const ChannelSummary &channel = std::get<ChannelAccess>(access).channel;
+    const ChannelSummary &channel = access.channel;
     const ChannelDetail detail{channel.id, channel.name, channel.ownerId,
                                context.channels.rooms(channel.id, request.user.id),
                                context.channels.members(channel.id)};
     return HttpReply::json(detail.toJson());
 }
 
-HttpReply deleteChannel(ServiceContext &context, const RestRequest &request)
+HttpReply deleteChannel(ServiceContext &context, const RestRequest &, const ChannelAccess &access)
 {
-    const auto access = checkChannelAccess(context.channels, request.params.at(0), request.user.id,
-                                           Requirement::Owner);
-    if (const auto *denied = std::get_if<HttpReply>(&access))
-        return *denied;
-    const QString channelId = std::get<ChannelAccess>(access).channel.id;
+    const QString channelId = access.channel.id;
     QStringList roomIds;
     for (const RoomRef &room : context.channels.roomRefs(channelId))
         roomIds.append(room.id);
@@ -64,12 +56,9 @@ HttpReply deleteChannel(ServiceContext &context, const RestRequest &request)
     return HttpReply::noContent();
 }
 
-HttpReply createRoom(ServiceContext &context, const RestRequest &request)
+HttpReply createRoom(ServiceContext &context, const RestRequest &request,
+                     const ChannelAccess &access)
 {
-    const auto access = checkChannelAccess(context.channels, request.params.at(0), request.user.id,
-                                           Requirement::Manager);
-    if (const auto *denied = std::get_if<HttpReply>(&access))
-        return *denied;
     const std::optional<QJsonObject> body = request.jsonObject();
     const std::optional<QString> name = body ? textField(*body, "name"_L1) : std::nullopt;
     const std::optional<QString> kind = body ? textField(*body, "kind"_L1) : std::nullopt;
@@ -79,19 +68,16 @@ HttpReply createRoom(ServiceContext &context, const RestRequest &request)
         return HttpReply::error(400, errors::invalidRoomName());
     if (*kind != u"TEXT" && *kind != u"VOICE")
         return HttpReply::error(400, errors::invalidRoomKind());
-    const QString channelId = std::get<ChannelAccess>(access).channel.id;
+    const QString channelId = access.channel.id;
     const Room room = context.channels.createRoom(channelId, name->trimmed(), *kind);
     Q_EMIT context.events->roomCreated(channelId, room);
     return HttpReply::json(room.toJson(), 201);
 }
 
-HttpReply deleteRoom(ServiceContext &context, const RestRequest &request)
+HttpReply deleteRoom(ServiceContext &context, const RestRequest &request,
+                     const ChannelAccess &access)
 {
-    const auto access = checkChannelAccess(context.channels, request.params.at(0), request.user.id,
-                                           Requirement::Manager);
-    if (const auto *denied = std::get_if<HttpReply>(&access))
-        return *denied;
-    const QString channelId = std::get<ChannelAccess>(access).channel.id;
+    const QString channelId = access.channel.id;
     const std::optional<RoomRef> room = context.channels.room(request.params.at(1));
     if (!room || room->channelId != channelId)
         return HttpReply::error(404, errors::roomNotFound());
@@ -101,19 +87,15 @@ HttpReply deleteRoom(ServiceContext &context, const RestRequest &request)
     return HttpReply::noContent();
 }
 
-HttpReply setRole(ServiceContext &context, const RestRequest &request)
+HttpReply setRole(ServiceContext &context, const RestRequest &request, const ChannelAccess &access)
 {
-    const auto access = checkChannelAccess(context.channels, request.params.at(0), request.user.id,
-                                           Requirement::Manager);
-    if (const auto *denied = std::get_if<HttpReply>(&access))
-        return *denied;
     const std::optional<QJsonObject> body = request.jsonObject();
     const std::optional<QString> role = body ? textField(*body, "role"_L1) : std::nullopt;
     if (!role)
         return HttpReply::error(400, errors::invalidBody());
     if (*role != u"admin" && *role != u"member")
         return HttpReply::error(400, errors::invalidRole());
-    const QString channelId = std::get<ChannelAccess>(access).channel.id;
+    const QString channelId = access.channel.id;
     std::optional<Member> target = context.channels.member(channelId, request.params.at(1));
     if (!target)
         return HttpReply::error(404, errors::memberNotFound());
@@ -124,14 +106,10 @@ HttpReply setRole(ServiceContext &context, const RestRequest &request)
     return HttpReply::json(target->toJson());
 }
 
-HttpReply createInvite(ServiceContext &context, const RestRequest &request)
+HttpReply createInvite(ServiceContext &context, const RestRequest &request,
+                       const ChannelAccess &access)
 {
-    const auto access = checkChannelAccess(context.channels, request.params.at(0), request.user.id,
-                                           Requirement::Member);
-    if (const auto *denied = std::get_if<HttpReply>(&access))
-        return *denied;
-    const QString code =
-        context.channels.createInvite(std::get<ChannelAccess>(access).channel.id, request.user.id);
+    const QString code = context.channels.createInvite(access.channel.id, request.user.id);
     return HttpReply::json(InviteCode{code}.toJson(), 201);
 }
 
@@ -154,14 +132,21 @@ HttpReply joinInvite(ServiceContext &context, const RestRequest &request)
 void addChannelRoutes(Router &router, ServiceContext &context)
 {
     constexpr auto session = Router::Access::Session;
+    constexpr auto member = Requirement::Member;
+    constexpr auto manager = Requirement::Manager;
     router.add(Method::Get, u"/channels", session, context, listChannels);
     router.add(Method::Post, u"/channels", session, context, createChannel);
-    router.add(Method::Get, u"/channels/{}", session, context, getChannel);
-    router.add(Method::Delete, u"/channels/{}", session, context, deleteChannel);
-    router.add(Method::Post, u"/channels/{}/sub-channels", session, context, createRoom);
-    router.add(Method::Delete, u"/channels/{}/sub-channels/{}", session, context, deleteRoom);
-    router.add(Method::Post, u"/channels/{}/members/{}/role", session, context, setRole);
-    router.add(Method::Post, u"/channels/{}/invites", session, context, createInvite);
+    router.add(Method::Get, u"/channels/{}", session, inChannel(context, member, getChannel));
+    router.add(Method::Delete, u"/channels/{}", session,
+               inChannel(context, Requirement::Owner, deleteChannel));
+    router.add(Method::Post, u"/channels/{}/sub-channels", session,
+               inChannel(context, manager, createRoom));
+    router.add(Method::Delete, u"/channels/{}/sub-channels/{}", session,
+               inChannel(context, manager, deleteRoom));
+    router.add(Method::Post, u"/channels/{}/members/{}/role", session,
+               inChannel(context, manager, setRole));
+    router.add(Method::Post, u"/channels/{}/invites", session,
+               inChannel(context, member, createInvite));
     router.add(Method::Post, u"/invites/{}/join", session, context, joinInvite);
 }
 

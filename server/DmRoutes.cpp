@@ -1,6 +1,6 @@
 #include "ErrorTexts.h"
 #include "RouteGroups.h"
-#include "Router.h"
+#include "RouteGuards.h"
 #include "ServiceContext.h"
 #include "Validation.h"
 
@@ -30,33 +30,16 @@ HttpReply listDms(ServiceContext &context, const RestRequest &request)
     return HttpReply::json(listToJson(context.dms.conversationsOf(request.user.id)));
 }
 
-std::variant<DmStore::Participants, HttpReply> checkParticipant(ServiceContext &context,
-                                                                const RestRequest &request)
+HttpReply listDmMessages(ServiceContext &context, const RestRequest &,
+                         const DmStore::Participants &conversation)
 {
-    const std::optional<DmStore::Participants> conversation =
-        context.dms.participants(request.params.at(0));
-    if (!conversation)
-        return HttpReply::error(404, errors::conversationNotFound());
-    if (!conversation->includes(request.user.id))
-        return HttpReply::error(403, errors::notAParticipant());
-    return *conversation;
+    return HttpReply::json(
+        listToJson(context.dms.latest(conversation.id, limits::listedMessages)));
 }
 
-HttpReply listDmMessages(ServiceContext &context, const RestRequest &request)
+HttpReply sendDm(ServiceContext &context, const RestRequest &request,
+                 const DmStore::Participants &conversation)
 {
-    const auto access = checkParticipant(context, request);
-    if (const auto *denied = std::get_if<HttpReply>(&access))
-        return *denied;
-    return HttpReply::json(listToJson(
-        context.dms.latest(std::get<DmStore::Participants>(access).id, limits::listedMessages)));
-}
-
-HttpReply sendDm(ServiceContext &context, const RestRequest &request)
-{
-    const auto access = checkParticipant(context, request);
-    if (const auto *denied = std::get_if<HttpReply>(&access))
-        return *denied;
-    const DmStore::Participants &conversation = std::get<DmStore::Participants>(access);
     const auto content = messageContent(request);
     if (const auto *refused = std::get_if<HttpReply>(&content))
         return *refused;
@@ -76,8 +59,8 @@ void addDmRoutes(Router &router, ServiceContext &context)
     constexpr auto session = Router::Access::Session;
     router.add(Method::Post, u"/dms", session, context, openDm);
     router.add(Method::Get, u"/dms", session, context, listDms);
-    router.add(Method::Get, u"/dms/{}/messages", session, context, listDmMessages);
-    router.add(Method::Post, u"/dms/{}/messages", session, context, sendDm);
+    router.add(Method::Get, u"/dms/{}/messages", session, inConversation(context, listDmMessages));
+    router.add(Method::Post, u"/dms/{}/messages", session, inConversation(context, sendDm));
 }
 
 } // namespace zarimok::server

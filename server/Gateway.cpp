@@ -188,20 +188,17 @@ void Gateway::dmCreate(GatewayConnection *connection, const Frame &frame)
         connection->sendError(errors::badFields());
         return;
     }
-    const std::optional<DmStore::Participants> conversation =
-        m_context.dms.participants(*conversationId);
-    if (!conversation) {
-        connection->sendError(errors::conversationNotFound());
+    const auto access =
+        checkConversationAccess(m_context.dms, *conversationId, connection->user().id);
+    if (const Refusal *refusal = std::get_if<Refusal>(&access)) {
+        connection->sendError(refusal->text);
         return;
     }
-    if (!conversation->includes(connection->user().id)) {
-        connection->sendError(errors::notAParticipant());
-        return;
-    }
+    const DmStore::Participants &conversation = std::get<DmStore::Participants>(access);
     if (!mayPost(connection, *content))
         return;
-    onDmCreated(conversation->id, {conversation->userA, conversation->userB},
-                m_context.dms.add(conversation->id, connection->user(), *content));
+    onDmCreated(conversation.id, {conversation.userA, conversation.userB},
+                m_context.dms.add(conversation.id, connection->user(), *content));
 }
 
 void Gateway::typingStart(GatewayConnection *connection, const Frame &frame)
@@ -376,8 +373,8 @@ std::optional<RoomRef> Gateway::accessibleRoom(GatewayConnection *connection, co
         return std::nullopt;
     }
     auto access = checkRoomAccess(m_context.channels, *roomId, connection->user().id);
-    if (const auto *denied = std::get_if<HttpReply>(&access)) {
-        connection->sendError(denied->body[u"error"_s].toString());
+    if (const Refusal *refusal = std::get_if<Refusal>(&access)) {
+        connection->sendError(refusal->text);
         return std::nullopt;
     }
     return std::move(std::get<RoomAccess>(access).room);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Refusal.h"
+
 #include <QJsonValue>
 #include <QString>
 
@@ -15,6 +17,7 @@ struct HttpReply
     static HttpReply noContent() { return {204, QJsonValue::Undefined}; }
     // Every failure carries one Turkish line in `error`.
     static HttpReply error(int status, const QString &text);
+    static HttpReply refused(const Refusal &refusal) { return error(refusal.status, refusal.text); }
 };
 
 } // namespace zarimok::server

@@ -1,8 +1,7 @@
-#include "Access.h"
 #include "ErrorTexts.h"
 #include "MediaGrants.h"
 #include "RouteGroups.h"
-#include "Router.h"
+#include "RouteGuards.h"
 #include "ServiceContext.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -12,21 +11,25 @@ namespace zarimok::server {
 
 namespace {
 
+HttpReply grantFor(const ServiceContext &context, const User &user, const RoomRef &room)
+{
+    if (!room.isVoice())
+        return HttpReply::error(400, errors::notAVoiceRoom());
+    const QByteArray token = makeLiveKitToken(context.liveKit, user.id, user.username, room.id);
+    return HttpReply::json(MediaGrant{context.liveKit.url, QString::fromLatin1(token)}.toJson());
+}
+
+// The room comes in the body: the grant is for the room the client is about to join.
 HttpReply liveKitToken(ServiceContext &context, const RestRequest &request)
 {
     const std::optional<QJsonObject> body = request.jsonObject();
     const std::optional<QString> roomId = body ? textField(*body, "channelId"_L1) : std::nullopt;
     if (!roomId)
         return HttpReply::error(400, errors::invalidBody());
-    const auto access = checkRoomAccess(context.channels, *roomId, request.user.id);
-    if (const auto *denied = std::get_if<HttpReply>(&access))
-        return *denied;
-    const RoomRef &room = std::get<RoomAccess>(access).room;
-    if (!room.isVoice())
-        return HttpReply::error(400, errors::notAVoiceRoom());
-    const QByteArray token =
-        makeLiveKitToken(context.liveKit, request.user.id, request.user.username, room.id);
-    return HttpReply::json(MediaGrant{context.liveKit.url, QString::fromLatin1(token)}.toJson());
+    return whenAllowed(checkRoomAccess(context.channels, *roomId, request.user.id),
+                       [&](const RoomAccess &access) {
+                           return grantFor(context, request.user, access.room);
+                       });
 }
 
 } // namespace

@@ -1,7 +1,6 @@
-#include "Access.h"
 #include "ErrorTexts.h"
 #include "RouteGroups.h"
-#include "Router.h"
+#include "RouteGuards.h"
 #include "ServiceContext.h"
 #include "Validation.h"
 
@@ -11,30 +10,22 @@ namespace zarimok::server {
 
 namespace {
 
-HttpReply listMessages(ServiceContext &context, const RestRequest &request)
+HttpReply listMessages(ServiceContext &context, const RestRequest &, const RoomAccess &access)
 {
-    const auto access = checkRoomAccess(context.channels, request.params.at(0), request.user.id);
-    if (const auto *denied = std::get_if<HttpReply>(&access))
-        return *denied;
-    return HttpReply::json(listToJson(
-        context.messages.latest(std::get<RoomAccess>(access).room.id, limits::listedMessages)));
+    return HttpReply::json(
+        listToJson(context.messages.latest(access.room.id, limits::listedMessages)));
 }
 
-HttpReply markRead(ServiceContext &context, const RestRequest &request)
+HttpReply markRead(ServiceContext &context, const RestRequest &request, const RoomAccess &access)
 {
-    const auto access = checkRoomAccess(context.channels, request.params.at(0), request.user.id);
-    if (const auto *denied = std::get_if<HttpReply>(&access))
-        return *denied;
-    context.messages.markRead(std::get<RoomAccess>(access).room.id, request.user.id);
+    context.messages.markRead(access.room.id, request.user.id);
     return HttpReply::noContent();
 }
 
-HttpReply sendMessage(ServiceContext &context, const RestRequest &request)
+HttpReply sendMessage(ServiceContext &context, const RestRequest &request,
+                      const RoomAccess &access)
 {
-    const auto access = checkRoomAccess(context.channels, request.params.at(0), request.user.id);
-    if (const auto *denied = std::get_if<HttpReply>(&access))
-        return *denied;
-    const RoomRef &room = std::get<RoomAccess>(access).room;
+    const RoomRef &room = access.room;
     const auto content = messageContent(request);
     if (const auto *refused = std::get_if<HttpReply>(&content))
         return *refused;
@@ -52,9 +43,9 @@ HttpReply sendMessage(ServiceContext &context, const RestRequest &request)
 void addMessageRoutes(Router &router, ServiceContext &context)
 {
     constexpr auto session = Router::Access::Session;
-    router.add(Method::Get, u"/channels/{}/messages", session, context, listMessages);
-    router.add(Method::Post, u"/channels/{}/messages", session, context, sendMessage);
-    router.add(Method::Post, u"/channels/{}/read", session, context, markRead);
+    router.add(Method::Get, u"/channels/{}/messages", session, inRoom(context, listMessages));
+    router.add(Method::Post, u"/channels/{}/messages", session, inRoom(context, sendMessage));
+    router.add(Method::Post, u"/channels/{}/read", session, inRoom(context, markRead));
 }
 
 } // namespace zarimok::server
