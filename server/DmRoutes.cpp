@@ -1,4 +1,5 @@
 #include "ErrorTexts.h"
+#include "MessagePosting.h"
 #include "RouteGroups.h"
 #include "RouteGuards.h"
 #include "ServiceContext.h"
@@ -37,19 +38,11 @@ HttpReply listDmMessages(ServiceContext &context, const RestRequest &,
         listToJson(context.dms.latest(conversation.id, limits::listedMessages)));
 }
 
-HttpReply sendDm(ServiceContext &context, const RestRequest &request,
-                 const DmStore::Participants &conversation)
+HttpReply sendDm(ServiceContext &context, const RestRequest &request)
 {
-    const auto content = messageContent(request);
-    if (const auto *refused = std::get_if<HttpReply>(&content))
-        return *refused;
-    if (!context.messagesByAccount.take(request.user.id))
-        return HttpReply::error(429, errors::tooManyRequests());
-    const Message message =
-        context.dms.add(conversation.id, request.user, std::get<QString>(content));
-    Q_EMIT context.events->dmCreated(conversation.id, {conversation.userA, conversation.userB},
-                                     message);
-    return HttpReply::json(message.toJson(), 201);
+    return whenAllowed(
+        postDirectMessage(context, request.user, request.params.at(0), messageContent(request)),
+        [](const Message &message) { return HttpReply::json(message.toJson(), 201); });
 }
 
 } // namespace
@@ -60,7 +53,7 @@ void addDmRoutes(Router &router, ServiceContext &context)
     router.add(Method::Post, u"/dms", session, context, openDm);
     router.add(Method::Get, u"/dms", session, context, listDms);
     router.add(Method::Get, u"/dms/{}/messages", session, inConversation(context, listDmMessages));
-    router.add(Method::Post, u"/dms/{}/messages", session, inConversation(context, sendDm));
+    router.add(Method::Post, u"/dms/{}/messages", session, context, sendDm);
 }
 
 } // namespace zarimok::server

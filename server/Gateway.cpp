@@ -2,6 +2,7 @@
 
 #include "Access.h"
 #include "ErrorTexts.h"
+#include "MessagePosting.h"
 #include "RestRequest.h"
 #include "ServerLog.h"
 #include "SessionTokens.h"
@@ -27,6 +28,24 @@ QJsonObject voiceFrame(const QString &op, const VoiceState &state)
 QJsonObject presenceFrame(const QString &op, const QString &userId)
 {
     return {{u"op"_s, op}, {u"userId"_s, userId}};
+}
+
+// A frame's "content" as the posting rule takes it.
+ReadContent frameContent(const QJsonObject &frame)
+{
+    const std::optional<QString> content = textField(frame, "content"_L1);
+    if (!content)
+        return Refusal{400, errors::badFields()};
+    return *content;
+}
+
+// Sends the refusal, if that is what the rule gave; true when it did.
+template <typename T> bool sendRefusal(GatewayConnection *connection, const Allowed<T> &allowed)
+{
+    const Refusal *refusal = std::get_if<Refusal>(&allowed);
+    if (refusal)
+        connection->sendError(refusal->text);
+    return refusal != nullptr;
 }
 
 } // namespace
@@ -162,43 +181,25 @@ void Gateway::onClosed(GatewayConnection *connection)
 
 void Gateway::messageCreate(GatewayConnection *connection, const Frame &frame)
 {
-    const std::optional<QString> content = textField(frame, "content"_L1);
-    if (!content) {
+    const std::optional<QString> roomId = textField(frame, "channelId"_L1);
+    if (!roomId) {
         connection->sendError(errors::badFields());
         return;
     }
-    const std::optional<RoomRef> room = accessibleRoom(connection, frame);
-    if (!room)
-        return;
-    if (room->isVoice()) {
-        connection->sendError(errors::notATextRoom());
-        return;
-    }
-    if (!mayPost(connection, *content))
-        return;
-    onMessageCreated(m_context.messages.add(room->id, connection->user(), *content),
-                     room->channelId);
+    // The rule announces the message, to the sender as well.
+    sendRefusal(connection,
+                postRoomMessage(m_context, connection->user(), *roomId, frameContent(frame)));
 }
 
 void Gateway::dmCreate(GatewayConnection *connection, const Frame &frame)
 {
     const std::optional<QString> conversationId = textField(frame, "conversationId"_L1);
-    const std::optional<QString> content = textField(frame, "content"_L1);
-    if (!conversationId || !content) {
+    if (!conversationId) {
         connection->sendError(errors::badFields());
         return;
     }
-    const auto access =
-        checkConversationAccess(m_context.dms, *conversationId, connection->user().id);
-    if (const Refusal *refusal = std::get_if<Refusal>(&access)) {
-        connection->sendError(refusal->text);
-        return;
-    }
-    const DmStore::Participants &conversation = std::get<DmStore::Participants>(access);
-    if (!mayPost(connection, *content))
-        return;
-    onDmCreated(conversation.id, {conversation.userA, conversation.userB},
-                m_context.dms.add(conversation.id, connection->user(), *content));
+    sendRefusal(connection, postDirectMessage(m_context, connection->user(), *conversationId,
+                                              frameContent(frame)));
 }
 
 void Gateway::typingStart(GatewayConnection *connection, const Frame &frame)
@@ -355,16 +356,6 @@ void Gateway::onSessionRevoked(const QByteArray &tokenDigest)
     }
 }
 
-bool Gateway::mayPost(GatewayConnection *connection, const QString &content)
-{
-    QString problem = messageContentProblem(content);
-    if (problem.isEmpty() && !m_context.messagesByAccount.take(connection->user().id))
-        problem = errors::tooManyRequests();
-    if (!problem.isEmpty())
-        connection->sendError(problem);
-    return problem.isEmpty();
-}
-
 std::optional<RoomRef> Gateway::accessibleRoom(GatewayConnection *connection, const Frame &frame)
 {
     const std::optional<QString> roomId = textField(frame, "channelId"_L1);
@@ -373,10 +364,8 @@ std::optional<RoomRef> Gateway::accessibleRoom(GatewayConnection *connection, co
         return std::nullopt;
     }
     auto access = checkRoomAccess(m_context.channels, *roomId, connection->user().id);
-    if (const Refusal *refusal = std::get_if<Refusal>(&access)) {
-        connection->sendError(refusal->text);
+    if (sendRefusal(connection, access))
         return std::nullopt;
-    }
     return std::move(std::get<RoomAccess>(access).room);
 }
 

@@ -49,8 +49,6 @@ private:
     // The room the frame's "channelId" names, when the user may use it; otherwise the ERROR is
     // sent and there is no value.
     std::optional<RoomRef> accessibleRoom(GatewayConnection *connection, const Frame &frame);
-    // Whether the content may be stored as a message now; otherwise the ERROR is sent.
-    bool mayPost(GatewayConnection *connection, const QString &content);
     // Ends the user's voice state, telling the members of its community.
     void endVoiceState(const QString &userId);
     void sendToUsers(const QStringList &userIds, const Frame &frame,

@@ -1,4 +1,4 @@
-#include "ErrorTexts.h"
+#include "MessagePosting.h"
 #include "RouteGroups.h"
 #include "RouteGuards.h"
 #include "ServiceContext.h"
@@ -22,20 +22,11 @@ HttpReply markRead(ServiceContext &context, const RestRequest &request, const Ro
     return HttpReply::noContent();
 }
 
-HttpReply sendMessage(ServiceContext &context, const RestRequest &request,
-                      const RoomAccess &access)
+HttpReply sendMessage(ServiceContext &context, const RestRequest &request)
 {
-    const RoomRef &room = access.room;
-    const auto content = messageContent(request);
-    if (const auto *refused = std::get_if<HttpReply>(&content))
-        return *refused;
-    if (room.isVoice())
-        return HttpReply::error(400, errors::notATextRoom());
-    if (!context.messagesByAccount.take(request.user.id))
-        return HttpReply::error(429, errors::tooManyRequests());
-    const Message message = context.messages.add(room.id, request.user, std::get<QString>(content));
-    Q_EMIT context.events->messageCreated(message, room.channelId);
-    return HttpReply::json(message.toJson(), 201);
+    return whenAllowed(
+        postRoomMessage(context, request.user, request.params.at(0), messageContent(request)),
+        [](const Message &message) { return HttpReply::json(message.toJson(), 201); });
 }
 
 } // namespace
@@ -44,7 +35,7 @@ void addMessageRoutes(Router &router, ServiceContext &context)
 {
     constexpr auto session = Router::Access::Session;
     router.add(Method::Get, u"/channels/{}/messages", session, inRoom(context, listMessages));
-    router.add(Method::Post, u"/channels/{}/messages", session, inRoom(context, sendMessage));
+    router.add(Method::Post, u"/channels/{}/messages", session, context, sendMessage);
     router.add(Method::Post, u"/channels/{}/read", session, inRoom(context, markRead));
 }
 

@@ -29,14 +29,12 @@ std::optional<QString> textField(const QJsonObject &object, QLatin1StringView na
     return value.toString();
 }
 
-std::variant<QString, HttpReply> messageContent(const RestRequest &request)
+Allowed<QString> messageContent(const RestRequest &request)
 {
     const std::optional<QJsonObject> body = request.jsonObject();
     const std::optional<QString> content = body ? textField(*body, "content"_L1) : std::nullopt;
     if (!content)
-        return HttpReply::error(400, errors::invalidBody());
-    if (const QString problem = messageContentProblem(*content); !problem.isEmpty())
-        return HttpReply::error(400, problem);
+        return Refusal{400, errors::invalidBody()};
     return *content;
 }
 

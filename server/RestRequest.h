@@ -31,7 +31,7 @@ struct RestRequest
 // A field that must be a JSON string; no value when it is missing or of another type.
 std::optional<QString> textField(const QJsonObject &object, QLatin1StringView name);
 
-// The message text in the body's "content", or the 400 reply that refuses it.
-std::variant<QString, HttpReply> messageContent(const RestRequest &request);
+// The body's "content" when it is text, or the refusal of a body without it.
+Allowed<QString> messageContent(const RestRequest &request);
 
 } // namespace zarimok::server

@@ -120,18 +120,3 @@ bool isValidUnicode(const QJsonValue &value)
 }
 
 } // namespace zarimok::server
-
-#include "ErrorTexts.h"
-
-namespace zarimok::server {
-
-QString messageContentProblem(const QString &content)
-{
-    if (isBlank(content))
-        return errors::blankMessage();
-    if (characterCount(content) > limits::messageMax)
-        return errors::messageTooLong();
-    return {};
-}
-
-} // namespace zarimok::server

@@ -33,7 +33,3 @@ bool isValidUnicode(const QJsonValue &value);
 
 } // namespace zarimok::server
 
-namespace zarimok::server {
-// Why a message body cannot be sent, or empty text when it can.
-QString messageContentProblem(const QString &content);
-} // namespace zarimok::server
