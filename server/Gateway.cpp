@@ -10,7 +10,6 @@
 #include "Validation.h"
 
 #include <QJsonArray>
-#include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -77,20 +76,29 @@ void Gateway::accept(std::unique_ptr<QWebSocket> socket)
     connect(connection, &GatewayConnection::closed, this, &Gateway::onClosed);
 }
 
+const QHash<QString, Gateway::Operation> &Gateway::operations()
+{
+    static const QHash<QString, Operation> all{
+        {u"IDENTIFY"_s, {&Gateway::identify, false}},
+        {u"MESSAGE_CREATE"_s, {&Gateway::messageCreate, true}},
+        {u"DM_CREATE"_s, {&Gateway::dmCreate, true}},
+        {u"TYPING_START"_s, {&Gateway::typingStart, true}},
+        {u"VOICE_JOIN"_s, {&Gateway::voiceJoin, true}},
+        {u"VOICE_LEAVE"_s, {&Gateway::voiceLeave, true}},
+        {u"VOICE_STATE"_s, {&Gateway::voiceState, true}},
+        {u"VOICE_MEME"_s, {&Gateway::voiceMeme, true}},
+    };
+    return all;
+}
+
 void Gateway::onFrame(GatewayConnection *connection, const QString &op, const Frame &frame)
 {
-    try {
-        if (op == u"IDENTIFY") {
-            identify(connection, frame);
-            return;
-        }
-        static const QSet<QString> known{u"MESSAGE_CREATE"_s, u"DM_CREATE"_s,   u"TYPING_START"_s,
-                                         u"VOICE_JOIN"_s,     u"VOICE_LEAVE"_s, u"VOICE_STATE"_s,
-                                         u"VOICE_MEME"_s};
-        if (!known.contains(op)) {
-            connection->sendError(errors::unknownOperation());
-            return;
-        }
+    const auto operation = operations().constFind(op);
+    if (operation == operations().cend()) {
+        connection->sendError(errors::unknownOperation());
+        return;
+    }
+    if (operation->needsIdentity) {
         if (!connection->isIdentified()) {
             connection->sendError(errors::identifyFirst());
             return;
@@ -100,20 +108,9 @@ void Gateway::onFrame(GatewayConnection *connection, const QString &op, const Fr
             connection->sendError(errors::tooManyRequests());
             return;
         }
-        if (op == u"MESSAGE_CREATE")
-            messageCreate(connection, frame);
-        else if (op == u"DM_CREATE")
-            dmCreate(connection, frame);
-        else if (op == u"TYPING_START")
-            typingStart(connection, frame);
-        else if (op == u"VOICE_JOIN")
-            voiceJoin(connection, frame);
-        else if (op == u"VOICE_LEAVE")
-            voiceLeave(connection);
-        else if (op == u"VOICE_STATE")
-            voiceState(connection, frame);
-        else if (op == u"VOICE_MEME")
-            voiceMeme(connection, frame);
+    }
+    try {
+        (this->*operation->handle)(connection, frame);
     } catch (const StoreError &error) {
         qCCritical(lcGateway) << "frame failed:" << op << error.what();
         connection->sendError(errors::serverFault());
@@ -237,7 +234,7 @@ void Gateway::voiceJoin(GatewayConnection *connection, const Frame &frame)
     sendToUsers(m_context.channels.memberIds(room->channelId), voiceFrame(u"VOICE_JOIN"_s, state));
 }
 
-void Gateway::voiceLeave(GatewayConnection *connection)
+void Gateway::voiceLeave(GatewayConnection *connection, const Frame &)
 {
     endVoiceState(connection->user().id);
 }

@@ -26,12 +26,22 @@ private:
     void onFrame(GatewayConnection *connection, const QString &op, const Frame &frame);
     void onClosed(GatewayConnection *connection);
 
+    // What a client may send, by its `op`: every operation but IDENTIFY needs an identified
+    // connection and takes from the account's frame budget.
+    using Handler = void (Gateway::*)(GatewayConnection *connection, const Frame &frame);
+    struct Operation
+    {
+        Handler handle;
+        bool needsIdentity;
+    };
+    static const QHash<QString, Operation> &operations();
+
     void identify(GatewayConnection *connection, const Frame &frame);
     void messageCreate(GatewayConnection *connection, const Frame &frame);
     void dmCreate(GatewayConnection *connection, const Frame &frame);
     void typingStart(GatewayConnection *connection, const Frame &frame);
     void voiceJoin(GatewayConnection *connection, const Frame &frame);
-    void voiceLeave(GatewayConnection *connection);
+    void voiceLeave(GatewayConnection *connection, const Frame &frame);
     void voiceState(GatewayConnection *connection, const Frame &frame);
     void voiceMeme(GatewayConnection *connection, const Frame &frame);
 
