@@ -46,9 +46,8 @@ Allowed<RoomAccess> checkRoomAccess(const ChannelStore &store, const QString &ro
     return RoomAccess{*room, *role};
 }
 
-Allowed<DmStore::Participants> checkConversationAccess(const DmStore &store,
-                                                       const QString &conversationId,
-                                                       const QString &userId)
+Allowed<DmStore::Participants>
+checkConversationAccess(const DmStore &store, const QString &conversationId, const QString &userId)
 {
     const std::optional<DmStore::Participants> conversation = store.participants(conversationId);
     if (!conversation)

@@ -33,8 +33,7 @@ Allowed<ChannelAccess> checkChannelAccess(const ChannelStore &store, const QStri
                                           const QString &userId, Requirement requirement);
 Allowed<RoomAccess> checkRoomAccess(const ChannelStore &store, const QString &roomId,
                                     const QString &userId);
-Allowed<DmStore::Participants> checkConversationAccess(const DmStore &store,
-                                                       const QString &conversationId,
-                                                       const QString &userId);
+Allowed<DmStore::Participants>
+checkConversationAccess(const DmStore &store, const QString &conversationId, const QString &userId);
 
 } // namespace zarimok::server

@@ -9,17 +9,24 @@ namespace zarimok::server {
 
 namespace {
 
-ChannelSummary summaryFrom(const QSqlQuery &query)
+ChannelSummary summaryFrom(const QSqlQuery &row)
 {
-    return {query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
+    return {textAt(row, 0), textAt(row, 1), textAt(row, 2)};
+}
+
+Member memberFrom(const QSqlQuery &row)
+{
+    return {textAt(row, 0), textAt(row, 1), textAt(row, 2)};
+}
+
+RoomRef roomRefFrom(const QSqlQuery &row)
+{
+    return {textAt(row, 0), textAt(row, 1), textAt(row, 2), textAt(row, 3)};
 }
 
 QStringList firstColumn(QSqlQuery query)
 {
-    QStringList values;
-    while (query.next())
-        values.append(query.value(0).toString());
-    return values;
+    return allRows(std::move(query), firstText);
 }
 
 } // namespace
@@ -31,10 +38,7 @@ QList<ChannelSummary> ChannelStore::channelsOf(const QString &userId) const
                              " JOIN members m ON m.channel_id = c.id WHERE m.user_id = ?"
                              " ORDER BY c.seq"_s,
                              {userId});
-    QList<ChannelSummary> channels;
-    while (query.next())
-        channels.append(summaryFrom(query));
-    return channels;
+    return allRows(std::move(query), summaryFrom);
 }
 
 QStringList ChannelStore::channelIdsOf(const QString &userId) const
@@ -63,11 +67,9 @@ ChannelSummary ChannelStore::createChannel(const QString &name, const QString &o
 
 std::optional<ChannelSummary> ChannelStore::channel(const QString &channelId) const
 {
-    QSqlQuery query =
-        runSql(m_db, u"SELECT id, name, owner_id FROM channels WHERE id = ?"_s, {channelId});
-    if (!query.next())
-        return std::nullopt;
-    return summaryFrom(query);
+    return firstRow(
+        runSql(m_db, u"SELECT id, name, owner_id FROM channels WHERE id = ?"_s, {channelId}),
+        summaryFrom);
 }
 
 void ChannelStore::deleteChannel(const QString &channelId)
@@ -78,12 +80,9 @@ void ChannelStore::deleteChannel(const QString &channelId)
 
 std::optional<QString> ChannelStore::roleOf(const QString &channelId, const QString &userId) const
 {
-    QSqlQuery query =
-        runSql(m_db, u"SELECT role FROM members WHERE channel_id = ? AND user_id = ?"_s,
-               {channelId, userId});
-    if (!query.next())
-        return std::nullopt;
-    return query.value(0).toString();
+    return firstRow(runSql(m_db, u"SELECT role FROM members WHERE channel_id = ? AND user_id = ?"_s,
+                           {channelId, userId}),
+                    firstText);
 }
 
 QList<Member> ChannelStore::members(const QString &channelId) const
@@ -93,11 +92,7 @@ QList<Member> ChannelStore::members(const QString &channelId) const
                              " JOIN users u ON u.id = m.user_id WHERE m.channel_id = ?"
                              " ORDER BY m.seq"_s,
                              {channelId});
-    QList<Member> members;
-    while (query.next())
-        members.append(
-            {query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
-    return members;
+    return allRows(std::move(query), memberFrom);
 }
 
 std::optional<Member> ChannelStore::member(const QString &channelId, const QString &userId) const
@@ -107,9 +102,7 @@ std::optional<Member> ChannelStore::member(const QString &channelId, const QStri
                              " JOIN users u ON u.id = m.user_id"
                              " WHERE m.channel_id = ? AND m.user_id = ?"_s,
                              {channelId, userId});
-    if (!query.next())
-        return std::nullopt;
-    return Member{query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
+    return firstRow(std::move(query), memberFrom);
 }
 
 QStringList ChannelStore::memberIds(const QString &channelId) const
@@ -163,11 +156,9 @@ QList<Room> ChannelStore::rooms(const QString &channelId, const QString &userId)
                "   WHERE rr.room_id = r.id AND rr.user_id = ?), 0))"
                " FROM rooms r WHERE r.channel_id = ? ORDER BY r.seq"_s,
                {userId, userId, channelId});
-    QList<Room> rooms;
-    while (query.next())
-        rooms.append({query.value(0).toString(), query.value(1).toString(),
-                      query.value(2).toString(), query.value(3).toInt()});
-    return rooms;
+    return allRows(std::move(query), [](const QSqlQuery &row) {
+        return Room{textAt(row, 0), textAt(row, 1), textAt(row, 2), row.value(3).toInt()};
+    });
 }
 
 QList<RoomRef> ChannelStore::roomRefs(const QString &channelId) const
@@ -175,11 +166,7 @@ QList<RoomRef> ChannelStore::roomRefs(const QString &channelId) const
     QSqlQuery query = runSql(
         m_db, u"SELECT id, channel_id, name, kind FROM rooms WHERE channel_id = ? ORDER BY seq"_s,
         {channelId});
-    QList<RoomRef> rooms;
-    while (query.next())
-        rooms.append({query.value(0).toString(), query.value(1).toString(),
-                      query.value(2).toString(), query.value(3).toString()});
-    return rooms;
+    return allRows(std::move(query), roomRefFrom);
 }
 
 Room ChannelStore::createRoom(const QString &channelId, const QString &name, const QString &kind)
@@ -192,12 +179,9 @@ Room ChannelStore::createRoom(const QString &channelId, const QString &name, con
 
 std::optional<RoomRef> ChannelStore::room(const QString &roomId) const
 {
-    QSqlQuery query =
-        runSql(m_db, u"SELECT id, channel_id, name, kind FROM rooms WHERE id = ?"_s, {roomId});
-    if (!query.next())
-        return std::nullopt;
-    return RoomRef{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                   query.value(3).toString()};
+    return firstRow(
+        runSql(m_db, u"SELECT id, channel_id, name, kind FROM rooms WHERE id = ?"_s, {roomId}),
+        roomRefFrom);
 }
 
 void ChannelStore::deleteRoom(const QString &roomId)
@@ -221,10 +205,8 @@ QString ChannelStore::createInvite(const QString &channelId, const QString &crea
 
 std::optional<QString> ChannelStore::channelForInvite(const QString &code) const
 {
-    QSqlQuery query = runSql(m_db, u"SELECT channel_id FROM invites WHERE code = ?"_s, {code});
-    if (!query.next())
-        return std::nullopt;
-    return query.value(0).toString();
+    return firstRow(runSql(m_db, u"SELECT channel_id FROM invites WHERE code = ?"_s, {code}),
+                    firstText);
 }
 
 } // namespace zarimok::server

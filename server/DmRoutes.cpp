@@ -1,5 +1,5 @@
 #include "ErrorTexts.h"
-#include "MessagePosting.h"
+#include "PostingRoutes.h"
 #include "RouteGroups.h"
 #include "RouteGuards.h"
 #include "ServiceContext.h"
@@ -34,15 +34,7 @@ HttpReply listDms(ServiceContext &context, const RestRequest &request)
 HttpReply listDmMessages(ServiceContext &context, const RestRequest &,
                          const DmStore::Participants &conversation)
 {
-    return HttpReply::json(
-        listToJson(context.dms.latest(conversation.id, limits::listedMessages)));
-}
-
-HttpReply sendDm(ServiceContext &context, const RestRequest &request)
-{
-    return whenAllowed(
-        postDirectMessage(context, request.user, request.params.at(0), messageContent(request)),
-        [](const Message &message) { return HttpReply::json(message.toJson(), 201); });
+    return HttpReply::json(listToJson(context.dms.latest(conversation.id, limits::listedMessages)));
 }
 
 } // namespace
@@ -53,7 +45,8 @@ void addDmRoutes(Router &router, ServiceContext &context)
     router.add(Method::Post, u"/dms", session, context, openDm);
     router.add(Method::Get, u"/dms", session, context, listDms);
     router.add(Method::Get, u"/dms/{}/messages", session, inConversation(context, listDmMessages));
-    router.add(Method::Post, u"/dms/{}/messages", session, context, sendDm);
+    router.add(Method::Post, u"/dms/{}/messages", session,
+               postingRoute(context, postDirectMessage));
 }
 
 } // namespace zarimok::server

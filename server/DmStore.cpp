@@ -1,6 +1,7 @@
 #include "DmStore.h"
 
 #include "Identifiers.h"
+#include "MessageStore.h"
 #include "Sql.h"
 
 #include <algorithm>
@@ -35,40 +36,29 @@ QList<DmConversation> DmStore::conversationsOf(const QString &userId) const
                              " ELSE d.user_a END"
                              " WHERE d.user_a = ? OR d.user_b = ? ORDER BY d.seq"_s,
                              {userId, userId, userId});
-    QList<DmConversation> conversations;
-    while (query.next())
-        conversations.append(
-            {query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
-    return conversations;
+    return allRows(std::move(query), [](const QSqlQuery &row) {
+        return DmConversation{textAt(row, 0), textAt(row, 1), textAt(row, 2)};
+    });
 }
 
 std::optional<DmStore::Participants> DmStore::participants(const QString &conversationId) const
 {
     QSqlQuery query = runSql(
         m_db, u"SELECT id, user_a, user_b FROM dm_conversations WHERE id = ?"_s, {conversationId});
-    if (!query.next())
-        return std::nullopt;
-    return Participants{query.value(0).toString(), query.value(1).toString(),
-                        query.value(2).toString()};
+    return firstRow(std::move(query), [](const QSqlQuery &row) {
+        return Participants{textAt(row, 0), textAt(row, 1), textAt(row, 2)};
+    });
 }
 
 QList<Message> DmStore::latest(const QString &conversationId, int limit) const
 {
-    QSqlQuery query = runSql(m_db,
-                             u"SELECT m.id, m.author_id, u.username, m.content, m.created_at"
-                             " FROM dm_messages m JOIN users u ON u.id = m.author_id"
-                             " WHERE m.conversation_id = ? ORDER BY m.seq DESC LIMIT ?"_s,
-                             {conversationId, limit});
-    QList<Message> messages;
-    while (query.next())
-        messages.append({query.value(0).toString(),
-                         {},
-                         query.value(1).toString(),
-                         query.value(2).toString(),
-                         query.value(3).toString(),
-                         query.value(4).toString()});
-    std::reverse(messages.begin(), messages.end());
-    return messages;
+    // A direct message belongs to no room.
+    return messagesOldestFirst(
+        runSql(m_db,
+               u"SELECT m.id, NULL, m.author_id, u.username, m.content, m.created_at"
+               " FROM dm_messages m JOIN users u ON u.id = m.author_id"
+               " WHERE m.conversation_id = ? ORDER BY m.seq DESC LIMIT ?"_s,
+               {conversationId, limit}));
 }
 
 Message DmStore::add(const QString &conversationId, const User &author, const QString &content)

@@ -197,13 +197,18 @@ HttpRequestParser::State HttpRequestParser::parseHead(const QByteArray &text)
     return m_state;
 }
 
-HttpRequestParser::State HttpRequestParser::readFixedBody(QByteArray &input)
+bool HttpRequestParser::takeBodyBytes(QByteArray &input)
 {
     const qsizetype taken = std::min(m_bodyLeft, input.size());
     m_body.append(input.constData(), taken);
     input.remove(0, taken);
     m_bodyLeft -= taken;
-    if (m_bodyLeft == 0)
+    return m_bodyLeft == 0;
+}
+
+HttpRequestParser::State HttpRequestParser::readFixedBody(QByteArray &input)
+{
+    if (takeBodyBytes(input))
         m_state = State::Complete;
     return m_state;
 }
@@ -240,8 +245,7 @@ HttpRequestParser::State HttpRequestParser::readChunkedBody(QByteArray &input)
                 }
             } else {
                 const qsizetype extension = line.indexOf(';');
-                const QByteArray sizeText =
-                    (extension < 0 ? line : line.left(extension)).trimmed();
+                const QByteArray sizeText = (extension < 0 ? line : line.left(extension)).trimmed();
                 bool ok = false;
                 const qint64 size = sizeText.size() <= 15 ? sizeText.toLongLong(&ok, 16) : -1;
                 if (!ok || size < 0 || sizeText.startsWith('+') || sizeText.startsWith('-'))
@@ -253,15 +257,10 @@ HttpRequestParser::State HttpRequestParser::readChunkedBody(QByteArray &input)
             }
             break;
         }
-        case ChunkStep::Data: {
-            const qsizetype taken = std::min(m_bodyLeft, input.size());
-            m_body.append(input.constData(), taken);
-            input.remove(0, taken);
-            m_bodyLeft -= taken;
-            if (m_bodyLeft == 0)
+        case ChunkStep::Data:
+            if (takeBodyBytes(input))
                 m_chunkStep = ChunkStep::DataEnd;
             break;
-        }
         }
     }
     return m_state;

@@ -9,8 +9,8 @@ namespace zarimok::server {
 struct HttpRequestHead
 {
     QByteArray method;
-    QByteArray target; // as sent, still percent-encoded
-    int minorVersion = 1; // HTTP/1.0 or HTTP/1.1
+    QByteArray target;                     // as sent, still percent-encoded
+    int minorVersion = 1;                  // HTTP/1.0 or HTTP/1.1
     QHash<QByteArray, QByteArray> headers; // names in lower case; repeated names joined by ", "
 
     QByteArray header(const QByteArray &lowerName) const { return headers.value(lowerName); }
@@ -48,6 +48,8 @@ public:
 private:
     State fail(int status);
     State parseHead(const QByteArray &text);
+    // Moves what the body still lacks out of `input`; true once all of it is there.
+    bool takeBodyBytes(QByteArray &input);
     State readFixedBody(QByteArray &input);
     State readChunkedBody(QByteArray &input);
 

@@ -26,10 +26,9 @@ HttpReply liveKitToken(ServiceContext &context, const RestRequest &request)
     const std::optional<QString> roomId = body ? textField(*body, "channelId"_L1) : std::nullopt;
     if (!roomId)
         return HttpReply::error(400, errors::invalidBody());
-    return whenAllowed(checkRoomAccess(context.channels, *roomId, request.user.id),
-                       [&](const RoomAccess &access) {
-                           return grantFor(context, request.user, access.room);
-                       });
+    return whenAllowed(
+        checkRoomAccess(context.channels, *roomId, request.user.id),
+        [&](const RoomAccess &access) { return grantFor(context, request.user, access.room); });
 }
 
 } // namespace

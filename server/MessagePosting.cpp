@@ -31,8 +31,8 @@ std::optional<Refusal> budgetRefusal(ServiceContext &context, const User &author
 
 } // namespace
 
-Allowed<Message> postRoomMessage(ServiceContext &context, const User &author,
-                                 const QString &roomId, const ReadContent &content)
+Allowed<Message> postRoomMessage(ServiceContext &context, const User &author, const QString &roomId,
+                                 const ReadContent &content)
 {
     const Allowed<RoomAccess> access = checkRoomAccess(context.channels, roomId, author.id);
     if (const Refusal *refusal = std::get_if<Refusal>(&access))

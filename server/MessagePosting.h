@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Refusal.h"
 #include "Records.h"
+#include "Refusal.h"
 
 namespace zarimok::server {
 
@@ -15,8 +15,10 @@ using ReadContent = Allowed<QString>;
 // the author may use the room or conversation (so a stranger learns nothing about what he
 // sent), the request carried content, the content is fit to store, the room takes text, and
 // the author's budget allows another message. The message is then stored and announced.
-Allowed<Message> postRoomMessage(ServiceContext &context, const User &author,
-                                 const QString &roomId, const ReadContent &content);
+using PostingRule = Allowed<Message> (*)(ServiceContext &context, const User &author,
+                                         const QString &targetId, const ReadContent &content);
+Allowed<Message> postRoomMessage(ServiceContext &context, const User &author, const QString &roomId,
+                                 const ReadContent &content);
 Allowed<Message> postDirectMessage(ServiceContext &context, const User &author,
                                    const QString &conversationId, const ReadContent &content);
 

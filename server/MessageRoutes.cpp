@@ -1,4 +1,4 @@
-#include "MessagePosting.h"
+#include "PostingRoutes.h"
 #include "RouteGroups.h"
 #include "RouteGuards.h"
 #include "ServiceContext.h"
@@ -22,20 +22,14 @@ HttpReply markRead(ServiceContext &context, const RestRequest &request, const Ro
     return HttpReply::noContent();
 }
 
-HttpReply sendMessage(ServiceContext &context, const RestRequest &request)
-{
-    return whenAllowed(
-        postRoomMessage(context, request.user, request.params.at(0), messageContent(request)),
-        [](const Message &message) { return HttpReply::json(message.toJson(), 201); });
-}
-
 } // namespace
 
 void addMessageRoutes(Router &router, ServiceContext &context)
 {
     constexpr auto session = Router::Access::Session;
     router.add(Method::Get, u"/channels/{}/messages", session, inRoom(context, listMessages));
-    router.add(Method::Post, u"/channels/{}/messages", session, context, sendMessage);
+    router.add(Method::Post, u"/channels/{}/messages", session,
+               postingRoute(context, postRoomMessage));
     router.add(Method::Post, u"/channels/{}/read", session, inRoom(context, markRead));
 }
 

@@ -3,26 +3,26 @@
 #include "Identifiers.h"
 #include "Sql.h"
 
-#include <algorithm>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace zarimok::server {
 
+QList<Message> messagesOldestFirst(QSqlQuery newestFirst)
+{
+    return oldestFirst(allRows(std::move(newestFirst), [](const QSqlQuery &row) {
+        return Message{textAt(row, 0), textAt(row, 1), textAt(row, 2),
+                       textAt(row, 3), textAt(row, 4), textAt(row, 5)};
+    }));
+}
+
 QList<Message> MessageStore::latest(const QString &roomId, int limit) const
 {
-    QSqlQuery query = runSql(m_db,
-                             u"SELECT m.id, m.room_id, m.author_id, u.username, m.content,"
-                             " m.created_at FROM messages m JOIN users u ON u.id = m.author_id"
-                             " WHERE m.room_id = ? ORDER BY m.seq DESC LIMIT ?"_s,
-                             {roomId, limit});
-    QList<Message> messages;
-    while (query.next())
-        messages.append({query.value(0).toString(), query.value(1).toString(),
-                         query.value(2).toString(), query.value(3).toString(),
-                         query.value(4).toString(), query.value(5).toString()});
-    std::reverse(messages.begin(), messages.end());
-    return messages;
+    return messagesOldestFirst(
+        runSql(m_db,
+               u"SELECT m.id, m.room_id, m.author_id, u.username, m.content, m.created_at"
+               " FROM messages m JOIN users u ON u.id = m.author_id"
+               " WHERE m.room_id = ? ORDER BY m.seq DESC LIMIT ?"_s,
+               {roomId, limit}));
 }
 
 Message MessageStore::add(const QString &roomId, const User &author, const QString &content)

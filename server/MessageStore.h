@@ -3,6 +3,7 @@
 #include "Records.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace zarimok::server {
 
@@ -24,5 +25,9 @@ public:
 private:
     QSqlDatabase m_db;
 };
+
+// Messages of a room or a conversation, from a statement that selects id, room id (NULL for a
+// direct message), author id, author name, content and time, newest first.
+QList<Message> messagesOldestFirst(QSqlQuery newestFirst);
 
 } // namespace zarimok::server

@@ -10,10 +10,9 @@ template <typename Granted, typename Check>
 Router::Handler guarded(ServiceContext &context, Check check, GrantedHandler<Granted> handler)
 {
     return [&context, check, handler](const RestRequest &request) {
-        return whenAllowed(check(context, request.params.at(0), request.user.id),
-                           [&](const Granted &granted) {
-                               return handler(context, request, granted);
-                           });
+        return whenAllowed(
+            check(context, request.params.at(0), request.user.id),
+            [&](const Granted &granted) { return handler(context, request, granted); });
     };
 }
 

@@ -14,6 +14,13 @@ HttpReply whenAllowed(const Allowed<Granted> &allowed, Then &&granted)
     return granted(std::get<Granted>(allowed));
 }
 
+// The record a rule made, answered as created, or the rule's refusal.
+template <typename Record> HttpReply created(const Allowed<Record> &made)
+{
+    return whenAllowed(made,
+                       [](const Record &record) { return HttpReply::json(record.toJson(), 201); });
+}
+
 // A handler of a route about one community, room or conversation: it runs only once the
 // access check has allowed the caller, and gets what the check found.
 template <typename Granted>

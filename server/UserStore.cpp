@@ -28,9 +28,9 @@ QString expiryCutoff()
     return isoBefore(qint64(sessionIdleDays) * 24 * 3600);
 }
 
-User userFrom(const QSqlQuery &query)
+User userFrom(const QSqlQuery &row)
 {
-    return {query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
+    return {textAt(row, 0), textAt(row, 1), textAt(row, 2)};
 }
 
 } // namespace
@@ -58,18 +58,15 @@ std::optional<UserStore::Credentials> UserStore::findByEmail(const QString &emai
     QSqlQuery query =
         runSql(m_db, u"SELECT id, username, email, password_hash FROM users WHERE email_key = ?"_s,
                {emailKey(email)});
-    if (!query.next())
-        return std::nullopt;
-    return Credentials{userFrom(query), query.value(3).toString().toLatin1()};
+    return firstRow(std::move(query), [](const QSqlQuery &row) {
+        return Credentials{userFrom(row), textAt(row, 3).toLatin1()};
+    });
 }
 
 std::optional<User> UserStore::findById(const QString &userId) const
 {
-    QSqlQuery query =
-        runSql(m_db, u"SELECT id, username, email FROM users WHERE id = ?"_s, {userId});
-    if (!query.next())
-        return std::nullopt;
-    return userFrom(query);
+    return firstRow(runSql(m_db, u"SELECT id, username, email FROM users WHERE id = ?"_s, {userId}),
+                    userFrom);
 }
 
 void UserStore::addSession(const QByteArray &tokenDigest, const QString &userId)

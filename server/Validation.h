@@ -32,4 +32,3 @@ bool isMemeClip(const QString &clipId);
 bool isValidUnicode(const QJsonValue &value);
 
 } // namespace zarimok::server
-
