@@ -118,8 +118,8 @@ void ServerPostingTest::bothTransportsRefuseAlike_data()
     row("blanks in a voice room", Sender::Member, Target::VoiceRoom, blanks, 400, blank);
     row("stranger writes in a conversation", Sender::Stranger, Target::Conversation, hello, 403,
         notAParticipant);
-    row("stranger sends no content to a conversation", Sender::Stranger, Target::Conversation,
-        none, 403, notAParticipant);
+    row("stranger sends no content to a conversation", Sender::Stranger, Target::Conversation, none,
+        403, notAParticipant);
     row("unknown conversation", Sender::Member, Target::UnknownConversation, hello, 404,
         u"Sohbet bulunamadı"_s);
     row("blanks in a conversation", Sender::Member, Target::Conversation, blanks, 400, blank);
@@ -140,8 +140,8 @@ void ServerPostingTest::bothTransportsRefuseAlike()
     if (!content.isUndefined())
         fields.insert(u"content"_s, content);
 
-    const QString path = (direct ? u"/dms/%1/messages"_s : u"/channels/%1/messages"_s)
-                             .arg(idOf(target));
+    const QString path =
+        (direct ? u"/dms/%1/messages"_s : u"/channels/%1/messages"_s).arg(idOf(target));
     const RestResult rest = callRest(m_server.origin(), "POST", path, author.token, fields);
     QCOMPARE(rest.status, status);
     QCOMPARE(rest.error(), error);
