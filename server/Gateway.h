@@ -45,7 +45,7 @@ private:
     void voiceState(GatewayConnection *connection, const Frame &frame);
     void voiceMeme(GatewayConnection *connection, const Frame &frame);
 
-    // Changes made through REST.
+    // Changes to the community (new messages through either transport, the rest through REST).
     void onMessageCreated(const Message &message, const QString &channelId);
     void onDmCreated(const QString &conversationId, const QStringList &participantIds,
                      const Message &message);

@@ -7,7 +7,7 @@
 
 namespace zarimok::server {
 
-// Changes made through REST that connected gateway clients must hear about.
+// Changes that connected gateway clients must hear about, whichever transport made them.
 class ServiceEvents : public QObject
 {
     Q_OBJECT
