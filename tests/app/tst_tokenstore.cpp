@@ -2,8 +2,6 @@
 // (tests/support/with-keyring.sh), or none at all (ZARIMOK_KEYRING=none).
 #include "TokenStore.h"
 
-#include <dlfcn.h>
-
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -13,6 +11,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <dlfcn.h>
 
 using namespace zarimok;
 using namespace Qt::StringLiterals;
@@ -247,8 +246,7 @@ void TokenStoreTest::failedRemovalIsDueUntilANewTokenIsStored_data()
     QTest::addColumn<QString>("nextSignIn");
     QTest::addColumn<QString>("loadedAtNextStart");
 
-    QTest::newRow("nothing: the signed-out token is never read")
-        << QString() << QString();
+    QTest::newRow("nothing: the signed-out token is never read") << QString() << QString();
     QTest::newRow("signs in again: the new token survives the restart")
         << u"token-of-the-next-sign-in"_s << u"token-of-the-next-sign-in"_s;
 }
