@@ -506,10 +506,14 @@ void AppRootTest::signOutFromTheLoadingView()
 
     // The check and the revocation the sign-out asked for both answer now; neither brings
     // the session, a retry or a retry line back.
-    QTRY_COMPARE_WITH_TIMEOUT(service.requests().last().path, QByteArray("/auth/logout"), 10000);
-    const qsizetype asked = service.requests().size();
+    const auto revocationArrived = [&service] {
+        const QList<RecordingHttpServer::Request> &requests = service.requests();
+        return std::any_of(requests.cbegin(), requests.cend(),
+                           [](const auto &request) { return request.path == "/auth/logout"; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(revocationArrived(), 10000);
     service.releaseHeld();
-    QTRY_COMPARE_WITH_TIMEOUT(answered->count(), asked, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(answered->count(), service.requests().size(), 10000);
     QCOMPARE(start->session->view(), View::SignIn);
     QCOMPARE(start->session->userName(), QString());
     QCOMPARE(start->session->checkProblem(), SessionController::CheckProblem::None);
@@ -553,28 +557,39 @@ void AppRootTest::signOutRevokesTheSessionAndEmptiesTheForm()
 void AppRootTest::replyAfterRootViewIsGoneIsDropped()
 {
     QVERIFY(storeToken(m_service, u"token-of-a-closed-window"_s));
+    // The refusal is held until the window is gone, however quickly the window goes.
+    RecordingHttpServer service;
+    service.setReply({401, {{"Content-Type", "application/json"}}, R"({"error":"Oturum yok"})"});
+    service.setHolding(true);
     QPointer<SessionController> session;
-    std::unique_ptr<Start> start = startProgram([&session](Start &prepared) {
-        session = prepared.session;
-        // The window goes away right after the check is sent, before it can answer.
-        QObject::connect(prepared.session, &SessionController::viewChanged, prepared.session,
-                         [&prepared] {
-                             if (prepared.session->view() != View::Loading)
-                                 return;
-                             prepared.harness->root()->deleteLater();
-                             prepared.session->deleteLater();
-                         });
-    });
+    std::unique_ptr<QSignalSpy> answered;
+    std::unique_ptr<QSignalSpy> cleared;
+    std::unique_ptr<Start> start = startProgram(
+        [&](Start &prepared) {
+            session = prepared.session;
+            answered = std::make_unique<QSignalSpy>(networkOf(*prepared.api),
+                                                    &QNetworkAccessManager::finished);
+            cleared = std::make_unique<QSignalSpy>(prepared.store.get(), &TokenStore::cleared);
+            // The window goes away right after the check is sent.
+            QObject::connect(prepared.session, &SessionController::viewChanged, prepared.session,
+                             [&prepared] {
+                                 if (prepared.session->view() != View::Loading)
+                                     return;
+                                 prepared.harness->root()->deleteLater();
+                                 prepared.session->deleteLater();
+                             });
+        },
+        service.origin());
     QVERIFY(start);
-    QVERIFY(networkOf(*start->api));
-    QSignalSpy answered(networkOf(*start->api), &QNetworkAccessManager::finished);
-    QSignalSpy cleared(start->store.get(), &TokenStore::cleared);
+    QVERIFY(answered && answered->isValid());
 
     QTRY_VERIFY_WITH_TIMEOUT(session.isNull(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service.requests().size(), 1, 10000);
     // The refusal arrives for nobody and leaves the store alone.
-    QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, 10000);
+    service.releaseHeld();
+    QTRY_COMPARE_WITH_TIMEOUT(answered->count(), 1, 10000);
     QCOMPARE(m_requests->sent(), QList<QString>{u"GET /users/me"_s});
-    QCOMPARE(cleared.count(), 0);
+    QCOMPARE(cleared->count(), 0);
     QCOMPARE(storedToken(m_service), u"token-of-a-closed-window"_s);
 }
 
