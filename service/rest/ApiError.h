@@ -26,7 +26,7 @@ public:
         // No answer: name resolution, connection, TLS or transfer failure.
         Network,
         // The service's certificate did not verify, so nothing was sent or read. Kept apart
-        // from Network: trying the same server again brings the same refusal.
+        // from Network: the server was reached but cannot be trusted, which the user is told.
         Certificate,
         // An answer that is not JSON, or not the record the operation expects.
         BadReply,
