@@ -38,7 +38,8 @@ Item {
     Component {
         id: loadingView
         AppLoadingView {
-            serviceUnreachable: root.session.serviceUnreachable
+            problemText: root.session.checkProblemText
+            onSignOutRequested: root.session.signOut()
         }
     }
 

@@ -9,6 +9,38 @@
 
 namespace zarimok {
 
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using CheckProblem = SessionController::CheckProblem;
+
+// What a failed check of the token says. No value: the service answered, and not with the
+// user, so the token is no good, whatever the reason (a refusal, a 404 of a service that
+// lost the account, a reply that is not a user). A server error, no answer or an untrusted
+// certificate say nothing about the token.
+std::optional<CheckProblem> problemBehind(const ApiFailure &failure)
+{
+    switch (failure.kind()) {
+    case ApiFailure::Kind::Network:
+        return CheckProblem::Unreachable;
+    case ApiFailure::Kind::Certificate:
+        return CheckProblem::CertificateRejected;
+    case ApiFailure::Kind::Service:
+    case ApiFailure::Kind::BadReply:
+        // A proxy in front of a service that is down answers 5xx with a page of its own.
+        if (failure.status() >= 500 && failure.status() <= 599)
+            return CheckProblem::ServiceDown;
+        return std::nullopt;
+    case ApiFailure::Kind::BadRequest:
+        // A token that cannot even be sent.
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 SessionController::SessionController(QObject *parent)
     : SessionController(nullptr, nullptr, parent)
 {
@@ -82,7 +114,7 @@ void SessionController::validateToken()
     m_retry->stop();
     if (m_token.isEmpty()) {
         m_retryDelay = GatewayClient::firstRetryDelay;
-        setServiceUnreachable(false);
+        setCheckProblem(CheckProblem::None);
         setUser(std::nullopt);
         setLoading(false);
         return;
@@ -96,7 +128,7 @@ void SessionController::validateToken()
         if (reply) {
             qCInfo(lcSession) << "The session of user" << reply.value().id << "is valid.";
             m_retryDelay = GatewayClient::firstRetryDelay;
-            setServiceUnreachable(false);
+            setCheckProblem(CheckProblem::None);
             setUser(reply.value());
             setLoading(false);
             return;
@@ -107,16 +139,16 @@ void SessionController::validateToken()
 
 void SessionController::onValidationFailed(const ApiFailure &failure)
 {
-    const std::optional<ApiError> &answer = failure.apiError();
-    if (answer && (answer->status == 401 || answer->status == 403)) {
-        qCInfo(lcSession).noquote() << u"The service refused the session (" + failure.detail() +
-                                           u"); the stored token is removed.";
+    const std::optional<CheckProblem> problem = problemBehind(failure);
+    if (!problem) {
+        qCInfo(lcSession).noquote() << u"The service did not take the session (" +
+                                           failure.detail() + u"); the stored token is removed.";
         m_store->clear();
         setToken(QString());
         setLoading(false);
         return;
     }
-    // Only the service's own refusal ends a session: a network blip, a restarting or
+    // Only an answer about the token ends a session: a network blip, a restarting or
     // overloaded service must not sign the user out.
     if (m_user) {
         qCInfo(lcSession).noquote()
@@ -125,18 +157,33 @@ void SessionController::onValidationFailed(const ApiFailure &failure)
     }
     qCInfo(lcSession).noquote() << u"The session could not be checked (" + failure.detail() +
                                        u"); trying again in" << m_retryDelay.count() << "ms.";
-    setServiceUnreachable(true);
+    setCheckProblem(*problem);
     const std::chrono::milliseconds delay = m_retryDelay;
     m_retryDelay = std::min(m_retryDelay * 2, GatewayClient::maxRetryDelay);
     m_retry->start(delay, [this] { validateToken(); });
 }
 
-void SessionController::setServiceUnreachable(bool unreachable)
+void SessionController::setCheckProblem(CheckProblem problem)
 {
-    if (unreachable == m_serviceUnreachable)
+    if (problem == m_checkProblem)
         return;
-    m_serviceUnreachable = unreachable;
-    Q_EMIT serviceUnreachableChanged();
+    m_checkProblem = problem;
+    Q_EMIT checkProblemChanged();
+}
+
+QString SessionController::textOf(CheckProblem problem)
+{
+    switch (problem) {
+    case CheckProblem::None:
+        break;
+    case CheckProblem::Unreachable:
+        return u"Sunucuya ulaşılamıyor, yeniden deneniyor..."_s;
+    case CheckProblem::ServiceDown:
+        return u"Sunucu şu an yanıt vermiyor, yeniden deneniyor..."_s;
+    case CheckProblem::CertificateRejected:
+        return u"Sunucunun sertifikası doğrulanamadı"_s;
+    }
+    return QString();
 }
 
 void SessionController::onAuthenticated(const QString &token, const User &user)

@@ -38,9 +38,11 @@ class SessionController : public QObject
     Q_PROPERTY(zarimok::AuthForm *authForm READ authForm CONSTANT)
     // The signed-in user's workspace; null outside the workspace view.
     Q_PROPERTY(zarimok::WorkspaceController *workspace READ workspace NOTIFY viewChanged)
-    // The stored token could not be checked because the service is out of reach; the check
-    // is repeated until the service answers.
-    Q_PROPERTY(bool serviceUnreachable READ serviceUnreachable NOTIFY serviceUnreachableChanged)
+    // Why the stored token could not be checked yet; the check is repeated until the service
+    // gives an answer about the token.
+    Q_PROPERTY(CheckProblem checkProblem READ checkProblem NOTIFY checkProblemChanged)
+    // The line the loading view shows for checkProblem; empty for none.
+    Q_PROPERTY(QString checkProblemText READ checkProblemText NOTIFY checkProblemChanged)
 
 public:
     enum class View {
@@ -50,6 +52,16 @@ public:
         Workspace,
     };
     Q_ENUM(View)
+
+    // What stood between the stored token and an answer about it. Each of these keeps the
+    // token: none says anything about it.
+    enum class CheckProblem {
+        None,
+        Unreachable,         // no answer at all: no connection, name or transfer
+        ServiceDown,         // the service answered with a server error (5xx)
+        CertificateRejected, // the service's certificate did not verify
+    };
+    Q_ENUM(CheckProblem)
 
     // Talks to the build-time service origin and the user's credential storage.
     explicit SessionController(QObject *parent = nullptr);
@@ -65,7 +77,10 @@ public:
     QString userEmail() const { return m_user ? m_user->email : QString(); }
     AuthForm *authForm() const { return m_authForm; }
     WorkspaceController *workspace() const { return m_workspace; }
-    bool serviceUnreachable() const { return m_serviceUnreachable; }
+    CheckProblem checkProblem() const { return m_checkProblem; }
+    QString checkProblemText() const { return textOf(m_checkProblem); }
+    // The loading view's line for a problem; empty for none.
+    static QString textOf(CheckProblem problem);
 
     // For the workspace: the session it runs under. The token is a secret: never log it.
     const QString &token() const { return m_token; }
@@ -77,20 +92,21 @@ public:
     // Stores the token of a fresh sign-in and shows the workspace at once.
     void onAuthenticated(const QString &token, const User &user);
     // Forgets the session: the stored token goes, the sign-in screen returns empty. The
-    // service is asked to revoke the token, without waiting for its answer.
+    // service is asked to revoke the token, without waiting for its answer. Also the way out
+    // of a check that does not succeed: a reply to it arrives for a token no longer held.
     Q_INVOKABLE void signOut();
 
 Q_SIGNALS:
     void viewChanged();
     void userChanged();
-    void serviceUnreachableChanged();
+    void checkProblemChanged();
 
 private:
     void onTokenLoaded(const QString &token);
     void setToken(const QString &token);
     void validateToken();
     void onValidationFailed(const ApiFailure &failure);
-    void setServiceUnreachable(bool unreachable);
+    void setCheckProblem(CheckProblem problem);
     void setUser(const std::optional<User> &user);
     void setLoading(bool loading);
     void updateView();
@@ -108,9 +124,9 @@ private:
     // The mark of the current token: bumped whenever it changes.
     quint64 m_tokenGeneration = 0;
     View m_shownView = View::Starting;
-    bool m_serviceUnreachable = false;
-    // The stored token is checked again on the gateway's schedule while the service is out
-    // of reach.
+    CheckProblem m_checkProblem = CheckProblem::None;
+    // The stored token is checked again on the gateway's schedule until the service answers
+    // about it.
     std::unique_ptr<RetryTimer> m_retry;
     std::chrono::milliseconds m_retryDelay;
 };

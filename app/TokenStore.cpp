@@ -58,12 +58,23 @@ void TokenStore::prepare(QKeychain::Job *job)
     // A plain-text copy in a settings file is exactly what this store must never make.
     job->setInsecureFallback(false);
     job->setAutoDelete(true);
+    // Connected before the caller's handler, so that it already knows.
+    connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *finished) {
+        const QKeychain::Error error = finished->error();
+        if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
+            m_backendAnswered = true;
+    });
+}
+
+bool TokenStore::hasNoBackend(const QKeychain::Job &job) const
+{
+    return !m_backendAnswered && isMissingBackend(job.error());
 }
 
 void TokenStore::noteFailure(QKeychain::Job *job, QLatin1StringView operation)
 {
     // errorString() describes the backend's failure; it never contains the secret.
-    if (isMissingBackend(job->error())) {
+    if (hasNoBackend(*job)) {
         if (m_persistent) {
             qCWarning(lcTokenStore).noquote()
                 << u"No secret service is available (" + job->errorString() +
@@ -74,6 +85,11 @@ void TokenStore::noteFailure(QKeychain::Job *job, QLatin1StringView operation)
     }
     qCWarning(lcTokenStore).noquote()
         << "Could not" << operation << "the session token:" << job->errorString();
+}
+
+bool TokenStore::isRemovalPending() const
+{
+    return removalPending(m_service);
 }
 
 void TokenStore::load()
@@ -126,10 +142,14 @@ void TokenStore::save(const QString &token)
     job->setTextData(token);
     connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *finished) {
         const bool stored = finished->error() == QKeychain::NoError;
-        if (stored)
+        if (stored) {
             qCDebug(lcTokenStore) << "The session token was stored.";
-        else
+            // The entry now holds this sign-in's token, not the one that could not be
+            // removed: finishing that removal at the next start would sign the user out.
+            setRemovalPending(m_service, false);
+        } else {
             noteFailure(finished, QLatin1StringView("store"));
+        }
         Q_EMIT saved(stored);
     });
     job->start();
@@ -141,13 +161,14 @@ void TokenStore::clear()
     prepare(job);
     connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *finished) {
         const QKeychain::Error error = finished->error();
-        // Nothing stored is as good as removed; without a secret service nothing was stored.
+        // Nothing stored is as good as removed; a secret service that never answered this
+        // store holds nothing it stored or read.
         bool removed = error == QKeychain::NoError || error == QKeychain::EntryNotFound;
         if (removed) {
             qCDebug(lcTokenStore) << "No session token is stored any more.";
         } else {
             noteFailure(finished, QLatin1StringView("remove"));
-            removed = isMissingBackend(error);
+            removed = hasNoBackend(*finished);
         }
         setRemovalPending(m_service, !removed);
         Q_EMIT cleared(removed);

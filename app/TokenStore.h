@@ -30,7 +30,8 @@ public:
     // Reads the stored token; answers with loaded(). A removal that failed earlier is
     // finished first, and its token is never read.
     void load();
-    // Stores the token; answers with saved().
+    // Stores the token; answers with saved(). Once stored, a new token replaces whatever an
+    // earlier failed removal left behind, so that removal is no longer due.
     void save(const QString &token);
     // Removes the stored token; answers with cleared(). A failed removal is tried again by
     // the next load().
@@ -38,6 +39,8 @@ public:
 
     // False once the system turned out to have no usable secret service.
     bool isPersistent() const { return m_persistent; }
+    // Whether a removal failed and the next load() finishes it instead of reading a token.
+    bool isRemovalPending() const;
 
 Q_SIGNALS:
     // The stored token, or an empty text when there is none or it cannot be read.
@@ -51,9 +54,13 @@ private:
     void prepare(QKeychain::Job *job);
     void finishPendingRemoval();
     void noteFailure(QKeychain::Job *job, QLatin1StringView operation);
+    bool hasNoBackend(const QKeychain::Job &job) const;
 
     QString m_service;
     bool m_persistent = true;
+    // A secret service answered this store once: if it is gone later, what it holds is
+    // still there, so a removal that cannot reach it has failed.
+    bool m_backendAnswered = false;
 };
 
 } // namespace zarimok

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Renders the sign-in screen (both modes, with and without the red error line, at the
-# start-up window size and at the smallest one) and the loading view to PNG files in
-# <build>/pictures/, under Xvfb so that blur, shadows and gradients draw. With "software" as
-# the second argument it draws with Qt Quick's software scene graph instead, into
-# <build>/pictures/software/, as the program does on a machine without a GPU.
+# start-up window size and at the smallest one) and the loading view (waiting, and each
+# reason it retries) to PNG files in <build>/pictures/, under Xvfb so that blur, shadows and
+# gradients draw. With "software" as the second argument it draws with Qt Quick's software
+# scene graph instead, into <build>/pictures/software/, as the program does on a machine
+# without a GPU.
 # Usage: tools/render-signin.sh [build folder] [opengl|software]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

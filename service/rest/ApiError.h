@@ -25,6 +25,9 @@ public:
         Service,
         // No answer: name resolution, connection, TLS or transfer failure.
         Network,
+        // The service's certificate did not verify, so nothing was sent or read. Kept apart
+        // from Network: the server was reached but cannot be trusted, which the user is told.
+        Certificate,
         // An answer that is not JSON, or not the record the operation expects.
         BadReply,
         // The request was never sent because an argument would not fit its path.
@@ -33,7 +36,9 @@ public:
 
     static ApiFailure service(ApiError error);
     static ApiFailure network(QString detail);
-    static ApiFailure badReply(QString detail);
+    static ApiFailure certificate(QString detail);
+    // `status` is the HTTP status the body came with, when it is known.
+    static ApiFailure badReply(QString detail, int status = 0);
     static ApiFailure badRequest(QString detail);
 
     Kind kind() const { return m_kind; }
@@ -42,13 +47,17 @@ public:
     const std::optional<ApiError> &apiError() const { return m_apiError; }
     // What went wrong, for the log; never shown to the user.
     const QString &detail() const { return m_detail; }
+    // The HTTP status of the answer behind the failure: always known for Kind::Service, known
+    // for Kind::BadReply when the body was not JSON (a proxy's error page), else 0.
+    int status() const { return m_status; }
 
 private:
-    ApiFailure(Kind kind, QString detail, std::optional<ApiError> apiError);
+    ApiFailure(Kind kind, QString detail, std::optional<ApiError> apiError, int status);
 
     Kind m_kind;
     QString m_detail;
     std::optional<ApiError> m_apiError;
+    int m_status = 0;
 };
 
 // The one line a view shows for a failure: the service's text for a service error, a generic

@@ -9,6 +9,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslError>
+#include <memory>
 
 namespace zarimok {
 
@@ -68,9 +70,20 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
            error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
 }
 
-ApiResult<QJsonValue> interpret(QNetworkReply &reply)
+QString describe(const QList<QSslError> &errors)
+{
+    QStringList lines;
+    for (const QSslError &error : errors)
+        lines.append(error.errorString());
+    return u"certificate not trusted: "_s + lines.join(u"; "_s);
+}
+
+ApiResult<QJsonValue> interpret(QNetworkReply &reply, const QList<QSslError> &certificateErrors)
 {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Nobody ignores the errors, so a refused certificate always ends the handshake.
+    if (reply.error() == QNetworkReply::SslHandshakeFailedError && !certificateErrors.isEmpty())
+        return ApiFailure::certificate(describe(certificateErrors));
     if (isTransportFailure(reply.error()) || !status.isValid())
         return ApiFailure::network(reply.errorString());
 
@@ -79,7 +92,8 @@ ApiResult<QJsonValue> interpret(QNetworkReply &reply)
     // Checked before the status: a proxy's error page must not pass for the service's error.
     if (!value)
         return ApiFailure::badReply(u"HTTP "_s + QString::number(status.toInt()) +
-                                    u", body is not JSON: "_s + parseError);
+                                        u", body is not JSON: "_s + parseError,
+                                    status.toInt());
 
     const int code = status.toInt();
     if (code < 200 || code > 299) {
@@ -177,10 +191,16 @@ void apiRequest(QNetworkAccessManager &network, const QUrl &origin, const QStrin
 
     qCDebug(lcRest).noquote() << label;
     QNetworkReply *reply = send(network, makeRequest(url, options, token), options);
+    const auto certificateErrors = std::make_shared<QList<QSslError>>();
+    // Only noted, never ignored: verification stays on.
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [certificateErrors](const QList<QSslError> &errors) {
+                         certificateErrors->append(errors);
+                     });
     QObject::connect(
         reply, &QNetworkReply::finished, context,
-        [reply, label, shortLabel, done = std::move(done)] {
-            ApiResult<QJsonValue> result = interpret(*reply);
+        [reply, label, shortLabel, certificateErrors, done = std::move(done)] {
+            ApiResult<QJsonValue> result = interpret(*reply, *certificateErrors);
             if (result.ok())
                 qCDebug(lcRest).noquote() << label << "done";
             else

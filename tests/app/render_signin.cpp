@@ -3,6 +3,7 @@
 #include "ApiClient.h"
 #include "AuthForm.h"
 #include "QuickHarness.h"
+#include "SessionController.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -81,13 +82,23 @@ int main(int argc, char *argv[])
         ok &= save(registerScreen, folder, u"signin-register-focus-submit"_s + suffix);
     }
 
-    QuickHarness loading;
-    loading.show(u"AppLoadingView.qml"_s);
-    ok &= save(loading, folder, u"loading"_s);
-
-    QuickHarness unreachableLoading;
-    unreachableLoading.show(u"AppLoadingView.qml"_s, {{u"serviceUnreachable"_s, true}});
-    ok &= save(unreachableLoading, folder, u"loading-unreachable"_s);
+    using CheckProblem = SessionController::CheckProblem;
+    const QList<std::pair<CheckProblem, QString>> checks{
+        {CheckProblem::None, u"loading"_s},
+        {CheckProblem::Unreachable, u"loading-unreachable"_s},
+        {CheckProblem::ServiceDown, u"loading-service-down"_s},
+        {CheckProblem::CertificateRejected, u"loading-certificate"_s}};
+    for (const auto &[problem, name] : checks) {
+        QuickHarness loading;
+        loading.show(u"AppLoadingView.qml"_s,
+                     {{u"problemText"_s, SessionController::textOf(problem)}});
+        ok &= save(loading, folder, name);
+        // A keyboard user's first Tab lands on the way out.
+        if (problem == CheckProblem::ServiceDown) {
+            QTest::keyClick(&loading.view(), Qt::Key_Tab);
+            ok &= save(loading, folder, name + u"-focus-sign-out"_s);
+        }
+    }
 
     return ok ? 0 : 1;
 }

@@ -3,16 +3,22 @@
 #include "ApiClient.h"
 #include "AuthForm.h"
 #include "QuickHarness.h"
+#include "RecordingHttpServer.h"
 #include "RequestLog.h"
 #include "RestCall.h"
 #include "ServerProcess.h"
 #include "SessionController.h"
 #include "TokenStore.h"
 
+#include <QAccessible>
+#include <QFile>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTest>
 
@@ -58,6 +64,67 @@ QNetworkAccessManager *networkOf(ApiClient &api)
     return api.findChild<QNetworkAccessManager *>();
 }
 
+// What a screen reader hears for the item, through Qt's accessibility layer.
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+// A loopback port that nothing listens on.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return 0;
+    return probe.serverPort();
+}
+
+// A TLS server on loopback whose certificate is self-signed, as a server behind a wrong or
+// intercepted certificate presents it: the client's own verification must refuse it.
+class UntrustedTlsServer
+{
+public:
+    UntrustedTlsServer()
+    {
+        const QString folder =
+            qEnvironmentVariable("ZARIMOK_SOURCE_DIR") + u"/tests/app/certificates/"_s;
+        QFile certificateFile(folder + u"self-signed.crt"_s);
+        QFile keyFile(folder + u"self-signed.key"_s);
+        if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+            return;
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(QSslCertificate(certificateFile.readAll()));
+        configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+        m_server.setSslConfiguration(configuration);
+        QObject::connect(&m_server, &QSslServer::startedEncryptionHandshake, &m_server,
+                         [this] { ++m_handshakes; });
+        if (m_server.listen(QHostAddress::LocalHost))
+            m_origin = QUrl(u"https://127.0.0.1:%1"_s.arg(m_server.serverPort()));
+    }
+
+    QUrl origin() const { return m_origin; }
+    int handshakes() const { return m_handshakes; }
+
+private:
+    QSslServer m_server;
+    QUrl m_origin;
+    int m_handshakes = 0;
+};
+
+// Who answers the check of the stored token.
+enum class Answerer {
+    Nobody,       // a closed port
+    Scripted,     // an HTTP server with the row's reply
+    UntrustedTls, // a TLS server the client must not trust
+};
+
+QByteArray userJson(const QString &id, const QString &name)
+{
+    return QJsonDocument(User{id, name, name.toLower() + u"@example.com"_s}.toJson())
+        .toJson(QJsonDocument::Compact);
+}
+
 } // namespace
 
 class AppRootTest : public QObject
@@ -73,6 +140,10 @@ private Q_SLOTS:
     void rejectedTokenIsRemovedAndNextStartSendsNothing();
     void unreachableServiceKeepsTheTokenAndRetriesUntilItAnswers();
     void lateValidationAfterSignOutChangesNothing();
+    void checkAnswerDecidesTheStoredToken_data();
+    void checkAnswerDecidesTheStoredToken();
+    void signOutFromTheLoadingView_data();
+    void signOutFromTheLoadingView();
     void signOutRevokesTheSessionAndEmptiesTheForm();
     void replyAfterRootViewIsGoneIsDropped();
 
@@ -108,7 +179,7 @@ void AppRootTest::cleanup()
 }
 
 std::unique_ptr<Start> AppRootTest::startProgram(const std::function<void(Start &)> &prepare,
-                                                const QUrl &origin)
+                                                 const QUrl &origin)
 {
     auto start = std::make_unique<Start>();
     start->api = std::make_unique<ApiClient>(origin.isValid() ? origin : m_server.origin());
@@ -231,11 +302,11 @@ void AppRootTest::unreachableServiceKeepsTheTokenAndRetriesUntilItAnswers()
     // The check is repeated while the service is away; the token stays and so does the
     // loading view, with a line that says why.
     QTRY_VERIFY_WITH_TIMEOUT(m_requests->count() >= 2, 10000);
-    QVERIFY(start->session->serviceUnreachable());
+    QCOMPARE(start->session->checkProblem(), SessionController::CheckProblem::Unreachable);
     QCOMPARE(start->session->view(), View::Loading);
-    QQuickItem *line = start->harness->item(u"serviceUnreachableLine"_s);
+    QQuickItem *line = start->harness->item(u"checkProblemLine"_s);
     QVERIFY(line);
-    QVERIFY(line->isVisible());
+    QCOMPARE(line->property("text").toString(), u"Sunucuya ulaşılamıyor, yeniden deneniyor..."_s);
     QCOMPARE(storedToken(m_service), account.token);
     QCOMPARE(start->session->token(), account.token);
 
@@ -244,7 +315,7 @@ void AppRootTest::unreachableServiceKeepsTheTokenAndRetriesUntilItAnswers()
     // The retry delay never grows past 8 s.
     QTRY_COMPARE_WITH_TIMEOUT(start->session->view(), View::Workspace, 20000);
     QCOMPARE(start->session->userName(), account.username);
-    QVERIFY(!start->session->serviceUnreachable());
+    QCOMPARE(start->session->checkProblem(), SessionController::CheckProblem::None);
     QCOMPARE(start->views, (QList<View>{View::Loading, View::Workspace}));
     QCOMPARE(storedToken(m_service), account.token);
 }
@@ -285,6 +356,171 @@ void AppRootTest::lateValidationAfterSignOutChangesNothing()
     QVERIFY(!start->views.contains(View::Loading));
 }
 
+void AppRootTest::checkAnswerDecidesTheStoredToken_data()
+{
+    QTest::addColumn<Answerer>("answerer");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    // The loading view's line while the check is repeated; empty when the token is dropped.
+    QTest::addColumn<QString>("retryLine");
+
+    const QString unreachable = u"Sunucuya ulaşılamıyor, yeniden deneniyor..."_s;
+    const QString serviceDown = u"Sunucu şu an yanıt vermiyor, yeniden deneniyor..."_s;
+    const QString untrusted = u"Sunucunun sertifikası doğrulanamadı"_s;
+    const QByteArray proxyPage = "<html><body>Bad Gateway</body></html>";
+
+    QTest::newRow("no answer") << Answerer::Nobody << 0 << QByteArray() << unreachable;
+    QTest::newRow("untrusted certificate")
+        << Answerer::UntrustedTls << 0 << QByteArray() << untrusted;
+    QTest::newRow("503 with an error")
+        << Answerer::Scripted << 503 << QByteArray(R"({"error":"Bakımdayız"})") << serviceDown;
+    QTest::newRow("500 without a body") << Answerer::Scripted << 500 << QByteArray() << serviceDown;
+    QTest::newRow("502 page of a proxy") << Answerer::Scripted << 502 << proxyPage << serviceDown;
+    QTest::newRow("401") << Answerer::Scripted << 401 << QByteArray(R"({"error":"x"})")
+                         << QString();
+    QTest::newRow("403") << Answerer::Scripted << 403 << QByteArray() << QString();
+    QTest::newRow("404 with an error")
+        << Answerer::Scripted << 404 << QByteArray(R"({"error":"Bulunamadı"})") << QString();
+    QTest::newRow("400 page of a proxy") << Answerer::Scripted << 400 << proxyPage << QString();
+    QTest::newRow("200 that is not JSON")
+        << Answerer::Scripted << 200 << QByteArray("hoş geldin") << QString();
+    QTest::newRow("200 that is not a user")
+        << Answerer::Scripted << 200 << QByteArray(R"({"id":7})") << QString();
+    QTest::newRow("200 without a body") << Answerer::Scripted << 200 << QByteArray() << QString();
+}
+
+void AppRootTest::checkAnswerDecidesTheStoredToken()
+{
+    QFETCH(Answerer, answerer);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, retryLine);
+
+    RecordingHttpServer scripted;
+    scripted.setReply({status, {{"Content-Type", "application/json"}}, body});
+    UntrustedTlsServer untrusted;
+    QUrl origin;
+    switch (answerer) {
+    case Answerer::Nobody:
+        origin = QUrl(u"http://127.0.0.1:%1"_s.arg(closedPort()));
+        break;
+    case Answerer::Scripted:
+        origin = scripted.origin();
+        break;
+    case Answerer::UntrustedTls:
+        origin = untrusted.origin();
+        break;
+    }
+    QVERIFY(origin.isValid() && origin.port() > 0);
+    QVERIFY(storeToken(m_service, u"token-under-test"_s));
+
+    std::unique_ptr<Start> start = startProgram({}, origin);
+    QVERIFY(start);
+    if (retryLine.isEmpty()) {
+        // The service answered about the token, and not with the user: it is no good.
+        waitForView(*start, View::SignIn);
+        QCOMPARE(start->views, (QList<View>{View::Loading, View::SignIn}));
+        QCOMPARE(m_requests->sent(), QList<QString>{u"GET /users/me"_s});
+        QVERIFY(start->session->token().isEmpty());
+        QTRY_COMPARE(storedToken(m_service), QString());
+        QVERIFY(start->harness->item(u"authScreen"_s));
+        return;
+    }
+
+    // Nothing was said about the token: it stays, and the check is repeated under a line
+    // that says what stands in the way.
+    QTRY_VERIFY_WITH_TIMEOUT(m_requests->count() >= 2, 10000);
+    QCOMPARE(start->session->view(), View::Loading);
+    QQuickItem *line = start->harness->item(u"checkProblemLine"_s);
+    QVERIFY(line);
+    QCOMPARE(line->property("text").toString(), retryLine);
+    QCOMPARE(accessibleName(line), retryLine);
+    QCOMPARE(accessibleName(start->harness->item(u"loadingLine"_s)), u"Yükleniyor..."_s);
+    QCOMPARE(start->session->token(), u"token-under-test"_s);
+    QCOMPARE(storedToken(m_service), u"token-under-test"_s);
+    if (answerer == Answerer::Scripted)
+        QVERIFY(scripted.requests().size() >= 2);
+    // Every try met the certificate again; the client never went past it.
+    if (answerer == Answerer::UntrustedTls)
+        QVERIFY(untrusted.handshakes() >= 2);
+}
+
+void AppRootTest::signOutFromTheLoadingView_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    // Whether the check is still on its way when the user leaves; otherwise it has failed and
+    // waits for its next try.
+    QTest::addColumn<bool>("checkPending");
+    // The reply that arrives for the check after the user left.
+    QTest::addColumn<int>("lateStatus");
+
+    QTest::newRow("Space, pending check, late user") << Qt::Key_Space << true << 200;
+    QTest::newRow("Enter, pending check, late server error") << Qt::Key_Return << true << 503;
+    QTest::newRow("Enter, retrying after a server error") << Qt::Key_Return << false << 503;
+}
+
+void AppRootTest::signOutFromTheLoadingView()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(bool, checkPending);
+    QFETCH(int, lateStatus);
+
+    RecordingHttpServer service;
+    service.setReply({lateStatus,
+                      {{"Content-Type", "application/json"}},
+                      lateStatus == 200 ? userJson(u"u-late"_s, u"Geç"_s) : QByteArray("{}")});
+    service.setHolding(checkPending);
+    QVERIFY(storeToken(m_service, u"token-given-up-on"_s));
+
+    std::unique_ptr<QSignalSpy> answered;
+    std::unique_ptr<Start> start = startProgram(
+        [&answered](Start &prepared) {
+            answered = std::make_unique<QSignalSpy>(networkOf(*prepared.api),
+                                                    &QNetworkAccessManager::finished);
+        },
+        service.origin());
+    QVERIFY(start);
+    QVERIFY(answered && answered->isValid());
+    waitForView(*start, View::Loading);
+    QTRY_COMPARE_WITH_TIMEOUT(service.requests().size(), 1, 10000);
+    if (!checkPending) {
+        QTRY_COMPARE_WITH_TIMEOUT(start->session->checkProblem(),
+                                  SessionController::CheckProblem::ServiceDown, 10000);
+    }
+
+    // The way out, by keyboard: Tab reaches it, and it says what it does.
+    QQuickItem *signOut = start->harness->item(u"loadingSignOutButton"_s);
+    QVERIFY(signOut);
+    QCOMPARE(accessibleName(signOut), u"Çıkış yap"_s);
+    start->harness->view().requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&start->harness->view()));
+    QTest::keyClick(&start->harness->view(), Qt::Key_Tab);
+    QTRY_VERIFY(signOut->hasActiveFocus());
+    QTest::keyClick(&start->harness->view(), key);
+
+    QCOMPARE(start->session->view(), View::SignIn);
+    QVERIFY(start->session->token().isEmpty());
+    QCOMPARE(start->session->checkProblem(), SessionController::CheckProblem::None);
+    QTRY_VERIFY(start->harness->item(u"authScreen"_s));
+    QTRY_COMPARE(storedToken(m_service), QString());
+
+    // The check and the revocation the sign-out asked for both answer now; neither brings
+    // the session, a retry or a retry line back.
+    const auto revocationArrived = [&service] {
+        const QList<RecordingHttpServer::Request> &requests = service.requests();
+        return std::any_of(requests.cbegin(), requests.cend(),
+                           [](const auto &request) { return request.path == "/auth/logout"; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(revocationArrived(), 10000);
+    service.releaseHeld();
+    QTRY_COMPARE_WITH_TIMEOUT(answered->count(), service.requests().size(), 10000);
+    QCOMPARE(start->session->view(), View::SignIn);
+    QCOMPARE(start->session->userName(), QString());
+    QCOMPARE(start->session->checkProblem(), SessionController::CheckProblem::None);
+    QCOMPARE(start->views, (QList<View>{View::Loading, View::SignIn}));
+    QCOMPARE(storedToken(m_service), QString());
+}
+
 void AppRootTest::signOutRevokesTheSessionAndEmptiesTheForm()
 {
     std::unique_ptr<Start> start = startProgram();
@@ -321,28 +557,39 @@ void AppRootTest::signOutRevokesTheSessionAndEmptiesTheForm()
 void AppRootTest::replyAfterRootViewIsGoneIsDropped()
 {
     QVERIFY(storeToken(m_service, u"token-of-a-closed-window"_s));
+    // The refusal is held until the window is gone, however quickly the window goes.
+    RecordingHttpServer service;
+    service.setReply({401, {{"Content-Type", "application/json"}}, R"({"error":"Oturum yok"})"});
+    service.setHolding(true);
     QPointer<SessionController> session;
-    std::unique_ptr<Start> start = startProgram([&session](Start &prepared) {
-        session = prepared.session;
-        // The window goes away right after the check is sent, before it can answer.
-        QObject::connect(prepared.session, &SessionController::viewChanged, prepared.session,
-                         [&prepared] {
-                             if (prepared.session->view() != View::Loading)
-                                 return;
-                             prepared.harness->root()->deleteLater();
-                             prepared.session->deleteLater();
-                         });
-    });
+    std::unique_ptr<QSignalSpy> answered;
+    std::unique_ptr<QSignalSpy> cleared;
+    std::unique_ptr<Start> start = startProgram(
+        [&](Start &prepared) {
+            session = prepared.session;
+            answered = std::make_unique<QSignalSpy>(networkOf(*prepared.api),
+                                                    &QNetworkAccessManager::finished);
+            cleared = std::make_unique<QSignalSpy>(prepared.store.get(), &TokenStore::cleared);
+            // The window goes away right after the check is sent.
+            QObject::connect(prepared.session, &SessionController::viewChanged, prepared.session,
+                             [&prepared] {
+                                 if (prepared.session->view() != View::Loading)
+                                     return;
+                                 prepared.harness->root()->deleteLater();
+                                 prepared.session->deleteLater();
+                             });
+        },
+        service.origin());
     QVERIFY(start);
-    QVERIFY(networkOf(*start->api));
-    QSignalSpy answered(networkOf(*start->api), &QNetworkAccessManager::finished);
-    QSignalSpy cleared(start->store.get(), &TokenStore::cleared);
+    QVERIFY(answered && answered->isValid());
 
     QTRY_VERIFY_WITH_TIMEOUT(session.isNull(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service.requests().size(), 1, 10000);
     // The refusal arrives for nobody and leaves the store alone.
-    QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, 10000);
+    service.releaseHeld();
+    QTRY_COMPARE_WITH_TIMEOUT(answered->count(), 1, 10000);
     QCOMPARE(m_requests->sent(), QList<QString>{u"GET /users/me"_s});
-    QCOMPARE(cleared.count(), 0);
+    QCOMPARE(cleared->count(), 0);
     QCOMPARE(storedToken(m_service), u"token-of-a-closed-window"_s);
 }
 

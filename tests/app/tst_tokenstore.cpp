@@ -2,10 +2,16 @@
 // (tests/support/with-keyring.sh), or none at all (ZARIMOK_KEYRING=none).
 #include "TokenStore.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <dlfcn.h>
 
 using namespace zarimok;
 using namespace Qt::StringLiterals;
@@ -33,6 +39,81 @@ QVariant answer(QSignalSpy &spy)
     return spy.takeFirst().at(0);
 }
 
+// The private session's secret service, taken away and brought back as a crash and a
+// restart of the keyring daemon would. The daemon started by tests/support/with-keyring.sh
+// hands over to one of ours (--replace), so the test stops only a process it started.
+class TestKeyring
+{
+public:
+    ~TestKeyring()
+    {
+        if (m_daemon)
+            m_daemon->kill();
+    }
+
+    bool stop()
+    {
+        if (!takeOver())
+            return false;
+        m_daemon->terminate();
+        if (!m_daemon->waitForFinished(10000))
+            return false;
+        m_daemon.reset();
+        return QTest::qWaitFor([] { return owner().isEmpty(); }, 10000);
+    }
+
+    // Starts a daemon on the same keyring files, unlocked with the keyring's password.
+    bool start()
+    {
+        if (!takeOver())
+            return false;
+        // libsecret keeps one connection and one secret-transfer session per process and
+        // never notices that the daemon holding that session is gone; a restarted program
+        // starts afresh, and so does this one.
+        void *libsecret = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (!libsecret)
+            return false;
+        using Disconnect = void (*)();
+        const auto disconnect =
+            reinterpret_cast<Disconnect>(dlsym(libsecret, "secret_service_disconnect"));
+        if (disconnect)
+            disconnect();
+        dlclose(libsecret);
+        return disconnect != nullptr;
+    }
+
+private:
+    static QString owner()
+    {
+        const QDBusReply<QString> reply =
+            QDBusConnection::sessionBus().interface()->serviceOwner(u"org.freedesktop.secrets"_s);
+        return reply.isValid() ? reply.value() : QString();
+    }
+
+    bool takeOver()
+    {
+        const QString before = owner();
+        m_daemon = std::make_unique<QProcess>();
+        m_daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_daemon->setStandardOutputFile(QProcess::nullDevice());
+        m_daemon->start(u"gnome-keyring-daemon"_s, {u"--replace"_s, u"--foreground"_s,
+                                                    u"--unlock"_s, u"--components=secrets"_s});
+        if (!m_daemon->waitForStarted(10000))
+            return false;
+        // The password tests/support/with-keyring.sh made the keyring with.
+        m_daemon->write("zarimok-test-keyring");
+        m_daemon->closeWriteChannel();
+        return QTest::qWaitFor(
+            [before] {
+                const QString now = owner();
+                return !now.isEmpty() && now != before;
+            },
+            10000);
+    }
+
+    std::unique_ptr<QProcess> m_daemon;
+};
+
 } // namespace
 
 class TokenStoreTest : public QObject
@@ -49,10 +130,14 @@ private Q_SLOTS:
     void clearRemovesTheToken();
     void operationsRunInTheOrderAsked();
     void tokenNeverReachesTheLog();
+    void failedRemovalIsDueUntilANewTokenIsStored_data();
+    void failedRemovalIsDueUntilANewTokenIsStored();
 
 private:
     QString m_service;
     int m_counter = 0;
+    // Lives as long as the test case: the daemon it restarts serves the tests after it.
+    TestKeyring m_keyring;
 };
 
 void TokenStoreTest::initTestCase()
@@ -153,6 +238,57 @@ void TokenStoreTest::tokenNeverReachesTheLog()
                         [](const QString &l) { return l.contains(u"No secret service"_s); });
         QVERIFY(explained);
     }
+}
+
+void TokenStoreTest::failedRemovalIsDueUntilANewTokenIsStored_data()
+{
+    // What the user does between the removal that failed and the next start.
+    QTest::addColumn<QString>("nextSignIn");
+    QTest::addColumn<QString>("loadedAtNextStart");
+
+    QTest::newRow("nothing: the signed-out token is never read") << QString() << QString();
+    QTest::newRow("signs in again: the new token survives the restart")
+        << u"token-of-the-next-sign-in"_s << u"token-of-the-next-sign-in"_s;
+}
+
+void TokenStoreTest::failedRemovalIsDueUntilANewTokenIsStored()
+{
+    if (!keyringExpected())
+        QSKIP("Without a secret service nothing is stored, so no removal can fail.");
+    QFETCH(QString, nextSignIn);
+    QFETCH(QString, loadedAtNextStart);
+
+    TestKeyring &keyring = m_keyring;
+    {
+        TokenStore store(m_service);
+        QSignalSpy saved(&store, &TokenStore::saved);
+        QSignalSpy cleared(&store, &TokenStore::cleared);
+        store.save(u"token-signed-out-of"_s);
+        QCOMPARE(answer(saved).toBool(), true);
+
+        QVERIFY(keyring.stop());
+        auto restart = qScopeGuard([&keyring] { keyring.start(); });
+        store.clear();
+        QCOMPARE(answer(cleared).toBool(), false);
+        QVERIFY(store.isRemovalPending());
+        QVERIFY(keyring.start());
+        restart.dismiss();
+
+        if (!nextSignIn.isEmpty()) {
+            store.save(nextSignIn);
+            QCOMPARE(answer(saved).toBool(), true);
+            QVERIFY(!store.isRemovalPending());
+        }
+    }
+
+    TokenStore nextStart(m_service);
+    QSignalSpy loaded(&nextStart, &TokenStore::loaded);
+    nextStart.load();
+    QCOMPARE(answer(loaded).toString(), loadedAtNextStart);
+    QVERIFY(!nextStart.isRemovalPending());
+    // Whatever the start decided stays decided: the start after it reads the same.
+    nextStart.load();
+    QCOMPARE(answer(loaded).toString(), loadedAtNextStart);
 }
 
 QTEST_GUILESS_MAIN(TokenStoreTest)
