@@ -18,7 +18,8 @@ using CheckProblem = SessionController::CheckProblem;
 // What a failed check of the token says. No value: the service answered, and not with the
 // user, so the token is no good, whatever the reason (a refusal, a 404 of a service that
 // lost the account, a reply that is not a user). A server error, no answer or an untrusted
-// certificate say nothing about the token.
+// certificate say nothing about the token, and neither do "too many requests" and "request
+// timeout": a busy service must not sign the user out.
 std::optional<CheckProblem> problemBehind(const ApiFailure &failure)
 {
     switch (failure.kind()) {
@@ -29,7 +30,8 @@ std::optional<CheckProblem> problemBehind(const ApiFailure &failure)
     case ApiFailure::Kind::Service:
     case ApiFailure::Kind::BadReply:
         // A proxy in front of a service that is down answers 5xx with a page of its own.
-        if (failure.status() >= 500 && failure.status() <= 599)
+        if ((failure.status() >= 500 && failure.status() <= 599) || failure.status() == 408
+            || failure.status() == 429)
             return CheckProblem::ServiceDown;
         return std::nullopt;
     case ApiFailure::Kind::BadRequest:

@@ -58,7 +58,7 @@ public:
     enum class CheckProblem {
         None,
         Unreachable,         // no answer at all: no connection, name or transfer
-        ServiceDown,         // the service answered with a server error (5xx)
+        ServiceDown,         // the service answered with a server error (5xx), or is too busy (408, 429)
         CertificateRejected, // the service's certificate did not verify
     };
     Q_ENUM(CheckProblem)

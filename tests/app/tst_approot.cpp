@@ -376,6 +376,9 @@ void AppRootTest::checkAnswerDecidesTheStoredToken_data()
         << Answerer::Scripted << 503 << QByteArray(R"({"error":"Bakımdayız"})") << serviceDown;
     QTest::newRow("500 without a body") << Answerer::Scripted << 500 << QByteArray() << serviceDown;
     QTest::newRow("502 page of a proxy") << Answerer::Scripted << 502 << proxyPage << serviceDown;
+    QTest::newRow("429 of a busy service")
+        << Answerer::Scripted << 429 << QByteArray(R"({"error":"Çok fazla istek"})") << serviceDown;
+    QTest::newRow("408") << Answerer::Scripted << 408 << QByteArray() << serviceDown;
     QTest::newRow("401") << Answerer::Scripted << 401 << QByteArray(R"({"error":"x"})")
                          << QString();
     QTest::newRow("403") << Answerer::Scripted << 403 << QByteArray() << QString();
