@@ -93,6 +93,8 @@ private Q_SLOTS:
 
     void tabLeavesComposerWithoutTyping_data();
     void tabLeavesComposerWithoutTyping();
+    void longAuthorNameLeavesTimeWhole_data();
+    void longAuthorNameLeavesTimeWhole();
 
 private:
     // Shows `view` framed, `width` px wide; false when it failed to load.
@@ -176,6 +178,66 @@ void TimelineViewsTest::tabLeavesComposerWithoutTyping()
                     key == Qt::Key_Tab ? Qt::ShiftModifier : Qt::NoModifier);
     QTRY_COMPARE(m_harness->view().activeFocusItem(), input);
     QCOMPARE(input->property("text").toString(), u"merhaba"_s);
+}
+
+void TimelineViewsTest::longAuthorNameLeavesTimeWhole_data()
+{
+    QTest::addColumn<QString>("view");
+
+    QTest::newRow("room") << roomView;
+    QTest::newRow("direct message") << dmView;
+}
+
+void TimelineViewsTest::longAuthorNameLeavesTimeWhole()
+{
+    QFETCH(QString, view);
+    const QString longName = u"Muhammed"_s.repeated(12);
+    QList<Message> messages;
+    // Enough messages to overflow the list, so that its scroll bar shows.
+    for (int i = 0; i < 20; ++i)
+        messages.append({u"m%1"_s.arg(i), u"r1"_s, u"u2"_s, u"Ayşe"_s, u"Mesaj %1"_s.arg(i),
+                         u"2025-12-31T20:59:00Z"_s});
+    messages.append({u"long"_s, u"r1"_s, u"u1"_s, longName, u"uzun isim"_s, u"2025-12-31T20:59:00Z"_s});
+    m_messages.replaceAll(messages);
+    QVERIFY(show(view, 360));
+
+    QQuickItem *scrollBar = item(u"timelineScrollBar"_s);
+    QVERIFY(scrollBar);
+    // The last message is in view: the list starts at the bottom.
+    QQuickItem *author = nullptr;
+    QTRY_VERIFY((author = [&]() -> QQuickItem * {
+        QList<QQuickItem *> authors;
+        collectNamed(m_frame.get(), u"messageAuthor"_s, authors);
+        for (QQuickItem *candidate : std::as_const(authors)) {
+            if (candidate->property("text").toString() == longName)
+                return candidate;
+        }
+        return nullptr;
+    }()));
+    QQuickItem *row = author->parentItem();
+    QQuickItem *time = findNamed(row, u"messageTime"_s);
+    QVERIFY(time);
+    QCOMPARE(time->property("text").toString(), u"31.12.2025 23:59"_s);
+
+    // Drawn whole, within the row's text column, and clear of the scroll bar.
+    QVERIFY(!time->property("truncated").toBool());
+    QCOMPARE(time->width(), time->implicitWidth());
+    const QRectF timeRect = sceneRect(time);
+    const QRectF column = sceneRect(row->parentItem());
+    QVERIFY2(timeRect.right() <= column.right() + 0.5,
+             qPrintable(u"time ends at %1, its column at %2"_s.arg(timeRect.right()).arg(column.right())));
+    QTRY_VERIFY(scrollBar->isVisible());
+    QVERIFY2(timeRect.right() <= sceneRect(scrollBar).left(),
+             qPrintable(u"time ends at %1, the scroll bar starts at %2"_s.arg(timeRect.right())
+                            .arg(sceneRect(scrollBar).left())));
+    QVERIFY(timeRect.left() >= sceneRect(author).right());
+    QVERIFY(author->property("truncated").toBool());
+
+    // The message still names its author in full to a screen reader.
+    QQuickItem *content = findNamed(row->parentItem(), u"messageContent"_s);
+    QAccessibleInterface *readable = QAccessible::queryAccessibleInterface(content);
+    QVERIFY(readable);
+    QVERIFY(readable->text(QAccessible::Name).startsWith(longName + u": "_s));
 }
 
 QTEST_MAIN(TimelineViewsTest)
