@@ -60,6 +60,9 @@ private Q_SLOTS:
     void shareButtonStopsRunningShareWithoutMenu();
     void memeMenuSendsClipId();
     void pressOutsideClosesBothMenus();
+    void escapeClosesStageMenu_data();
+    void escapeClosesStageMenu();
+    void escapePutsVolumePanelAway();
 
 private:
     VoiceService m_service;
@@ -274,6 +277,61 @@ void TestVoiceStage::pressOutsideClosesBothMenus()
     m_scene->click(m_scene->item(u"stageGrid"_s));
     QTRY_VERIFY(!popupOpen(*m_scene, "memeMenu"));
     QVERIFY(!popupOpen(*m_scene, "shareMenu"));
+}
+
+void TestVoiceStage::escapeClosesStageMenu_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<bool>("byKeyboard");
+
+    QTest::newRow("meme menu opened by click") << u"memeButton"_s << u"memeMenu"_s << false;
+    QTest::newRow("share menu opened by click") << u"shareButton"_s << u"shareMenu"_s << false;
+    QTest::newRow("meme menu opened by keyboard") << u"memeButton"_s << u"memeMenu"_s << true;
+    QTest::newRow("share menu opened by keyboard") << u"shareButton"_s << u"shareMenu"_s << true;
+}
+
+void TestVoiceStage::escapeClosesStageMenu()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, menu);
+    QFETCH(bool, byKeyboard);
+    QVERIFY(QTest::qWaitForWindowActive(&m_scene->view()));
+    QQuickItem *opener = m_scene->item(button);
+    if (byKeyboard) {
+        opener->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&m_scene->view(), Qt::Key_Return);
+    } else {
+        m_scene->click(opener);
+    }
+    QTRY_VERIFY(popupOpen(*m_scene, menu.toLatin1().constData()));
+
+    QTest::keyClick(&m_scene->view(), Qt::Key_Escape);
+
+    QTRY_VERIFY(!popupOpen(*m_scene, menu.toLatin1().constData()));
+    // The keyboard goes on from the button that opened the menu.
+    QTRY_COMPARE(m_scene->view().activeFocusItem(), opener);
+    // And the menu opens again from there.
+    QTest::keyClick(&m_scene->view(), Qt::Key_Return);
+    QTRY_VERIFY(popupOpen(*m_scene, menu.toLatin1().constData()));
+}
+
+void TestVoiceStage::escapePutsVolumePanelAway()
+{
+    QVERIFY(QTest::qWaitForWindowActive(&m_scene->view()));
+    m_scene->addSpeaker(u"u1"_s, u"Ayşe"_s);
+    QQuickItem *panel = m_scene->tileItem(u"u1"_s, u"volumePanel"_s);
+    m_scene->hover(m_scene->item(u"tile-me"_s));
+    m_scene->hover(m_scene->item(u"tile-u1"_s));
+    QTRY_COMPARE(panel->opacity(), 1.0);
+
+    QTest::keyClick(&m_scene->view(), Qt::Key_Escape);
+    QTRY_COMPARE(panel->opacity(), 0.0);
+
+    // Away for this visit only: the pointer leaves the tile and comes back.
+    m_scene->hover(m_scene->item(u"tile-me"_s));
+    m_scene->hover(m_scene->item(u"tile-u1"_s));
+    QTRY_COMPARE(panel->opacity(), 1.0);
 }
 
 QTEST_MAIN(TestVoiceStage)
