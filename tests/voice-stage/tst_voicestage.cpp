@@ -25,6 +25,24 @@ bool popupOpen(StageScene &scene, const char *name)
     return popup && popup->property("visible").toBool();
 }
 
+// Whether a tooltip draws anything: open, opaque, its text shown.
+bool tooltipDrawn(QObject *tip)
+{
+    auto *text = tip->property("contentItem").value<QQuickItem *>();
+    return tip->property("visible").toBool() && tip->property("opacity").toReal() > 0 && text
+        && text->isVisible();
+}
+
+QObject *tooltipOf(QQuickItem *button)
+{
+    QObject *tip = button->findChild<QObject *>(u"stageButtonTip"_s);
+    // Shown at once when asked for: what the tooltip would draw is there to see without
+    // waiting out its delay.
+    if (tip)
+        tip->setProperty("delay", 0);
+    return tip;
+}
+
 } // namespace
 
 // The stage, driven as a user drives it, over a real voice session on a scripted room.
@@ -63,6 +81,7 @@ private Q_SLOTS:
     void escapeClosesStageMenu_data();
     void escapeClosesStageMenu();
     void escapePutsVolumePanelAway();
+    void noTooltipOverOpenMenu();
 
 private:
     VoiceService m_service;
@@ -332,6 +351,38 @@ void TestVoiceStage::escapePutsVolumePanelAway()
     m_scene->hover(m_scene->item(u"tile-me"_s));
     m_scene->hover(m_scene->item(u"tile-u1"_s));
     QTRY_COMPARE(panel->opacity(), 1.0);
+}
+
+void TestVoiceStage::noTooltipOverOpenMenu()
+{
+    QSignalSpy sent(m_scene->stage(), SIGNAL(memeRequested(QString)));
+    QQuickItem *memeButton = m_scene->item(u"memeButton"_s);
+    QQuickItem *shareButton = m_scene->item(u"shareButton"_s);
+    QObject *memeTip = tooltipOf(memeButton);
+    QObject *shareTip = tooltipOf(shareButton);
+    QVERIFY(memeTip && shareTip);
+    m_scene->hover(m_scene->item(u"stageGrid"_s));
+
+    // The pointer stays on the button that opened the menu, where its tooltip would cover
+    // the entries.
+    m_scene->click(memeButton);
+    QTRY_VERIFY(popupOpen(*m_scene, "memeMenu"));
+    m_scene->hover(memeButton);
+    QVERIFY(!tooltipDrawn(memeTip));
+    m_scene->hover(shareButton);
+    QVERIFY(!tooltipDrawn(shareTip));
+    m_scene->hover(memeButton);
+    QVERIFY(!tooltipDrawn(memeTip));
+
+    // Nor does the held-back tooltip catch the click meant for the entry beneath it.
+    m_scene->click(m_scene->item(u"meme-saat2"_s));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().first().toString(), u"saat2"_s);
+    QTRY_VERIFY(!popupOpen(*m_scene, "memeMenu"));
+
+    // With the menu closed, tooltips show again.
+    m_scene->hover(shareButton);
+    QTRY_VERIFY(tooltipDrawn(shareTip));
 }
 
 QTEST_MAIN(TestVoiceStage)
