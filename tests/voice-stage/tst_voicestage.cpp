@@ -4,6 +4,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
+
+#include <algorithm>
 
 using namespace zarimok;
 using namespace zarimok::test;
@@ -31,6 +34,18 @@ bool tooltipDrawn(QObject *tip)
     auto *text = tip->property("contentItem").value<QQuickItem *>();
     return tip->property("visible").toBool() && tip->property("opacity").toReal() > 0 && text
         && text->isVisible();
+}
+
+// Whether the point lies on the rounded rectangle or its antialiased rim.
+bool onRoundedRect(const QRectF &rect, qreal radius, QPointF point)
+{
+    const QRectF rim = rect.adjusted(-1, -1, 1, 1);
+    if (!rim.contains(point))
+        return false;
+    const qreal corner = radius + 1;
+    const qreal dx = std::max({rim.left() + corner - point.x(), point.x() - (rim.right() - corner), 0.0});
+    const qreal dy = std::max({rim.top() + corner - point.y(), point.y() - (rim.bottom() - corner), 0.0});
+    return dx * dx + dy * dy <= corner * corner;
 }
 
 QObject *tooltipOf(QQuickItem *button)
@@ -82,6 +97,8 @@ private Q_SLOTS:
     void escapeClosesStageMenu();
     void escapePutsVolumePanelAway();
     void noTooltipOverOpenMenu();
+    void tileContentStaysInsideFrame_data();
+    void tileContentStaysInsideFrame();
 
 private:
     VoiceService m_service;
@@ -383,6 +400,65 @@ void TestVoiceStage::noTooltipOverOpenMenu()
     // With the menu closed, tooltips show again.
     m_scene->hover(shareButton);
     QTRY_VERIFY(tooltipDrawn(shareTip));
+}
+
+void TestVoiceStage::tileContentStaysInsideFrame_data()
+{
+    QTest::addColumn<int>("participants");
+    QTest::addColumn<QSize>("window");
+
+    QTest::newRow("13 participants") << 13 << QSize(1280, 800);
+    QTest::newRow("17 participants") << 17 << QSize(1280, 800);
+    QTest::newRow("10 participants at 900 x 600") << 10 << QSize(900, 600);
+}
+
+void TestVoiceStage::tileContentStaysInsideFrame()
+{
+    QFETCH(int, participants);
+    QFETCH(QSize, window);
+    m_scene = std::make_unique<StageScene>(m_service, window);
+    QVERIFY(m_scene->start());
+    // Names long enough to run out of their tile but for its elision.
+    for (int i = 1; i < participants; ++i)
+        m_scene->addSpeaker(u"u%1"_s.arg(i), u"Katılımcı %1 Uzunsoyadlıoğulları"_s.arg(i));
+    // Away from every tile, so that no level panel shows.
+    QTest::mouseMove(&m_scene->view(), QPoint(2, window.height() - 2));
+    QQuickItem *grid = m_scene->item(u"stageGrid"_s);
+    QList<QQuickItem *> tiles;
+    QTRY_COMPARE((tiles = [&] {
+        QList<QQuickItem *> found;
+        for (QQuickItem *child : grid->childItems()) {
+            if (child->objectName().startsWith(u"tile-"_s) && child->isVisible())
+                found.append(child);
+        }
+        return found;
+    }()).size(), participants);
+    QVERIFY(QQuickTest::qWaitForPolish(&m_scene->view()));
+
+    const QImage picture = m_scene->view().grabWindow();
+    const qreal scale = picture.width() / qreal(window.width());
+    // The grid's background, its padding included, shows nothing but tiles on the stage
+    // colour; except at its foot, where the control bar's shadow reaches 16 px up.
+    const QRectF area = grid->parentItem()->mapRectToScene(
+        QRectF(0, 0, grid->parentItem()->width(), grid->parentItem()->height() - 16));
+    QList<QRectF> frames;
+    for (QQuickItem *tile : std::as_const(tiles))
+        frames.append(tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height())));
+    const QColor stage(0x1e, 0x1f, 0x22);
+    for (int y = int(area.top()); y < int(area.bottom()); ++y) {
+        for (int x = int(area.left()); x < int(area.right()); ++x) {
+            const QPointF centre(x + 0.5, y + 0.5);
+            if (std::any_of(frames.cbegin(), frames.cend(),
+                            [&](const QRectF &frame) { return onRoundedRect(frame, 12, centre); }))
+                continue;
+            const QColor seen = picture.pixelColor(QPoint(int(x * scale), int(y * scale)));
+            const int difference = std::max({std::abs(seen.red() - stage.red()),
+                                             std::abs(seen.green() - stage.green()),
+                                             std::abs(seen.blue() - stage.blue())});
+            QVERIFY2(difference <= 3, qPrintable(u"%1 drawn at %2,%3, outside every tile"_s
+                                                      .arg(seen.name()).arg(x).arg(y)));
+        }
+    }
 }
 
 QTEST_MAIN(TestVoiceStage)

@@ -59,6 +59,11 @@ Item {
         anchors.fill: parent
         radius: 12
         color: Theme.dcChat
+        // Nothing on the tile reaches its neighbours when the cell is smaller than what it
+        // holds (the avatar and name, the level panel): a rectangular clip, which both scene
+        // graphs draw; the corners stay round because everything there keeps 12 px from the
+        // sides, and pictures are cut to the corners below.
+        clip: true
 
         Item {
             id: content
