@@ -52,14 +52,16 @@ Item {
 
         delegate: Image {
             required property int index
-            readonly property var band: root.bands.length > index ? root.bands[index] : null
+            // Null until the bands are known, and where two others meet.
+            readonly property var band: root.bands && root.bands.length > index
+                                        && root.bands[index].source !== "" ? root.bands[index] : null
 
-            visible: band !== null && band.source !== ""
+            visible: band !== null
             x: band ? band.x : 0
             y: band ? band.y : 0
             width: band ? band.width : 0
             height: band ? band.height : 0
-            source: visible ? band.source : ""
+            source: band ? band.source : ""
             // Shown at its own size: copied, not smoothed.
             smooth: false
         }
