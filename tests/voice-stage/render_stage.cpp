@@ -78,6 +78,8 @@ int main(int argc, char *argv[])
                                Stage{10, {900, 600}, "-900x600"}}) {
         StageScene scene(service, stage.window);
         ok &= scene.start();
+        // The pointer away from every tile: no level panel shows.
+        QTest::mouseMove(&scene.view(), QPoint(2, stage.window.height() - 2));
         populate(scene, stage.participants - 1);
         ok &= save(scene, folder,
                    u"stage-%1%2"_s.arg(stage.participants).arg(QLatin1StringView(stage.suffix)));
