@@ -75,7 +75,9 @@ int main(int argc, char *argv[])
     for (const Stage &stage : {Stage{1, {1280, 800}, ""}, Stage{3, {1280, 800}, ""},
                                Stage{4, {1280, 800}, ""}, Stage{10, {1280, 800}, ""},
                                Stage{13, {1280, 800}, ""}, Stage{17, {1280, 800}, ""},
-                               Stage{10, {900, 600}, "-900x600"}}) {
+                               Stage{10, {900, 600}, "-900x600"},
+                               // The main column of a 900 x 600 window: no rail, sidebar or header.
+                               Stage{10, {588, 552}, "-in-900x600-window"}}) {
         StageScene scene(service, stage.window);
         ok &= scene.start();
         // The pointer away from every tile: no level panel shows.

@@ -36,13 +36,14 @@ bool tooltipDrawn(QObject *tip)
         && text->isVisible();
 }
 
-// Whether the point lies on the rounded rectangle or its antialiased rim.
+// Whether the point lies on the rounded rectangle or its antialiased rim, which the software
+// scene graph draws up to a pixel further out where it puts the rectangle on whole pixels.
 bool onRoundedRect(const QRectF &rect, qreal radius, QPointF point)
 {
-    const QRectF rim = rect.adjusted(-1, -1, 1, 1);
+    const QRectF rim = rect.adjusted(-2, -2, 2, 2);
     if (!rim.contains(point))
         return false;
-    const qreal corner = radius + 1;
+    const qreal corner = radius + 2;
     const qreal dx = std::max({rim.left() + corner - point.x(), point.x() - (rim.right() - corner), 0.0});
     const qreal dy = std::max({rim.top() + corner - point.y(), point.y() - (rim.bottom() - corner), 0.0});
     return dx * dx + dy * dy <= corner * corner;
@@ -407,9 +408,15 @@ void TestVoiceStage::tileContentStaysInsideFrame_data()
     QTest::addColumn<int>("participants");
     QTest::addColumn<QSize>("window");
 
-    QTest::newRow("13 participants") << 13 << QSize(1280, 800);
-    QTest::newRow("17 participants") << 17 << QSize(1280, 800);
-    QTest::newRow("10 participants at 900 x 600") << 10 << QSize(900, 600);
+    // The stage alone in a window, and the stage as the workspace gives it room: the main
+    // column, beside the rail (72 px), the sidebar (240 px) and from 1024 px on the member
+    // list (240 px), under the 48 px header.
+    QTest::newRow("13 participants, stage of 1280 x 800") << 13 << QSize(1280, 800);
+    QTest::newRow("17 participants, stage of 1280 x 800") << 17 << QSize(1280, 800);
+    QTest::newRow("10 participants, stage of 900 x 600") << 10 << QSize(900, 600);
+    QTest::newRow("13 participants in a 1280 x 800 window") << 13 << QSize(728, 752);
+    QTest::newRow("17 participants in a 1280 x 800 window") << 17 << QSize(728, 752);
+    QTest::newRow("10 participants in a 900 x 600 window") << 10 << QSize(588, 552);
 }
 
 void TestVoiceStage::tileContentStaysInsideFrame()
@@ -421,7 +428,7 @@ void TestVoiceStage::tileContentStaysInsideFrame()
     // Names long enough to run out of their tile but for its elision.
     for (int i = 1; i < participants; ++i)
         m_scene->addSpeaker(u"u%1"_s.arg(i), u"Katılımcı %1 Uzunsoyadlıoğulları"_s.arg(i));
-    // Away from every tile, so that no level panel shows.
+    // Away from the tiles first, then on one: its level panel shows, shadow and all.
     QTest::mouseMove(&m_scene->view(), QPoint(2, window.height() - 2));
     QQuickItem *grid = m_scene->item(u"stageGrid"_s);
     QList<QQuickItem *> tiles;
@@ -434,6 +441,8 @@ void TestVoiceStage::tileContentStaysInsideFrame()
         return found;
     }()).size(), participants);
     QVERIFY(QQuickTest::qWaitForPolish(&m_scene->view()));
+    m_scene->hover(m_scene->item(u"tile-u1"_s));
+    QTRY_COMPARE(m_scene->tileItem(u"u1"_s, u"volumePanel"_s)->opacity(), 1.0);
 
     const QImage picture = m_scene->view().grabWindow();
     const qreal scale = picture.width() / qreal(window.width());
