@@ -61,8 +61,8 @@ Item {
         color: Theme.dcChat
         // Nothing on the tile reaches its neighbours when the cell is smaller than what it
         // holds (the avatar and name, the level panel): a rectangular clip, which both scene
-        // graphs draw; the corners stay round because everything there keeps 12 px from the
-        // sides, and pictures are cut to the corners below.
+        // graphs draw. The corners stay round: pictures are cut to them below, and the rest
+        // keeps 12 px from the sides (the avatar too, on any tile wider than 120 px).
         clip: true
 
         Item {
