@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Renders the voice stage (1, 3, 4 and 10 participants, a share with its level panel, both
-# menus and the share viewer) to PNG files in <build>/pictures/, under Xvfb so that glows,
-# shadows and gradients draw; and once more under the software scene graph (the renderer of
+# Renders the voice stage (1, 3, 4, 10, 13 and 17 participants, 10 at 900 × 600, a share
+# with its level panel, both menus and the share viewer) to PNG files in <build>/pictures/,
+# under Xvfb so that glows, shadows and gradients draw; and once more under the software scene graph (the renderer of
 # machines without a GPU) to <build>/pictures/software/.
 # Usage: tools/render-stage.sh [build folder]
 set -euo pipefail

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Renders the workspace screen (welcome view, text room, direct conversation, voice room hint,
-# voice bar)
-# at the start-up window size and at a small one, against a seeded local server, to PNG files
+# Renders the workspace screen (welcome view, text room, direct conversation, a message with a
+# very long author name, voice room hint, voice bar) at the start-up window size and at a
+# small one, against a seeded local server, to PNG files
 # in <build>/pictures/, under Xvfb so that shadows and effects draw.
 # Usage: tools/render-workspace.sh [build folder]
 set -euo pipefail

@@ -1,9 +1,10 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import Zarimok.Ui
 
 // The speaking ring of `target`: a 2 px green border on the target and a glow around it
-// that pulses every 1.4 s while `active`. Declare it as a sibling before the target, so
-// that the glow lies under the target and no clipping parent cuts it off.
+// that pulses every 1.4 s while `active`; the glow is pictures made once per step, which
+// every scene graph draws. Declare it as a sibling before the target, so that the glow lies
+// under the target and no clipping parent cuts it off.
 Item {
     id: root
 
@@ -41,19 +42,29 @@ Item {
         }
     }
 
-    RectangularGlow {
-        readonly property real grow: 3 * root.pulse
-        readonly property real blur: 16 * root.pulse
+    // Which of the glow's pictures shows: the pulse in whole steps.
+    readonly property int step: Math.round(pulse * GlowPictures.steps)
+    readonly property var bands: visible ? GlowPictures.bands(step, width, height, radius) : []
 
-        x: blur / 2 - grow
-        y: blur / 2 - grow
-        width: Math.max(0, root.width + 2 * grow - blur)
-        height: Math.max(0, root.height + 2 * grow - blur)
-        glowRadius: Math.max(0.01, blur)
-        spread: 0
-        cornerRadius: Math.max(0, root.radius + grow - blur / 2) + blur
-        // #23a5591f at rest, #23a55961 at the peak.
-        color: Qt.rgba(0x23 / 255, 0xa5 / 255, 0x59 / 255, (0x1f + (0x61 - 0x1f) * root.pulse) / 255)
+    // The glow, as four bands around the target (GlowPictures).
+    Repeater {
+        model: 4
+
+        delegate: Image {
+            required property int index
+            // Null until the bands are known, and where two others meet.
+            readonly property var band: root.bands && root.bands.length > index
+                                        && root.bands[index].source !== "" ? root.bands[index] : null
+
+            visible: band !== null
+            x: band ? band.x : 0
+            y: band ? band.y : 0
+            width: band ? band.width : 0
+            height: band ? band.height : 0
+            source: band ? band.source : ""
+            // Shown at its own size: copied, not smoothed.
+            smooth: false
+        }
     }
 
     // The border belongs on top of the target's content.

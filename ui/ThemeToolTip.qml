@@ -1,9 +1,12 @@
 import QtQuick
 import QtQuick.Templates as T
 
-// A small dark tooltip above its parent.
+// A small dark tooltip above its parent. While a menu is open it draws nothing (it would
+// cover the menu's entries) and shows again when the menu has closed, if still asked for.
 T.ToolTip {
     id: root
+
+    readonly property bool heldBack: OpenMenus.count > 0
 
     // The template leaves its size to the style: without these it is 0 × 0, which drops the
     // background and the centring.
@@ -20,8 +23,10 @@ T.ToolTip {
     font.family: Theme.fontFamily
     font.pixelSize: Theme.textSm
     font.weight: Font.Medium
+    opacity: heldBack ? 0 : 1
 
     contentItem: Text {
+        visible: !root.heldBack
         text: root.text
         textFormat: Text.PlainText
         font: root.font
@@ -29,6 +34,7 @@ T.ToolTip {
     }
 
     background: Rectangle {
+        visible: !root.heldBack
         radius: 4
         color: Theme.darkPanel
     }

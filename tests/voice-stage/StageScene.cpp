@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Zarimok_VoicePlugin)
@@ -135,8 +136,8 @@ void StageScene::doubleClick(QQuickItem *item)
 
 void StageScene::hover(QQuickItem *item)
 {
-    // Let the scene settle first: hover is worked out against the items as they are drawn.
-    QTest::qWait(100);
+    // Let the scene settle first: hover is worked out against the items as they are laid out.
+    QQuickTest::qWaitForPolish(m_view.get());
     QTest::mouseMove(m_view.get(), centreOf(item));
 }
 

@@ -1,5 +1,6 @@
-// Renders the voice stage to PNG files for a look by eye: 1, 3, 4 and 10 participants, a
-// share with its level panel, both menus and the share viewer. Run through
+// Renders the voice stage to PNG files for a look by eye: 1, 3, 4, 10, 13 and 17
+// participants, 10 in a small window, a share with its level panel, both menus (one with the
+// pointer resting on a button) and the share viewer. Run through
 // tools/render-stage.sh, which gives it an X display so that shadows and glows draw.
 #include "StageScene.h"
 
@@ -15,8 +16,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kNames = {u"Ayşe"_s, u"Mert"_s, u"Zeynep"_s, u"Emre"_s, u"İpek"_s,
-                            u"Can"_s,  u"Deniz"_s, u"Oğuz"_s,  u"Selin"_s};
+const QStringList kNames = {u"Ayşe"_s,  u"Mert"_s,  u"Zeynep"_s, u"Emre"_s,   u"İpek"_s,
+                            u"Can"_s,   u"Deniz"_s, u"Oğuz"_s,   u"Selin"_s,  u"Burak"_s,
+                            u"Ece"_s,   u"Kaan"_s,  u"Leyla"_s,  u"Murat"_s,  u"Nazlı"_s,
+                            u"Tolga"_s, u"Yasemin Karaosmanoğlu"_s};
 
 bool save(StageScene &scene, const QString &folder, const QString &name)
 {
@@ -63,11 +66,25 @@ int main(int argc, char *argv[])
     }
     bool ok = true;
 
-    for (const int participants : {1, 3, 4, 10}) {
-        StageScene scene(service);
+    struct Stage
+    {
+        int participants;
+        QSize window;
+        const char *suffix;
+    };
+    for (const Stage &stage : {Stage{1, {1280, 800}, ""}, Stage{3, {1280, 800}, ""},
+                               Stage{4, {1280, 800}, ""}, Stage{10, {1280, 800}, ""},
+                               Stage{13, {1280, 800}, ""}, Stage{17, {1280, 800}, ""},
+                               Stage{10, {900, 600}, "-900x600"},
+                               // The main column of a 900 x 600 window: no rail, sidebar or header.
+                               Stage{10, {588, 552}, "-in-900x600-window"}}) {
+        StageScene scene(service, stage.window);
         ok &= scene.start();
-        populate(scene, participants - 1);
-        ok &= save(scene, folder, u"stage-%1"_s.arg(participants));
+        // The pointer away from every tile: no level panel shows.
+        QTest::mouseMove(&scene.view(), QPoint(2, stage.window.height() - 2));
+        populate(scene, stage.participants - 1);
+        ok &= save(scene, folder,
+                   u"stage-%1%2"_s.arg(stage.participants).arg(QLatin1StringView(stage.suffix)));
     }
 
     StageScene sharing(service);
@@ -82,6 +99,10 @@ int main(int argc, char *argv[])
     ok &= save(sharing, folder, u"stage-share-menu"_s);
     sharing.click(sharing.item(u"memeButton"_s));
     ok &= save(sharing, folder, u"stage-meme-menu"_s);
+    // The pointer rests on buttons while the menu is open: no tooltip covers the entries.
+    sharing.hover(sharing.item(u"shareButton"_s));
+    sharing.hover(sharing.item(u"memeButton"_s));
+    ok &= save(sharing, folder, u"stage-meme-menu-pointer-on-button"_s);
     sharing.click(sharing.item(u"memeButton"_s));
 
     sharing.click(sharing.tileItem(u"u1"_s, u"expandButton"_s));

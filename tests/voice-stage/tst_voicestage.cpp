@@ -4,6 +4,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
+
+#include <algorithm>
 
 using namespace zarimok;
 using namespace zarimok::test;
@@ -23,6 +26,37 @@ bool popupOpen(StageScene &scene, const char *name)
 {
     QObject *popup = scene.stage()->findChild<QObject *>(QLatin1StringView(name));
     return popup && popup->property("visible").toBool();
+}
+
+// Whether a tooltip draws anything: open, opaque, its text shown.
+bool tooltipDrawn(QObject *tip)
+{
+    auto *text = tip->property("contentItem").value<QQuickItem *>();
+    return tip->property("visible").toBool() && tip->property("opacity").toReal() > 0 && text
+        && text->isVisible();
+}
+
+// Whether the point lies on the rounded rectangle or its antialiased rim, which the software
+// scene graph draws up to a pixel further out where it puts the rectangle on whole pixels.
+bool onRoundedRect(const QRectF &rect, qreal radius, QPointF point)
+{
+    const QRectF rim = rect.adjusted(-2, -2, 2, 2);
+    if (!rim.contains(point))
+        return false;
+    const qreal corner = radius + 2;
+    const qreal dx = std::max({rim.left() + corner - point.x(), point.x() - (rim.right() - corner), 0.0});
+    const qreal dy = std::max({rim.top() + corner - point.y(), point.y() - (rim.bottom() - corner), 0.0});
+    return dx * dx + dy * dy <= corner * corner;
+}
+
+QObject *tooltipOf(QQuickItem *button)
+{
+    QObject *tip = button->findChild<QObject *>(u"stageButtonTip"_s);
+    // Shown at once when asked for: what the tooltip would draw is there to see without
+    // waiting out its delay.
+    if (tip)
+        tip->setProperty("delay", 0);
+    return tip;
 }
 
 } // namespace
@@ -60,6 +94,12 @@ private Q_SLOTS:
     void shareButtonStopsRunningShareWithoutMenu();
     void memeMenuSendsClipId();
     void pressOutsideClosesBothMenus();
+    void escapeClosesStageMenu_data();
+    void escapeClosesStageMenu();
+    void escapePutsVolumePanelAway();
+    void noTooltipOverOpenMenu();
+    void tileContentStaysInsideFrame_data();
+    void tileContentStaysInsideFrame();
 
 private:
     VoiceService m_service;
@@ -274,6 +314,160 @@ void TestVoiceStage::pressOutsideClosesBothMenus()
     m_scene->click(m_scene->item(u"stageGrid"_s));
     QTRY_VERIFY(!popupOpen(*m_scene, "memeMenu"));
     QVERIFY(!popupOpen(*m_scene, "shareMenu"));
+}
+
+void TestVoiceStage::escapeClosesStageMenu_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<bool>("byKeyboard");
+
+    QTest::newRow("meme menu opened by click") << u"memeButton"_s << u"memeMenu"_s << false;
+    QTest::newRow("share menu opened by click") << u"shareButton"_s << u"shareMenu"_s << false;
+    QTest::newRow("meme menu opened by keyboard") << u"memeButton"_s << u"memeMenu"_s << true;
+    QTest::newRow("share menu opened by keyboard") << u"shareButton"_s << u"shareMenu"_s << true;
+}
+
+void TestVoiceStage::escapeClosesStageMenu()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, menu);
+    QFETCH(bool, byKeyboard);
+    QVERIFY(QTest::qWaitForWindowActive(&m_scene->view()));
+    QQuickItem *opener = m_scene->item(button);
+    if (byKeyboard) {
+        opener->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&m_scene->view(), Qt::Key_Return);
+    } else {
+        m_scene->click(opener);
+    }
+    QTRY_VERIFY(popupOpen(*m_scene, menu.toLatin1().constData()));
+
+    QTest::keyClick(&m_scene->view(), Qt::Key_Escape);
+
+    QTRY_VERIFY(!popupOpen(*m_scene, menu.toLatin1().constData()));
+    // The keyboard goes on from the button that opened the menu.
+    QTRY_COMPARE(m_scene->view().activeFocusItem(), opener);
+    // And the menu opens again from there.
+    QTest::keyClick(&m_scene->view(), Qt::Key_Return);
+    QTRY_VERIFY(popupOpen(*m_scene, menu.toLatin1().constData()));
+}
+
+void TestVoiceStage::escapePutsVolumePanelAway()
+{
+    QVERIFY(QTest::qWaitForWindowActive(&m_scene->view()));
+    m_scene->addSpeaker(u"u1"_s, u"Ayşe"_s);
+    QQuickItem *panel = m_scene->tileItem(u"u1"_s, u"volumePanel"_s);
+    m_scene->hover(m_scene->item(u"tile-me"_s));
+    m_scene->hover(m_scene->item(u"tile-u1"_s));
+    QTRY_COMPARE(panel->opacity(), 1.0);
+
+    QTest::keyClick(&m_scene->view(), Qt::Key_Escape);
+    QTRY_COMPARE(panel->opacity(), 0.0);
+
+    // Away for this visit only: the pointer leaves the tile and comes back.
+    m_scene->hover(m_scene->item(u"tile-me"_s));
+    m_scene->hover(m_scene->item(u"tile-u1"_s));
+    QTRY_COMPARE(panel->opacity(), 1.0);
+}
+
+void TestVoiceStage::noTooltipOverOpenMenu()
+{
+    QSignalSpy sent(m_scene->stage(), SIGNAL(memeRequested(QString)));
+    QQuickItem *memeButton = m_scene->item(u"memeButton"_s);
+    QQuickItem *shareButton = m_scene->item(u"shareButton"_s);
+    QObject *memeTip = tooltipOf(memeButton);
+    QObject *shareTip = tooltipOf(shareButton);
+    QVERIFY(memeTip && shareTip);
+    m_scene->hover(m_scene->item(u"stageGrid"_s));
+
+    // The pointer stays on the button that opened the menu, where its tooltip would cover
+    // the entries.
+    m_scene->click(memeButton);
+    QTRY_VERIFY(popupOpen(*m_scene, "memeMenu"));
+    m_scene->hover(memeButton);
+    QVERIFY(!tooltipDrawn(memeTip));
+    m_scene->hover(shareButton);
+    QVERIFY(!tooltipDrawn(shareTip));
+    m_scene->hover(memeButton);
+    QVERIFY(!tooltipDrawn(memeTip));
+
+    // Nor does the held-back tooltip catch the click meant for the entry beneath it.
+    m_scene->click(m_scene->item(u"meme-saat2"_s));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().first().toString(), u"saat2"_s);
+    QTRY_VERIFY(!popupOpen(*m_scene, "memeMenu"));
+
+    // With the menu closed, tooltips show again.
+    m_scene->hover(shareButton);
+    QTRY_VERIFY(tooltipDrawn(shareTip));
+}
+
+void TestVoiceStage::tileContentStaysInsideFrame_data()
+{
+    QTest::addColumn<int>("participants");
+    QTest::addColumn<QSize>("window");
+
+    // The stage alone in a window, and the stage as the workspace gives it room: the main
+    // column, beside the rail (72 px), the sidebar (240 px) and from 1024 px on the member
+    // list (240 px), under the 48 px header.
+    QTest::newRow("13 participants, stage of 1280 x 800") << 13 << QSize(1280, 800);
+    QTest::newRow("17 participants, stage of 1280 x 800") << 17 << QSize(1280, 800);
+    QTest::newRow("10 participants, stage of 900 x 600") << 10 << QSize(900, 600);
+    QTest::newRow("13 participants in a 1280 x 800 window") << 13 << QSize(728, 752);
+    QTest::newRow("17 participants in a 1280 x 800 window") << 17 << QSize(728, 752);
+    QTest::newRow("10 participants in a 900 x 600 window") << 10 << QSize(588, 552);
+}
+
+void TestVoiceStage::tileContentStaysInsideFrame()
+{
+    QFETCH(int, participants);
+    QFETCH(QSize, window);
+    m_scene = std::make_unique<StageScene>(m_service, window);
+    QVERIFY(m_scene->start());
+    // Names long enough to run out of their tile but for its elision.
+    for (int i = 1; i < participants; ++i)
+        m_scene->addSpeaker(u"u%1"_s.arg(i), u"Katılımcı %1 Uzunsoyadlıoğulları"_s.arg(i));
+    // Away from the tiles first, then on one: its level panel shows, shadow and all.
+    QTest::mouseMove(&m_scene->view(), QPoint(2, window.height() - 2));
+    QQuickItem *grid = m_scene->item(u"stageGrid"_s);
+    QList<QQuickItem *> tiles;
+    QTRY_COMPARE((tiles = [&] {
+        QList<QQuickItem *> found;
+        for (QQuickItem *child : grid->childItems()) {
+            if (child->objectName().startsWith(u"tile-"_s) && child->isVisible())
+                found.append(child);
+        }
+        return found;
+    }()).size(), participants);
+    QVERIFY(QQuickTest::qWaitForPolish(&m_scene->view()));
+    m_scene->hover(m_scene->item(u"tile-u1"_s));
+    QTRY_COMPARE(m_scene->tileItem(u"u1"_s, u"volumePanel"_s)->opacity(), 1.0);
+
+    const QImage picture = m_scene->view().grabWindow();
+    const qreal scale = picture.width() / qreal(window.width());
+    // The grid's background, its padding included, shows nothing but tiles on the stage
+    // colour; except at its foot, where the control bar's shadow reaches 16 px up.
+    const QRectF area = grid->parentItem()->mapRectToScene(
+        QRectF(0, 0, grid->parentItem()->width(), grid->parentItem()->height() - 16));
+    QList<QRectF> frames;
+    for (QQuickItem *tile : std::as_const(tiles))
+        frames.append(tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height())));
+    const QColor stage(0x1e, 0x1f, 0x22);
+    for (int y = int(area.top()); y < int(area.bottom()); ++y) {
+        for (int x = int(area.left()); x < int(area.right()); ++x) {
+            const QPointF centre(x + 0.5, y + 0.5);
+            if (std::any_of(frames.cbegin(), frames.cend(),
+                            [&](const QRectF &frame) { return onRoundedRect(frame, 12, centre); }))
+                continue;
+            const QColor seen = picture.pixelColor(QPoint(int(x * scale), int(y * scale)));
+            const int difference = std::max({std::abs(seen.red() - stage.red()),
+                                             std::abs(seen.green() - stage.green()),
+                                             std::abs(seen.blue() - stage.blue())});
+            QVERIFY2(difference <= 3, qPrintable(u"%1 drawn at %2,%3, outside every tile"_s
+                                                      .arg(seen.name()).arg(x).arg(y)));
+        }
+    }
 }
 
 QTEST_MAIN(TestVoiceStage)

@@ -6,6 +6,7 @@
 #include "CommunitySeed.h"
 #include "FakeMedia.h"
 #include "GatewayProbe.h"
+#include "MessageListModel.h"
 #include "ServerProcess.h"
 #include "WorkspaceScreen.h"
 #include "session/VoiceSession.h"
@@ -70,6 +71,8 @@ int main(int argc, char *argv[])
     const TestAccount mehmet = registerUser(origin, u"Mehmet"_s);
     const TestAccount zeynep = registerUser(origin, u"Zeynep"_s);
     const TestAccount newcomer = registerUser(origin, u"Yeni Gelen"_s);
+    const TestAccount longName =
+        registerUser(origin, u"Muhammedemin Karamustafapaşazade"_s);
 
     const TestCommunity cafe = createCommunity(
         origin, ayse, u"Kahve Köşesi"_s,
@@ -84,6 +87,7 @@ int main(int argc, char *argv[])
     createCommunity(origin, mehmet, u"ılık sular"_s, {});
     joinCommunity(origin, ayse, mehmet, cafe.id);
     joinCommunity(origin, ayse, zeynep, cafe.id);
+    joinCommunity(origin, ayse, longName, cafe.id);
     joinCommunity(origin, mehmet, ayse, createCommunity(origin, mehmet, u"Yazılımcılar"_s, {}).id);
 
     postMessage(origin, mehmet, general, u"Günaydın! Bu akşam kim geliyor?"_s);
@@ -95,6 +99,7 @@ int main(int argc, char *argv[])
                 u"eiusmod tempor incididunt ut labore et dolore magna aliqua. Ut enim ad minim "
                 u"veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip."_s);
     postMessages(origin, zeynep, cafe.roomIds.at(1), 3);
+    postMessage(origin, longName, cafe.roomIds.at(1), u"Adım sığmıyor, saat yine de görünmeli."_s);
     postMessages(origin, mehmet, cafe.roomIds.at(2), 120);
     const QString dm = openConversation(origin, ayse, mehmet.userId);
     postDirectMessage(origin, mehmet, dm, u"Selam, notları gönderdim."_s);
@@ -117,6 +122,18 @@ int main(int argc, char *argv[])
     ok &= narrow.show();
     ok &= waitFor([&] { return narrow.workspace().channelsLoaded(); }, "the narrow welcome view");
     ok &= save(narrow, folder, u"workspace-welcome-narrow"_s);
+
+    // A name too long for a narrow row gives way to the time.
+    WorkspaceScreen longRow(origin, ayse, QSize(600, 600));
+    ok &= longRow.show();
+    ok &= waitFor([&] { return longRow.workspace().channelsLoaded(); }, "the narrow workspace");
+    longRow.workspace().selectRoom(cafe.roomIds.at(1));
+    ok &= waitFor([&] {
+        const MessageListModel *shown = longRow.workspace().messages();
+        return shown->rowCount() == 4
+            && shown->index(3).data(MessageListModel::AuthorUsernameRole) == longName.username;
+    }, "the long name");
+    ok &= save(longRow, folder, u"workspace-long-author-narrow"_s);
 
     for (const QSize size : {QSize(1280, 800), QSize(900, 600)}) {
         const QString suffix = size == QSize(1280, 800) ? QString() : u"-small"_s;

@@ -22,6 +22,10 @@ Item {
     property real shareVolume: 1
     // The lone last tile of a three-tile grid; the grid centres it.
     property bool centerLast: false
+    // Something over the stage (the share viewer) owns the Escape key.
+    property bool covered: false
+    // Escape put the level panel away; it comes back once the pointer has left the tile.
+    property bool panelDismissed: false
 
     readonly property bool sharing: screenTrack !== null
 
@@ -55,6 +59,11 @@ Item {
         anchors.fill: parent
         radius: 12
         color: Theme.dcChat
+        // Nothing on the tile reaches its neighbours when the cell is smaller than what it
+        // holds (the avatar and name, the level panel): a rectangular clip, which both scene
+        // graphs draw. The corners stay round: pictures are cut to them below, and the rest
+        // keeps 12 px from the sides (the avatar too, on any tile wider than 120 px).
+        clip: true
 
         Item {
             id: content
@@ -109,6 +118,19 @@ Item {
 
         HoverHandler {
             id: tileHover
+
+            onHoveredChanged: {
+                if (!hovered)
+                    root.panelDismissed = false;
+            }
+        }
+
+        // Escape puts the level panel away as it closes a menu; an open menu or the viewer
+        // takes the key first.
+        Shortcut {
+            sequence: "Escape"
+            enabled: volumePanel.shown && !root.covered && OpenMenus.count === 0
+            onActivated: root.panelDismissed = true
         }
 
         MouseArea {
@@ -184,12 +206,16 @@ Item {
         }
 
         TileVolumePanel {
+            id: volumePanel
+
+            readonly property bool shown: visible && tileHover.hovered && !root.panelDismissed
+
             objectName: "volumePanel"
             visible: !root.local
             x: 12
             width: parent.width - 24
             y: parent.height - 44 - height
-            opacity: tileHover.hovered ? 1 : 0
+            opacity: shown ? 1 : 0
             tileId: root.tileId
             voiceVolume: root.voiceVolume
             shareVolume: root.shareVolume

@@ -48,6 +48,7 @@ T.AbstractButton {
     }
 
     ThemeToolTip {
+        objectName: "stageButtonTip"
         visible: root.hovered || root.visualFocus
         text: root.title
     }

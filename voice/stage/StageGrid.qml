@@ -8,6 +8,8 @@ Item {
     id: root
 
     required property StageTiles tiles
+    // The share viewer is open over the stage.
+    property bool covered: false
 
     signal volumeMoved(string key, real level)
 
@@ -34,6 +36,7 @@ Item {
             required centerLast
 
             objectName: "tile-" + tileId
+            covered: root.covered
             x: centerLast ? (root.width - root.cellWidth) / 2
                           : (index % root.tiles.columns) * (root.cellWidth + root.gap)
             y: Math.floor(index / root.tiles.columns) * (root.cellHeight + root.gap)

@@ -6,7 +6,8 @@ import Zarimok.Voice
 
 // A menu over one control-bar button (its parent), centred on it with its lower edge 8 px
 // above the button. A press anywhere outside the button and the menu closes it and then
-// acts as usual.
+// acts as usual; Escape closes it too. It takes the keyboard focus while open (Escape
+// reaches it only so) and hands it back to its button.
 T.Popup {
     id: root
 
@@ -18,6 +19,27 @@ T.Popup {
     padding: 8
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     closePolicy: T.Popup.CloseOnEscape
+    focus: true
+
+    // Counted while shown, also when destroyed open.
+    property bool counted: false
+
+    onVisibleChanged: {
+        if (visible !== counted) {
+            OpenMenus.count += visible ? 1 : -1;
+            counted = visible;
+        }
+    }
+    Component.onDestruction: {
+        if (counted)
+            OpenMenus.count -= 1;
+    }
+    onClosed: {
+        // Unless a press outside gave the focus to another control, it goes back where it was.
+        const window = parent ? parent.Window.window : null;
+        if (window && (!window.activeFocusItem || window.activeFocusItem === window.contentItem))
+            parent.forceActiveFocus();
+    }
 
     PressOutsideWatcher {
         active: root.visible

@@ -33,6 +33,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 12
                 tiles: stageTiles
+                covered: shareViewer.visible
                 onVolumeMoved: (key, level) => root.voice.setUserVolume(key, level)
             }
         }
@@ -48,6 +49,8 @@ Item {
     }
 
     ShareViewer {
+        id: shareViewer
+
         objectName: "shareViewer"
         tile: stageTiles.expandedTile
         onVolumeMoved: (key, level) => root.voice.setUserVolume(key, level)

@@ -3,7 +3,8 @@ import Zarimok.Workspace
 import Zarimok.Ui as Ui
 
 // The composer's text field: one line high, its content scrolling inside. Enter sends,
-// Shift+Enter breaks the line. The text follows `draft`; every edit is reported through
+// Shift+Enter breaks the line, Tab and Shift+Tab leave the field as they leave any other
+// control (a typed tab would trap keyboard users here; a pasted one stays, as pasted text). The text follows `draft`; every edit is reported through
 // `edited`, and the owner decides what a send does with the draft.
 Flickable {
     id: root
@@ -58,6 +59,8 @@ Flickable {
 
         Keys.onReturnPressed: event => root.handleEnter(event)
         Keys.onEnterPressed: event => root.handleEnter(event)
+        Keys.onTabPressed: event => root.passFocus(event, true)
+        Keys.onBacktabPressed: event => root.passFocus(event, false)
 
         Text {
             objectName: "composerPlaceholder"
@@ -80,6 +83,13 @@ Flickable {
             refocusWhenEnabled = false;
             edit.forceActiveFocus();
         }
+    }
+
+    function passFocus(event, forward) {
+        event.accepted = true;
+        const next = edit.nextItemInFocusChain(forward);
+        if (next && next !== edit)
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
     }
 
     function handleEnter(event) {

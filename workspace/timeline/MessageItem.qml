@@ -52,6 +52,7 @@ Item {
             y: 2
             width: row.width - x
 
+            // A long name gives way to the time, which always shows whole.
             Row {
                 spacing: 8
 
@@ -59,7 +60,9 @@ Item {
                     id: author
 
                     objectName: "messageAuthor"
+                    width: Math.min(implicitWidth, Math.max(0, textColumn.width - 8 - time.implicitWidth))
                     text: root.authorUsername
+                    elide: Text.ElideRight
                     textFormat: Text.PlainText
                     color: Ui.Theme.dcHeader
                     font.family: Ui.Theme.fontFamily
@@ -68,6 +71,8 @@ Item {
                 }
 
                 Text {
+                    id: time
+
                     objectName: "messageTime"
                     anchors.baseline: author.baseline
                     text: TimelineText.formatMessageTime(root.createdAt)

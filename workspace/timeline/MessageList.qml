@@ -67,7 +67,9 @@ ListView {
         width: root.width
     }
 
-    T.ScrollBar.vertical: Ui.ThinScrollBar {}
+    T.ScrollBar.vertical: Ui.ThinScrollBar {
+        objectName: "timelineScrollBar"
+    }
 
     onScrollKeyChanged: {
         root.stick = true;
