@@ -25,24 +25,28 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_CLIENT_PACKAGE_NAME zarimok)
 set(CPACK_DEBIAN_CLIENT_PACKAGE_SECTION net)
-set(CPACK_COMPONENT_CLIENT_DESCRIPTION
+string(CONCAT CPACK_COMPONENT_CLIENT_DESCRIPTION
     "Chat and voice rooms for a small community\n"
     "Desktop client of a Zarimok community service: text rooms, direct messages and\n"
     "voice rooms with screen sharing.")
+# The QML modules the views import (Qt's own, outside the program).
 set(zarimok_runtime_packages
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
-    qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
-    qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes
-    qml6-module-qt5compat-graphicaleffects qml6-module-qtmultimedia
-    qt6-qpa-plugins)
+    qml6-module-qtquick qml6-module-qtquick-templates qml6-module-qtquick-layouts
+    qml6-module-qtquick-window qml6-module-qt5compat-graphicaleffects qml6-module-qtmultimedia)
 string(REPLACE ";" ", " CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS "${zarimok_runtime_packages}")
+# Native Wayland windows; the desktop portal for screen sharing there.
+set(CPACK_DEBIAN_CLIENT_PACKAGE_RECOMMENDS "qt6-wayland, xdg-desktop-portal")
+# Somewhere to keep the session token between runs (without one it lasts one run).
+set(CPACK_DEBIAN_CLIENT_PACKAGE_SUGGESTS "gnome-keyring | kwalletmanager")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME zarimok-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
-set(CPACK_COMPONENT_SERVER_DESCRIPTION
+string(CONCAT CPACK_COMPONENT_SERVER_DESCRIPTION
     "Zarimok community service\n"
     "REST interface and realtime gateway of a Zarimok community on one port, with its\n"
     "data in SQLite, and a systemd unit to run it as a system service.")
+# Qt's SQLite driver is a plugin.
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS libqt6sql6-sqlite)
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/packaging/debian/postinst
