@@ -44,6 +44,14 @@ grep -qx 'StartupWMClass=Zarimok' "$prefix/share/applications/$id.desktop" ||
     fail "the desktop entry's StartupWMClass is not the window's class"
 grep -q '<release version="0.1.0"' "$prefix/share/metainfo/$id.metainfo.xml" ||
     fail "the metadata's release is not 0.1.0"
+# Each screenshot the metadata names is one the render scripts made, at the size it states.
+shots=$(grep -oE '<image type="source" width="[0-9]+" height="[0-9]+">[^<]+' \
+    "$prefix/share/metainfo/$id.metainfo.xml" | sed -E 's/.*width="([0-9]+)" height="([0-9]+)">.*\/(.*)/\3 \1 \2/')
+[ -n "$shots" ] || fail "the metadata names no screenshot"
+while read -r name width height; do
+    kind=$(file -b "$source/packaging/screenshots/$name" 2>&1)
+    [[ $kind == "PNG image data, $width x $height,"* ]] || fail "screenshot $name: $kind"
+done <<<"$shots"
 echo "ok: desktop entry and AppStream metadata are valid"
 
 unit=$prefix/lib/systemd/system/zarimok-server.service
