@@ -80,7 +80,8 @@ OptionsOutcome parseServerOptions(const QStringList &arguments)
                                      u"file"_s);
     const QCommandLineOption tlsKey(
         u"tls-key"_s, u"PEM private key file for --tls-cert (env ZARIMOK_TLS_KEY)."_s, u"file"_s);
-    parser.addOptions({version, port, bind, data, liveKitUrl, liveKitKey, liveKitSecret, tlsCert, tlsKey});
+    parser.addOptions(
+        {version, port, bind, data, liveKitUrl, liveKitKey, liveKitSecret, tlsCert, tlsKey});
 
     if (!parser.parse(arguments))
         return failure(parser.errorText());

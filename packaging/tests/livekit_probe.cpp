@@ -12,7 +12,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QString error;
-    const zarimok::livekit::LiveKitLibrary *library = zarimok::livekit::LiveKitLibrary::load(&error);
+    const zarimok::livekit::LiveKitLibrary *library =
+        zarimok::livekit::LiveKitLibrary::load(&error);
     if (!library) {
         std::fprintf(stderr, "livekit-probe: %s\n", qPrintable(error));
         return 1;
