@@ -5,8 +5,9 @@
 #                                         tree that still reaches into them fails (it starts in
 #                                         /, so no working folder leads back); it replaces
 #                                         the calling shell, so call it in ( ) or with &
-#   expect_listening SERVER DATA          start SERVER on a free loopback port, wait for its
-#                                         listening line, ask it one request, stop it by SIGTERM
+#   expect_listening SERVER DATA HIDE...  start SERVER on a free loopback port with HIDE hidden,
+#                                         wait for its listening line, ask it one request, stop
+#                                         it by SIGTERM
 #   expect_first_frame CLIENT HIDE...     start CLIENT under Xvfb with HIDE hidden and wait for
 #                                         its first frame (first-frame.sh)
 
