@@ -1,6 +1,7 @@
 #include "ServerOptions.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,6 +20,15 @@ QString pick(const QCommandLineParser &parser, const QCommandLineOption &option,
              const QString &fallback)
 {
     return parser.isSet(option) ? parser.value(option) : fromEnvironment(env, fallback);
+}
+
+// What an operator needs besides the options: where the service can be reached and how
+// it ends.
+QString helpFooter()
+{
+    return u"\nOn start it prints \"zarimok-server listening on <origin>\" on standard\n"
+           "output; SIGINT or SIGTERM stops it. An option on the command line wins over\n"
+           "its environment variable. See zarimok-server(1).\n"_s;
 }
 
 OptionsOutcome failure(const QString &message)
@@ -45,6 +55,9 @@ OptionsOutcome parseServerOptions(const QStringList &arguments)
     parser.setApplicationDescription(
         u"Zarimok community service: REST interface and realtime gateway on one port."_s);
     const QCommandLineOption help = parser.addHelpOption();
+    // Not addVersionOption(): QCommandLineParser would print and exit by itself, and the
+    // caller decides where messages go.
+    const QCommandLineOption version(u"version"_s, u"Displays version information."_s);
     const QCommandLineOption port(u"port"_s,
                                   u"Port to listen on; 0 picks a free one (env ZARIMOK_PORT, "
                                   "default 8787)."_s,
@@ -67,12 +80,15 @@ OptionsOutcome parseServerOptions(const QStringList &arguments)
                                      u"file"_s);
     const QCommandLineOption tlsKey(
         u"tls-key"_s, u"PEM private key file for --tls-cert (env ZARIMOK_TLS_KEY)."_s, u"file"_s);
-    parser.addOptions({port, bind, data, liveKitUrl, liveKitKey, liveKitSecret, tlsCert, tlsKey});
+    parser.addOptions(
+        {version, port, bind, data, liveKitUrl, liveKitKey, liveKitSecret, tlsCert, tlsKey});
 
     if (!parser.parse(arguments))
         return failure(parser.errorText());
     if (parser.isSet(help))
-        return {std::nullopt, parser.helpText(), false};
+        return {std::nullopt, parser.helpText() + helpFooter(), false};
+    if (parser.isSet(version))
+        return {std::nullopt, u"zarimok-server "_s + QCoreApplication::applicationVersion(), false};
     if (!parser.positionalArguments().isEmpty())
         return failure(u"Unexpected argument: "_s + parser.positionalArguments().constFirst());
 

@@ -29,6 +29,9 @@ packages=(
   iproute2
   # the media tools of tools/make-assets.sh
   ffmpeg sox espeak-ng imagemagick
+  # the install and package checks: desktop entry, AppStream and unit validators, the
+  # Debian tools that CPack calls (dpkg-shlibdeps, dpkg-deb), the window's class (xwininfo)
+  desktop-file-utils appstream dpkg-dev file systemd x11-utils
 )
 # Node.js and npm fetch the npm packages taken at build time; the machine
 # image may already carry its own build of them, which Debian's would conflict with.

@@ -77,8 +77,14 @@ Loaded loadFrom(const QStringList &folders)
 QStringList LiveKitLibrary::searchFolders()
 {
     QStringList folders;
-    if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath() + QLatin1String("/livekit");
+    if (QCoreApplication::instance()) {
+        const QDir programDir(QCoreApplication::applicationDirPath());
+        // An installed program finds its private library folder by the same relative path
+        // from bin/ wherever the tree was installed or unpacked; the build tree keeps the
+        // folder beside the program.
+        folders << QDir::cleanPath(programDir.filePath(QStringLiteral(ZARIMOK_LIVEKIT_INSTALL_DIR)))
+                << programDir.filePath(QStringLiteral("livekit"));
+    }
 #ifdef ZARIMOK_LIVEKIT_BUILD_DIR
     folders << QStringLiteral(ZARIMOK_LIVEKIT_BUILD_DIR);
 #endif

@@ -17,9 +17,9 @@ struct LiveKitLibrary
                         size_t *responseLength) = nullptr;
     bool (*dropHandle)(uint64_t handle) = nullptr;
 
-    // Loads the library once per process from the folder beside the program (or the
-    // build tree's); later calls answer the same result. On failure the answer is null
-    // and error says why.
+    // Loads the library once per process from the installed tree's private library
+    // folder, the folder beside the program or the build tree's; later calls answer the
+    // same result. On failure the answer is null and error says why.
     static const LiveKitLibrary *load(QString *error);
 
     // Where the library is looked for, most preferred first.

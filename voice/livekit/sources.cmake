@@ -96,6 +96,13 @@ list(APPEND VOICE_SOURCES
     livekit/LiveKitScreenShare.h livekit/LiveKitScreenShare.cpp)
 list(APPEND VOICE_LIBS zarimok_livekit_proto ${CMAKE_DL_LIBS})
 # Programs in the build tree (tests, benchmarks) live in other folders than the
-# executable; they find the run-time folder by this path.
+# executable; they find the run-time folder by the build path. An installed program finds
+# it relative to its own folder.
 set_source_files_properties(livekit/LiveKitLibrary.cpp PROPERTIES
-    COMPILE_DEFINITIONS ZARIMOK_LIVEKIT_BUILD_DIR="${LIVEKIT_RUNTIME_DIR}")
+    COMPILE_DEFINITIONS "ZARIMOK_LIVEKIT_BUILD_DIR=\"${LIVEKIT_RUNTIME_DIR}\";ZARIMOK_LIVEKIT_INSTALL_DIR=\"${ZARIMOK_PRIVATE_LIBDIR_FROM_BIN}\"")
+
+# Only the client loads them; they are its private files, not a library for others.
+install(TARGETS zarimok_napi_stubs LIBRARY DESTINATION ${ZARIMOK_INSTALL_PRIVATE_LIBDIR}
+    COMPONENT client NAMELINK_SKIP)
+install(FILES ${LIVEKIT_RUNTIME_DIR}/liblivekit_ffi.so DESTINATION ${ZARIMOK_INSTALL_PRIVATE_LIBDIR}
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ COMPONENT client)
