@@ -170,9 +170,9 @@ void WorkspaceVoiceTest::joinAnnouncesRoomThenFlags()
     QCOMPARE(m_workspace->mainArea(), MainArea::VoiceStage);
 
     // Every later toggle sends one state; a text room keeps the session running.
-    m_workspace->toggleMic();
+    m_workspace->voice()->toggleMic();
     QTRY_COMPARE(voiceSent().size(), 3);
-    m_workspace->toggleDeafen();
+    m_workspace->voice()->toggleDeafen();
     QTRY_COMPARE(voiceSent().size(), 4);
     QCOMPARE(voiceSent().mid(2),
              (QStringList{u"VOICE_STATE muted hearing"_s, u"VOICE_STATE muted deaf"_s}));
@@ -288,7 +288,7 @@ void WorkspaceVoiceTest::memeClipOnlyWhileConnectedAndHearing()
     if (state != u"idle")
         joinAndAnnounce(m_ses);
     if (state == u"deafened") {
-        m_workspace->toggleDeafen();
+        m_workspace->voice()->toggleDeafen();
         QTRY_VERIFY(m_workspace->voice()->deafened());
     }
     // Asking for a meme plays nothing here: the clip plays when the service sends it back.

@@ -135,12 +135,6 @@ QVariant VoiceSession::sessionValue() const
 
 // --- join ---------------------------------------------------------------------------
 
-void VoiceSession::join(const QString &roomId, const QString &roomLabel,
-                        const QString &channelName)
-{
-    join(VoiceSessionInfo{roomId, roomLabel, channelName});
-}
-
 void VoiceSession::join(const VoiceSessionInfo &info, JoinCallback done)
 {
     primeAudioOutput();

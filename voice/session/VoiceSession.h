@@ -89,10 +89,9 @@ public:
     bool screenOn() const { return m_screenOn; }
     QString error() const { return m_error; }
 
-    // Tears down any room first (no leave cue), then connects to `info.roomId`.
+    // Tears down any room first (no leave cue), then connects to `info.roomId`. Only the
+    // workspace joins, since it announces the join on the gateway.
     void join(const VoiceSessionInfo &info, JoinCallback done = {});
-    Q_INVOKABLE void join(const QString &roomId, const QString &roomLabel,
-                          const QString &channelName);
     // Disconnects and plays the leave cue, with or without a room.
     Q_INVOKABLE void leave();
     Q_INVOKABLE void toggleMic();

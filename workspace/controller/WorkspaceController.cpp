@@ -706,34 +706,6 @@ void WorkspaceController::leaveVoiceRoom()
     m_voiceAnnouncer->leave();
 }
 
-void WorkspaceController::toggleMic()
-{
-    m_voice->toggleMic();
-}
-void WorkspaceController::toggleDeafen()
-{
-    m_voice->toggleDeafen();
-}
-void WorkspaceController::toggleScreen(const QString &quality)
-{
-    m_voice->toggleScreen(quality);
-}
-
-void WorkspaceController::setUserVolume(const QString &key, double level)
-{
-    m_voice->setUserVolume(key, level);
-}
-
-void WorkspaceController::switchDevice(const QString &kind, const QString &deviceId)
-{
-    m_voice->switchDevice(kind, deviceId);
-}
-
-void WorkspaceController::applyMicPrefs()
-{
-    m_voice->applyMicPrefs();
-}
-
 void WorkspaceController::sendVoiceMeme(const QString &clipId)
 {
     m_gateway->voiceMeme(clipId);

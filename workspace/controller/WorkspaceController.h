@@ -55,7 +55,8 @@ class WorkspaceController : public QObject
 
     // The voice session this workspace owns: the stage, the voice bar and the settings dialog
     // read its `session`, `tiles`, `speaking`, `volumes`, `micOn`, `deafened`, `screenOn` and
-    // `error`.
+    // `error`, and call its operations directly. Joining and leaving go through the workspace,
+    // which announces them on the gateway.
     Q_PROPERTY(zarimok::VoiceSession *voice READ voice CONSTANT)
 
     // The signed-in user.
@@ -252,15 +253,6 @@ public:
     // Voice.
     Q_INVOKABLE void joinVoiceRoom(const QString &roomId);
     Q_INVOKABLE void leaveVoiceRoom();
-    Q_INVOKABLE void toggleMic();
-    Q_INVOKABLE void toggleDeafen();
-    // `quality` is "high" or "standard".
-    Q_INVOKABLE void toggleScreen(const QString &quality = QStringLiteral("high"));
-    // `key` is a participant identity or its "screen:" key; `level` from 0 to 1.
-    Q_INVOKABLE void setUserVolume(const QString &key, double level);
-    // `kind` is "audioinput" or "audiooutput"; an empty id is the system default.
-    Q_INVOKABLE void switchDevice(const QString &kind, const QString &deviceId);
-    Q_INVOKABLE void applyMicPrefs();
     // Asks everybody in the voice room to play a meme clip; it plays here when the service
     // sends it back.
     Q_INVOKABLE void sendVoiceMeme(const QString &clipId);
