@@ -2,7 +2,9 @@
 
 #include "ApiClient.h"
 #include "media/CaptureConstraints.h"
-#include "cues/Cues.h"
+#include "cues/ClipPlayers.h"
+#include "cues/SharedAudioOutput.h"
+#include "cues/ToneCues.h"
 #include "session/RoomPicture.h"
 #include "session/ShareQuality.h"
 #include "share/ShareAudioCleaner.h"

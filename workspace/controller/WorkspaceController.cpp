@@ -6,7 +6,8 @@
 #include "VoiceAnnouncer.h"
 #include "VoiceRosters.h"
 #include "WorkspaceLogging.h"
-#include "cues/Cues.h"
+#include "cues/ClipPlayers.h"
+#include "cues/SharedAudioOutput.h"
 #include "session/VoiceSession.h"
 
 #include <QClipboard>
