@@ -135,8 +135,8 @@ void WorkspaceVoiceTest::openAlice()
     m_api = std::make_unique<ApiClient>(m_relay->origin());
     WorkspaceController::Options options;
     options.mediaRooms = m_rooms;
-    options.playJoinCue = [this] { ++m_joinCues; };
-    options.playMemeClip = [this](const QString &clipId) { m_memes.append(clipId); };
+    options.cues.playJoinCue = [this] { ++m_joinCues; };
+    options.cues.playMemeClip = [this](const QString &clipId) { m_memes.append(clipId); };
     m_workspace = std::make_unique<WorkspaceController>(userOf(m_alice), m_alice.token, m_api.get(),
                                                         std::move(options));
     QVERIFY(waitForGateway(*m_workspace));
@@ -265,6 +265,8 @@ void WorkspaceVoiceTest::joinCueOnlyForOthersInConnectedRoom()
     QFETCH(int, cues);
 
     joinAndAnnounce(m_ses);
+    // The user's own join played its cue; only the cues after it count here.
+    m_joinCues = 0;
     const QString roomId = room == u"ses" ? m_ses : m_oyun;
     QVERIFY(sendAndSettle({voiceJoinFrame(roomId, userId == u"%me" ? m_alice.userId : userId)}));
     QCOMPARE(m_joinCues, cues);

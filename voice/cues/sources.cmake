@@ -5,4 +5,5 @@ list(APPEND VOICE_SOURCES
     cues/SpeakerTest.h cues/SpeakerTest.cpp
     cues/ClipThread.h cues/ClipThread.cpp
     cues/ClipPlayers.h cues/ClipPlayers.cpp
+    cues/VoiceCues.h cues/VoiceCues.cpp
     cues/AudioCues.h cues/AudioCues.cpp)

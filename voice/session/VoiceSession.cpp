@@ -2,9 +2,6 @@
 
 #include "ApiClient.h"
 #include "media/CaptureConstraints.h"
-#include "cues/ClipPlayers.h"
-#include "cues/SharedAudioOutput.h"
-#include "cues/ToneCues.h"
 #include "session/RoomPicture.h"
 #include "session/ShareQuality.h"
 #include "share/ShareAudioCleaner.h"
@@ -114,12 +111,14 @@ private:
 
 VoiceSession::VoiceSession(ApiClient *api, const QString &token,
                            std::shared_ptr<MediaRoomFactory> rooms,
-                           std::shared_ptr<DisplayCaptureFactory> displays, QObject *parent)
+                           std::shared_ptr<DisplayCaptureFactory> displays, VoiceCues cues,
+                           QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_token(token)
     , m_rooms(std::move(rooms))
     , m_displays(std::move(displays))
+    , m_cues(withSystemSounds(std::move(cues)))
     , m_tiles(new ParticipantTileModel(this))
     , m_volumes(loadVoicePrefs().volumes)
 {
@@ -139,7 +138,7 @@ QVariant VoiceSession::sessionValue() const
 
 void VoiceSession::join(const VoiceSessionInfo &info, JoinCallback done)
 {
-    primeAudioOutput();
+    m_cues.primeAudioOutput();
     setError({});
     auto attempt = std::make_shared<JoinAttempt>();
     attempt->info = info;
@@ -275,7 +274,7 @@ void VoiceSession::finishJoin(const Attempt &attempt)
         setSession(attempt->info);
         setState(State::Connected);
         rebuildTiles();
-        playJoinCue();
+        m_cues.playJoinCue();
         qCInfo(lcVoiceSession) << "joined voice room" << attempt->info.roomId;
         attempt->answer({});
     });
@@ -315,7 +314,7 @@ void VoiceSession::teardown(bool userLeft, std::function<void()> afterDisconnect
         QMetaObject::invokeMethod(this, afterDisconnect, Qt::QueuedConnection);
     }
     if (userLeft)
-        playLeaveCue();
+        m_cues.playLeaveCue();
     setSession(std::nullopt);
     m_tiles->setTiles({});
     setSpeaking({});
@@ -394,12 +393,12 @@ void VoiceSession::toggleMic()
     LocalParticipant *me = room ? room->localParticipant() : nullptr;
     if (!me)
         return;
-    primeAudioOutput();
+    m_cues.primeAudioOutput();
     const bool next = !m_micOn;
     const VoicePrefs prefs = loadVoicePrefs();
     auto finish = [this, room] {
         broadcastVoiceStatus(room);
-        playMicCue(m_micOn);
+        m_cues.playMicCue(m_micOn);
         rebuildTiles();
     };
     const auto capture = next ? std::optional(captureConstraints(prefs.micId, prefs.noiseSuppression))
@@ -431,13 +430,13 @@ void VoiceSession::toggleDeafen()
     const std::shared_ptr<MediaRoom> room = m_room;
     if (!room)
         return;
-    primeAudioOutput();
+    m_cues.primeAudioOutput();
     setDeafenFlag(!m_deafened);
     applyVolumes();
     broadcastVoiceStatus(room, [this, self = QPointer(this), room] {
         if (!self || m_room != room)
             return;
-        playDeafenCue(m_deafened);
+        m_cues.playDeafenCue(m_deafened);
         rebuildTiles();
     });
 }

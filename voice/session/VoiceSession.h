@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cues/VoiceCues.h"
 #include "media/DefaultMediaRoomFactory.h"
 #include "media/MediaRoom.h"
 #include "prefs/DeferredVolumeSave.h"
@@ -69,11 +70,12 @@ public:
     using JoinCallback = std::function<void(const JoinResult &)>;
 
     // `api` must outlive the session; `token` is the signed-in user's. Without
-    // `displays` a share ends quietly, as a cancelled picker does.
+    // `displays` a share ends quietly, as a cancelled picker does. The session plays the
+    // join, leave, microphone and deafen cues of `cues` (the real sounds where left empty).
     VoiceSession(ApiClient *api, const QString &token,
                  std::shared_ptr<MediaRoomFactory> rooms = defaultMediaRoomFactory(),
                  std::shared_ptr<DisplayCaptureFactory> displays = defaultDisplayCaptureFactory(),
-                 QObject *parent = nullptr);
+                 VoiceCues cues = {}, QObject *parent = nullptr);
     ~VoiceSession() override;
 
     std::optional<VoiceSessionInfo> session() const { return m_session; }
@@ -174,6 +176,7 @@ private:
     QString m_token;
     std::shared_ptr<MediaRoomFactory> m_rooms;
     std::shared_ptr<DisplayCaptureFactory> m_displays;
+    const VoiceCues m_cues;
 
     std::shared_ptr<MediaRoom> m_room;
     std::unique_ptr<RoomEvents> m_roomEvents;

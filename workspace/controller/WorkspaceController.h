@@ -8,6 +8,7 @@
 #include "Records.h"
 #include "RoomListModel.h"
 #include "VoiceRosterModel.h"
+#include "cues/VoiceCues.h"
 
 #include <QObject>
 #include <QSet>
@@ -140,9 +141,8 @@ public:
         std::function<qint64()> clock;
         // The media rooms of the voice session; the SDK's when null.
         std::shared_ptr<MediaRoomFactory> mediaRooms;
-        // The sounds the workspace itself starts; the real cues when empty.
-        std::function<void()> playJoinCue;
-        std::function<void(const QString &clipId)> playMemeClip;
+        // The sounds of the workspace and its voice session; the real ones where empty.
+        VoiceCues cues;
     };
 
     // Opens the gateway on the service client's origin and loads the community list at once.
