@@ -9,7 +9,6 @@
 #include "session/VoiceSessionLog.h"
 #include "session/VoiceStatus.h"
 
-#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
@@ -144,8 +143,8 @@ void VoiceSession::join(const VoiceSessionInfo &info, JoinCallback done)
     attempt->info = info;
     attempt->done = std::move(done);
     // The old room is gone before the new one asks for the same identity.
-    teardown(false, [this, attempt, self = QPointer(this)] {
-        if (self && isCurrent(*attempt))
+    teardown(false, [this, attempt] {
+        if (isCurrent(*attempt))
             requestGrant(attempt);
         else
             attempt->answer({connectFailedText(), true});
@@ -162,10 +161,8 @@ bool VoiceSession::isCurrent(const JoinAttempt &attempt) const
 MediaCallback VoiceSession::whileCurrent(const Attempt &attempt,
                                          std::function<void(const MediaOutcome &)> step)
 {
-    return [self = QPointer(this), attempt, step = std::move(step)](const MediaOutcome &outcome) {
-        if (!self)
-            return;
-        if (self->isCurrent(*attempt))
+    return [this, attempt, step = std::move(step)](const MediaOutcome &outcome) {
+        if (isCurrent(*attempt))
             step(outcome);
         else
             attempt->answer({connectFailedText(), true});
@@ -202,7 +199,7 @@ void VoiceSession::connectRoom(const Attempt &attempt, const MediaGrant &grant)
     m_room = room;
     m_roomEvents = std::make_unique<RoomEvents>(this, room.get());
     room->setEventHandler(m_roomEvents.get());
-    room->connect(grant.url, grant.token, whileCurrent(attempt, [this, attempt](const MediaOutcome &outcome) {
+    room->connect(grant.url, grant.token, this, whileCurrent(attempt, [this, attempt](const MediaOutcome &outcome) {
         if (outcome.ok)
             prepareAudio(attempt);
         else
@@ -216,12 +213,12 @@ void VoiceSession::prepareAudio(const Attempt &attempt)
     const QString micId = attempt->prefs.micId;
     const QString speakerId = attempt->prefs.speakerId;
     // Each step's failure is ignored; an empty device id keeps the default device.
-    room->startAudio(whileCurrent(attempt, [this, attempt, room, micId, speakerId](const MediaOutcome &) {
+    room->startAudio(this, whileCurrent(attempt, [this, attempt, room, micId, speakerId](const MediaOutcome &) {
         auto switchSpeaker = [this, attempt, room, speakerId](const MediaOutcome &) {
             if (speakerId.isEmpty())
                 startMicrophone(attempt);
             else
-                room->switchActiveDevice(MediaDeviceKind::AudioOutput, speakerId,
+                room->switchActiveDevice(MediaDeviceKind::AudioOutput, speakerId, this,
                                          whileCurrent(attempt, [this, attempt](const MediaOutcome &) {
                                              startMicrophone(attempt);
                                          }));
@@ -229,7 +226,7 @@ void VoiceSession::prepareAudio(const Attempt &attempt)
         if (micId.isEmpty())
             switchSpeaker(MediaOutcome::success());
         else
-            room->switchActiveDevice(MediaDeviceKind::AudioInput, micId,
+            room->switchActiveDevice(MediaDeviceKind::AudioInput, micId, this,
                                      whileCurrent(attempt, switchSpeaker));
     }));
 }
@@ -243,7 +240,7 @@ void VoiceSession::startMicrophone(const Attempt &attempt)
     }
     const CaptureOptions capture =
         captureConstraints(attempt->prefs.micId, attempt->prefs.noiseSuppression);
-    me->setMicrophoneEnabled(true, capture, whileCurrent(attempt, [this, attempt, me](const MediaOutcome &first) {
+    me->setMicrophoneEnabled(true, capture, this, whileCurrent(attempt, [this, attempt, me](const MediaOutcome &first) {
         if (first.ok) {
             setMicrophoneFlag(true);
             finishJoin(attempt);
@@ -251,7 +248,7 @@ void VoiceSession::startMicrophone(const Attempt &attempt)
         }
         qCWarning(lcVoiceSession) << "Mikrofon açılamadı" << first.message;
         // The chosen device or its options may be what failed: once more with the defaults.
-        me->setMicrophoneEnabled(true, std::nullopt, whileCurrent(attempt, [this, attempt](const MediaOutcome &second) {
+        me->setMicrophoneEnabled(true, std::nullopt, this, whileCurrent(attempt, [this, attempt](const MediaOutcome &second) {
             setMicrophoneFlag(second.ok);
             if (!second.ok) {
                 qCWarning(lcVoiceSession) << "Mikrofon açılamadı" << second.message;
@@ -264,9 +261,7 @@ void VoiceSession::startMicrophone(const Attempt &attempt)
 
 void VoiceSession::finishJoin(const Attempt &attempt)
 {
-    broadcastVoiceStatus(attempt->room, [this, attempt, self = QPointer(this)] {
-        if (!self)
-            return;
+    broadcastVoiceStatus(attempt->room, [this, attempt] {
         if (!isCurrent(*attempt)) {
             attempt->answer({connectFailedText(), true});
             return;
@@ -306,7 +301,7 @@ void VoiceSession::teardown(bool userLeft, std::function<void()> afterDisconnect
     m_volumeSave.flush();
     if (room) {
         // The room lives until the server has been told.
-        room->disconnect([room, afterDisconnect](const MediaOutcome &) {
+        room->disconnect(this, [room, afterDisconnect](const MediaOutcome &) {
             if (afterDisconnect)
                 afterDisconnect();
         });
@@ -366,11 +361,10 @@ void VoiceSession::broadcastVoiceStatus(const std::shared_ptr<MediaRoom> &room,
         return;
     }
     me->publishData(voiceStatusMessage(m_micOn, m_deafened), DataPublishOptions{.reliable = true},
-                    [self = QPointer(this), room, me, then](const MediaOutcome &) {
+                    this, [this, room, me, then](const MediaOutcome &) {
                         // The flags as they are now, not as they were when the message left.
-                        if (self)
-                            me->setMetadata(voiceStatusMetadata(self->m_micOn, self->m_deafened),
-                                            &ignoreOutcome);
+                        me->setMetadata(voiceStatusMetadata(m_micOn, m_deafened), this,
+                                        &ignoreOutcome);
                         if (then)
                             then();
                     });
@@ -381,8 +375,8 @@ void VoiceSession::broadcastVoiceStatus(const std::shared_ptr<MediaRoom> &room,
 MediaCallback VoiceSession::whileRoom(const std::shared_ptr<MediaRoom> &room,
                                       std::function<void(const MediaOutcome &)> step)
 {
-    return [self = QPointer(this), room, step = std::move(step)](const MediaOutcome &outcome) {
-        if (self && self->m_room == room)
+    return [this, room, step = std::move(step)](const MediaOutcome &outcome) {
+        if (m_room == room)
             step(outcome);
     };
 }
@@ -403,7 +397,7 @@ void VoiceSession::toggleMic()
     };
     const auto capture = next ? std::optional(captureConstraints(prefs.micId, prefs.noiseSuppression))
                               : std::nullopt;
-    me->setMicrophoneEnabled(next, capture, whileRoom(room, [this, room, me, next, finish](const MediaOutcome &outcome) {
+    me->setMicrophoneEnabled(next, capture, this, whileRoom(room, [this, room, me, next, finish](const MediaOutcome &outcome) {
         if (!outcome.ok) {
             qCWarning(lcVoiceSession) << "Mikrofon değiştirilemedi" << outcome.message;
             setMicrophoneFlag(false);
@@ -418,7 +412,7 @@ void VoiceSession::toggleMic()
             finish();
             return;
         }
-        track->unmute(whileRoom(room, [this, next, finish](const MediaOutcome &) {
+        track->unmute(this, whileRoom(room, [this, next, finish](const MediaOutcome &) {
             setMicrophoneFlag(next);
             finish();
         }));
@@ -433,8 +427,8 @@ void VoiceSession::toggleDeafen()
     m_cues.primeAudioOutput();
     setDeafenFlag(!m_deafened);
     applyVolumes();
-    broadcastVoiceStatus(room, [this, self = QPointer(this), room] {
-        if (!self || m_room != room)
+    broadcastVoiceStatus(room, [this, room] {
+        if (m_room != room)
             return;
         m_cues.playDeafenCue(m_deafened);
         rebuildTiles();
@@ -486,7 +480,7 @@ void VoiceSession::switchDevice(const QString &kind, const QString &deviceId)
     const std::shared_ptr<MediaRoom> room = m_room;
     if (!room)
         return;
-    room->switchActiveDevice(*deviceKindValue, deviceId, whileRoom(room, [this, deviceKindValue](const MediaOutcome &) {
+    room->switchActiveDevice(*deviceKindValue, deviceId, this, whileRoom(room, [this, deviceKindValue](const MediaOutcome &) {
         if (*deviceKindValue == MediaDeviceKind::AudioInput)
             applyMicPrefs();
     }));
@@ -498,7 +492,8 @@ void VoiceSession::applyMicPrefs()
     const LocalParticipant *me = m_room ? m_room->localParticipant() : nullptr;
     const LocalTrackPublication *publication = me ? me->microphonePublication() : nullptr;
     if (LocalAudioTrack *track = publication ? publication->audioTrack() : nullptr)
-        track->applyConstraints(processingConstraints(prefs.noiseSuppression), &ignoreOutcome);
+        track->applyConstraints(processingConstraints(prefs.noiseSuppression), this,
+                                &ignoreOutcome);
 }
 
 // --- screen sharing -------------------------------------------------------------------
@@ -544,11 +539,11 @@ void VoiceSession::publishScreenShare(const std::shared_ptr<MediaRoom> &room, qu
         return;
     }
     const ScreenShareOptions options = sharePublishOptions(high);
-    me->publishScreenShareVideo(capture, options, whileRoom(room, [this, room, me, generation, options](const MediaOutcome &outcome) {
+    me->publishScreenShareVideo(capture, options, this, whileRoom(room, [this, room, me, generation, options](const MediaOutcome &outcome) {
         if (generation != m_shareGeneration || !m_shareCapture) {
             // Stopped or ended while it went out: it must not stay published.
             if (outcome.ok)
-                me->setScreenShareEnabled(false, &ignoreOutcome);
+                me->setScreenShareEnabled(false, this, &ignoreOutcome);
             return;
         }
         if (!outcome.ok) {
@@ -572,17 +567,18 @@ void VoiceSession::publishScreenShareAudio(const std::shared_ptr<MediaRoom> &roo
     LocalParticipant *me = room->localParticipant();
     // A tab's sound holds none of this client's playback; the system's sound does.
     if (m_shareCapture->surface() != DisplaySurface::Browser) {
+        // The cleaner asks only while it is refreshed, and the session destroys it first.
         m_shareCleaner = std::make_shared<ShareAudioCleaner>(
-            room, [self = QPointer(this)](const QString &identity) {
-                if (!self || self->m_deafened)
+            room, [this](const QString &identity) {
+                if (m_deafened)
                     return 0.0;
-                return storedLevel(self->m_volumes, identity);
+                return storedLevel(m_volumes, identity);
             });
     }
-    me->publishScreenShareAudio(options, m_shareCleaner, whileRoom(room, [this, room, me, generation](const MediaOutcome &outcome) {
+    me->publishScreenShareAudio(options, m_shareCleaner, this, whileRoom(room, [this, room, me, generation](const MediaOutcome &outcome) {
         if (generation != m_shareGeneration) {
             if (outcome.ok)
-                me->setScreenShareEnabled(false, &ignoreOutcome);
+                me->setScreenShareEnabled(false, this, &ignoreOutcome);
             return;
         }
         if (!outcome.ok) {
@@ -601,7 +597,7 @@ void VoiceSession::undoScreenShare(const std::shared_ptr<MediaRoom> &room)
     forgetScreenShare(false);
     setScreenOn(false);
     // The picture went out already: take it back, which also stops the capture.
-    room->localParticipant()->setScreenShareEnabled(false, whileRoom(room, [this](const MediaOutcome &) {
+    room->localParticipant()->setScreenShareEnabled(false, this, whileRoom(room, [this](const MediaOutcome &) {
         rebuildTiles();
     }));
 }
@@ -613,7 +609,7 @@ void VoiceSession::stopScreenShare(const std::shared_ptr<MediaRoom> &room)
         m_shareCleaner->destroy();
         m_shareCleaner.reset();
     }
-    room->localParticipant()->setScreenShareEnabled(false, whileRoom(room, [this](const MediaOutcome &outcome) {
+    room->localParticipant()->setScreenShareEnabled(false, this, whileRoom(room, [this](const MediaOutcome &outcome) {
         if (!outcome.ok) {
             qCWarning(lcVoiceSession) << "screen share not stopped" << outcome.message;
             return;
@@ -634,7 +630,7 @@ void VoiceSession::onCaptureEnded()
     forgetScreenShare(false);
     LocalParticipant *me = room->localParticipant();
     if (me && me->isScreenShareEnabled())
-        me->setScreenShareEnabled(false, &ignoreOutcome);
+        me->setScreenShareEnabled(false, this, &ignoreOutcome);
     setScreenOn(false);
     rebuildTiles();
 }
@@ -660,7 +656,7 @@ void VoiceSession::onTrackSubscribed(RemoteTrackPublication *publication)
         std::shared_ptr<PlaybackSink> sink = track->attach();
         if (sink) {
             m_playbackSinks.insert(publication->sid(), sink);
-            sink->start(&ignoreOutcome);
+            sink->start(this, &ignoreOutcome);
         }
     }
     if (publication->source() == TrackSource::ScreenShare)

@@ -133,10 +133,12 @@ private:
     void failJoin(const Attempt &attempt, const QString &message);
     // The attempt is still the latest join and nothing has torn it down.
     bool isCurrent(const JoinAttempt &attempt) const;
+    // Completions for media calls made with this session as their context, so neither runs
+    // once the session is gone.
     // Runs `step` when the attempt is still current, else answers it as superseded.
     MediaCallback whileCurrent(const Attempt &attempt,
                                std::function<void(const MediaOutcome &)> step);
-    // Runs `step` unless the session is gone or `room` is no longer the current room.
+    // Runs `step` unless `room` is no longer the current room.
     MediaCallback whileRoom(const std::shared_ptr<MediaRoom> &room,
                             std::function<void(const MediaOutcome &)> step);
 
