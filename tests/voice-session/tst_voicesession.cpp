@@ -636,10 +636,16 @@ void TestVoiceSession::destroyedSessionRunsNoLateCompletion()
     FakeRoom *room = m_subject->joinVoiceRoom();
     QVERIFY(room);
     VoiceSession &session = *m_subject->session;
-    // Each of these completes later and would then announce the flags to the room.
+    // Each of these completes later and would then announce the flags to the room, apply the
+    // microphone's options or publish the share's sound.
     session.toggleMic();
     session.toggleDeafen();
     session.switchDevice(u"audioinput"_s, u"usb-mic"_s);
+    session.toggleScreen(u"high"_s);
+    FakeDisplayCapture *capture = m_subject->displays->last();
+    QVERIFY(capture);
+    capture->pick(true, true);
+    QVERIFY(room->log.last().startsWith(u"publishScreenShareVideo"_s));
     m_subject->session.reset();
     const qsizetype leftAt = room->log.lastIndexOf(u"disconnect"_s);
     QVERIFY(leftAt >= 0);

@@ -41,6 +41,9 @@ using MediaCallback = std::function<void(const MediaOutcome &)>;
 // Implementations of the media layer wrap each completion with it where the call enters.
 MediaCallback boundTo(QObject *context, MediaCallback done);
 
+// The completion of a call whose outcome changes nothing.
+inline void ignoreOutcome(const MediaOutcome &) {}
+
 // The microphone's processing switches. Voice isolation is left out: the capture
 // pipeline has no such stage.
 struct ProcessingOptions

@@ -3,8 +3,7 @@
 #include "ApiClient.h"
 #include "media/CaptureConstraints.h"
 #include "session/RoomPicture.h"
-#include "session/ShareQuality.h"
-#include "share/ShareAudioCleaner.h"
+#include "session/ScreenShare.h"
 #include "prefs/VoicePrefs.h"
 #include "session/VoiceSessionLog.h"
 #include "session/VoiceStatus.h"
@@ -39,8 +38,6 @@ std::optional<MediaDeviceKind> deviceKind(const QString &kind)
         return MediaDeviceKind::AudioOutput;
     return std::nullopt;
 }
-
-void ignoreOutcome(const MediaOutcome &) {}
 
 } // namespace
 
@@ -116,11 +113,16 @@ VoiceSession::VoiceSession(ApiClient *api, const QString &token,
     , m_api(api)
     , m_token(token)
     , m_rooms(std::move(rooms))
-    , m_displays(std::move(displays))
     , m_cues(withSystemSounds(std::move(cues)))
     , m_tiles(new ParticipantTileModel(this))
     , m_volumes(loadVoicePrefs().volumes)
+    // The cleaner takes each voice out of the shared sound as loud as this client plays it.
+    , m_share(std::make_unique<ScreenShare>(
+          std::move(displays), [this] { return m_room; },
+          [this](const QString &identity) { return m_deafened ? 0.0 : storedLevel(m_volumes, identity); }))
 {
+    connect(m_share.get(), &ScreenShare::onChanged, this, &VoiceSession::screenOnChanged);
+    connect(m_share.get(), &ScreenShare::tilesChanged, this, &VoiceSession::rebuildTiles);
 }
 
 VoiceSession::~VoiceSession()
@@ -291,8 +293,7 @@ void VoiceSession::teardown(bool userLeft, std::function<void()> afterDisconnect
     // Every join under way is stale from here on.
     ++m_joinGeneration;
     // The share goes before the room; disconnecting unpublishes it with everything else.
-    ++m_shareGeneration;
-    forgetScreenShare(true);
+    m_share->endWithRoom();
     const std::shared_ptr<MediaRoom> room = std::exchange(m_room, nullptr);
     if (room)
         room->setEventHandler(nullptr);
@@ -313,7 +314,7 @@ void VoiceSession::teardown(bool userLeft, std::function<void()> afterDisconnect
     setSession(std::nullopt);
     m_tiles->setTiles({});
     setSpeaking({});
-    setScreenOn(false);
+    m_share->setOn(false);
     setDeafenFlag(false);
     setMicrophoneFlag(true);
     m_remoteDeafened.clear();
@@ -333,7 +334,7 @@ void VoiceSession::rebuildTiles()
         return;
     m_tiles->setTiles(buildTiles(*m_room, {m_micOn, m_deafened}, m_remoteDeafened));
     if (const LocalParticipant *me = m_room->localParticipant())
-        setScreenOn(me->isScreenShareEnabled());
+        m_share->setOn(me->isScreenShareEnabled());
     applyVolumes();
     for (RemoteParticipant *participant : m_room->remoteParticipants()) {
         for (RemoteTrackPublication *publication : participant->remoteTrackPublications()) {
@@ -341,8 +342,7 @@ void VoiceSession::rebuildTiles()
                 requestFullShareQuality(*publication);
         }
     }
-    if (m_shareCleaner)
-        m_shareCleaner->refresh();
+    m_share->refreshCleaner();
 }
 
 void VoiceSession::applyVolumes()
@@ -437,16 +437,12 @@ void VoiceSession::toggleDeafen()
 
 void VoiceSession::toggleScreen(const QString &quality)
 {
-    const std::shared_ptr<MediaRoom> room = m_room;
-    LocalParticipant *me = room ? room->localParticipant() : nullptr;
-    if (!me)
-        return;
-    if (me->isScreenShareEnabled())
-        stopScreenShare(room);
-    else if (m_shareCapture)
-        qCInfo(lcVoiceSession) << "a screen share is already starting";
-    else
-        startScreenShare(room, isHighShareQuality(quality));
+    m_share->toggle(m_room, quality);
+}
+
+bool VoiceSession::screenOn() const
+{
+    return m_share->isOn();
 }
 
 double VoiceSession::level(const QString &key) const
@@ -462,8 +458,7 @@ void VoiceSession::setUserVolume(const QString &key, double level)
     Q_EMIT volumesChanged();
     m_volumeSave.store(m_volumes);
     applyVolumes();
-    if (m_shareCleaner)
-        m_shareCleaner->refresh();
+    m_share->refreshCleaner();
 }
 
 void VoiceSession::switchDevice(const QString &kind, const QString &deviceId)
@@ -494,158 +489,6 @@ void VoiceSession::applyMicPrefs()
     if (LocalAudioTrack *track = publication ? publication->audioTrack() : nullptr)
         track->applyConstraints(processingConstraints(prefs.noiseSuppression), this,
                                 &ignoreOutcome);
-}
-
-// --- screen sharing -------------------------------------------------------------------
-
-void VoiceSession::startScreenShare(const std::shared_ptr<MediaRoom> &room, bool high)
-{
-    std::shared_ptr<DisplayCapture> capture =
-        m_displays ? std::shared_ptr<DisplayCapture>(m_displays->createCapture()) : nullptr;
-    if (!capture) {
-        qCInfo(lcVoiceSession) << "no screen capture on this desktop";
-        setScreenOn(false);
-        return;
-    }
-    const quint64 generation = ++m_shareGeneration;
-    m_shareCapture = capture;
-    // The connections go with forgetScreenShare, so none of these runs for a stale share.
-    connect(capture.get(), &DisplayCapture::started, this, [this, room, generation, high] {
-        publishScreenShare(room, generation, high);
-    });
-    connect(capture.get(), &DisplayCapture::cancelled, this, [this] {
-        qCInfo(lcVoiceSession) << "screen share cancelled";
-        forgetScreenShare(false);
-        setScreenOn(false);
-    });
-    connect(capture.get(), &DisplayCapture::failed, this, [this](const QString &reason) {
-        qCWarning(lcVoiceSession) << "screen capture failed" << reason;
-        forgetScreenShare(false);
-        setScreenOn(false);
-    });
-    connect(capture.get(), &DisplayCapture::ended, this, &VoiceSession::onCaptureEnded);
-    capture->start(shareCaptureRequest(high));
-}
-
-void VoiceSession::publishScreenShare(const std::shared_ptr<MediaRoom> &room, quint64 generation,
-                                      bool high)
-{
-    const std::shared_ptr<DisplayCapture> capture = m_shareCapture;
-    LocalParticipant *me = room->localParticipant();
-    if (!capture->hasVideo() || !me) {
-        qCInfo(lcVoiceSession) << "the capture has no picture";
-        forgetScreenShare(true);
-        setScreenOn(false);
-        return;
-    }
-    const ScreenShareOptions options = sharePublishOptions(high);
-    me->publishScreenShareVideo(capture, options, this, whileRoom(room, [this, room, me, generation, options](const MediaOutcome &outcome) {
-        if (generation != m_shareGeneration || !m_shareCapture) {
-            // Stopped or ended while it went out: it must not stay published.
-            if (outcome.ok)
-                me->setScreenShareEnabled(false, this, &ignoreOutcome);
-            return;
-        }
-        if (!outcome.ok) {
-            qCWarning(lcVoiceSession) << "screen share not published" << outcome.message;
-            forgetScreenShare(false);
-            setScreenOn(false);
-            return;
-        }
-        if (m_shareCapture->hasAudio())
-            publishScreenShareAudio(room, generation, options);
-        else {
-            setScreenOn(me->isScreenShareEnabled());
-            rebuildTiles();
-        }
-    }));
-}
-
-void VoiceSession::publishScreenShareAudio(const std::shared_ptr<MediaRoom> &room,
-                                           quint64 generation, const ScreenShareOptions &options)
-{
-    LocalParticipant *me = room->localParticipant();
-    // A tab's sound holds none of this client's playback; the system's sound does.
-    if (m_shareCapture->surface() != DisplaySurface::Browser) {
-        // The cleaner asks only while it is refreshed, and the session destroys it first.
-        m_shareCleaner = std::make_shared<ShareAudioCleaner>(
-            room, [this](const QString &identity) {
-                if (m_deafened)
-                    return 0.0;
-                return storedLevel(m_volumes, identity);
-            });
-    }
-    me->publishScreenShareAudio(options, m_shareCleaner, this, whileRoom(room, [this, room, me, generation](const MediaOutcome &outcome) {
-        if (generation != m_shareGeneration) {
-            if (outcome.ok)
-                me->setScreenShareEnabled(false, this, &ignoreOutcome);
-            return;
-        }
-        if (!outcome.ok) {
-            qCWarning(lcVoiceSession) << "screen share sound not published" << outcome.message;
-            undoScreenShare(room);
-            return;
-        }
-        setScreenOn(me->isScreenShareEnabled());
-        rebuildTiles();
-    }));
-}
-
-void VoiceSession::undoScreenShare(const std::shared_ptr<MediaRoom> &room)
-{
-    ++m_shareGeneration;
-    forgetScreenShare(false);
-    setScreenOn(false);
-    // The picture went out already: take it back, which also stops the capture.
-    room->localParticipant()->setScreenShareEnabled(false, this, whileRoom(room, [this](const MediaOutcome &) {
-        rebuildTiles();
-    }));
-}
-
-void VoiceSession::stopScreenShare(const std::shared_ptr<MediaRoom> &room)
-{
-    ++m_shareGeneration;
-    if (m_shareCleaner) {
-        m_shareCleaner->destroy();
-        m_shareCleaner.reset();
-    }
-    room->localParticipant()->setScreenShareEnabled(false, this, whileRoom(room, [this](const MediaOutcome &outcome) {
-        if (!outcome.ok) {
-            qCWarning(lcVoiceSession) << "screen share not stopped" << outcome.message;
-            return;
-        }
-        forgetScreenShare(false);
-        setScreenOn(false);
-        rebuildTiles();
-    }));
-}
-
-void VoiceSession::onCaptureEnded()
-{
-    const std::shared_ptr<MediaRoom> room = m_room;
-    if (!room)
-        return;
-    qCInfo(lcVoiceSession) << "the screen capture ended";
-    ++m_shareGeneration;
-    forgetScreenShare(false);
-    LocalParticipant *me = room->localParticipant();
-    if (me && me->isScreenShareEnabled())
-        me->setScreenShareEnabled(false, this, &ignoreOutcome);
-    setScreenOn(false);
-    rebuildTiles();
-}
-
-void VoiceSession::forgetScreenShare(bool stopCapture)
-{
-    if (m_shareCleaner) {
-        m_shareCleaner->destroy();
-        m_shareCleaner.reset();
-    }
-    if (const std::shared_ptr<DisplayCapture> capture = std::exchange(m_shareCapture, nullptr)) {
-        disconnect(capture.get(), nullptr, this, nullptr);
-        if (stopCapture)
-            capture->stop();
-    }
 }
 
 // --- room events ----------------------------------------------------------------------
@@ -686,8 +529,8 @@ void VoiceSession::onDataReceived(const QByteArray &payload, RemoteParticipant *
 void VoiceSession::onDisconnected()
 {
     qCInfo(lcVoiceSession) << "the media server ended the room";
-    forgetScreenShare(true);
-    setScreenOn(false);
+    m_share->dropCapture();
+    m_share->setOn(false);
     setSession(std::nullopt);
     m_tiles->setTiles({});
     setSpeaking({});
@@ -707,12 +550,6 @@ void VoiceSession::setDeafenFlag(bool deafened)
 {
     if (std::exchange(m_deafened, deafened) != deafened)
         Q_EMIT deafenedChanged();
-}
-
-void VoiceSession::setScreenOn(bool on)
-{
-    if (std::exchange(m_screenOn, on) != on)
-        Q_EMIT screenOnChanged();
 }
 
 void VoiceSession::setSpeaking(const QStringList &speaking)

@@ -22,7 +22,7 @@
 namespace zarimok {
 
 class ApiClient;
-class ShareAudioCleaner;
+class ScreenShare;
 struct MediaGrant;
 
 // The signed-in user's connection to one voice room on the media server, and the live
@@ -88,7 +88,7 @@ public:
     double level(const QString &key) const;
     bool micOn() const { return m_micOn; }
     bool deafened() const { return m_deafened; }
-    bool screenOn() const { return m_screenOn; }
+    bool screenOn() const;
     QString error() const { return m_error; }
 
     // Tears down any room first (no leave cue), then connects to `info.roomId`. Only the
@@ -98,8 +98,8 @@ public:
     Q_INVOKABLE void leave();
     Q_INVOKABLE void toggleMic();
     Q_INVOKABLE void toggleDeafen();
-    // Starts a share in "high" or "standard" quality, or stops the running one. Every
-    // failure to start ends quietly with `screenOn` false; the reason goes to the log.
+    // Starts a share in "high" or "standard" quality, or stops the running one (see
+    // ScreenShare). Every failure to start ends quietly with `screenOn` false.
     Q_INVOKABLE void toggleScreen(const QString &quality = QStringLiteral("high"));
     // Stores the level (clamped to 0..1) under the key at once and saves the preferences.
     Q_INVOKABLE void setUserVolume(const QString &key, double level);
@@ -144,25 +144,12 @@ private:
 
     void teardown(bool userLeft, std::function<void()> afterDisconnect = {});
 
-    // Screen sharing. Each start, stop or capture end moves the share generation on, so
-    // that the steps of an earlier start find themselves stale.
-    void startScreenShare(const std::shared_ptr<MediaRoom> &room, bool high);
-    void publishScreenShare(const std::shared_ptr<MediaRoom> &room, quint64 generation,
-                            bool high);
-    void publishScreenShareAudio(const std::shared_ptr<MediaRoom> &room, quint64 generation,
-                                 const ScreenShareOptions &options);
-    void stopScreenShare(const std::shared_ptr<MediaRoom> &room);
-    void undoScreenShare(const std::shared_ptr<MediaRoom> &room);
-    void onCaptureEnded();
-    // Drops the capture and the cleaner of the share; stops the capture when asked.
-    void forgetScreenShare(bool stopCapture);
     void rebuildTiles();
     void applyVolumes();
     void broadcastVoiceStatus(const std::shared_ptr<MediaRoom> &room,
                               std::function<void()> then = {});
     void setMicrophoneFlag(bool on);
     void setDeafenFlag(bool deafened);
-    void setScreenOn(bool on);
     void setSpeaking(const QStringList &speaking);
     void setSession(std::optional<VoiceSessionInfo> session);
     void setState(State state);
@@ -177,7 +164,6 @@ private:
     ApiClient *m_api;
     QString m_token;
     std::shared_ptr<MediaRoomFactory> m_rooms;
-    std::shared_ptr<DisplayCaptureFactory> m_displays;
     const VoiceCues m_cues;
 
     std::shared_ptr<MediaRoom> m_room;
@@ -195,11 +181,9 @@ private:
     DeferredVolumeSave m_volumeSave;
     bool m_micOn = true;
     bool m_deafened = false;
-    bool m_screenOn = false;
-    quint64 m_shareGeneration = 0;
-    std::shared_ptr<DisplayCapture> m_shareCapture; // of the share starting or running
-    std::shared_ptr<ShareAudioCleaner> m_shareCleaner;
     QString m_error;
+    // Last, so that it goes first: its cleaner reads the levels and the deafen flag above.
+    std::unique_ptr<ScreenShare> m_share;
 };
 
 } // namespace zarimok
