@@ -1,8 +1,11 @@
 // The workspace screen driven through its real QML, with the real controller against a real
 // zarimok-server on loopback.
 #include "CommunitySeed.h"
+#include "FakeMedia.h"
 #include "ServerProcess.h"
+#include "WorkspaceFixture.h"
 #include "WorkspaceScreen.h"
+#include "session/VoiceSession.h"
 
 #include <QQuickItem>
 #include <QTcpServer>
@@ -73,6 +76,7 @@ private Q_SLOTS:
     void newRoomStartsAtTheBottom();
     void arrivingMessageKeepsTheOtherItems();
     void voiceControlsRestOutsideAVoiceSession();
+    void footerButtonsReachTheLiveVoiceSession();
     void tabReachesRailRoomsComposerAndFooter();
 
 private:
@@ -533,6 +537,36 @@ void WorkspaceViewTest::arrivingMessageKeepsTheOtherItems()
         QVERIFY2(after.contains(before.at(i)), qPrintable(u"message "_s + texts.at(i) + u" was drawn anew"_s));
         QCOMPARE(before.at(i)->property("text").toString(), texts.at(i));
     }
+}
+
+void WorkspaceViewTest::footerButtonsReachTheLiveVoiceSession()
+{
+    const TestAccount user = newUser(u"konuşan"_s);
+    const TestCommunity home =
+        createCommunity(m_server.origin(), user, u"Ev"_s, {u"TEXT:genel"_s, u"VOICE:Sohbet"_s});
+    QVERIFY(home.isValid());
+    // The media server is not reachable from here: a scripted room stands in, and no cue sounds.
+    WorkspaceController::Options options;
+    auto rooms = std::make_shared<FakeRoomFactory>();
+    options.mediaRooms = rooms;
+    options.cues = {[] {}, [] {}, [] {}, [](bool) {}, [](bool) {}, [](const QString &) {}};
+    WorkspaceScreen screen(m_server.origin(), user, {1280, 800}, options);
+    QVERIFY(screen.show());
+    QVERIFY(waitForCommunity(screen.workspace(), home.id));
+    screen.workspace().joinVoiceRoom(home.roomIds.at(1));
+    QTRY_VERIFY(screen.workspace().voice()->session());
+
+    QQuickItem *mic = screen.item(u"footerMicButton"_s);
+    QTRY_VERIFY(mic->isEnabled());
+    screen.click(mic);
+    QTRY_COMPARE(mic->property("title").toString(), u"Mikrofonu aç"_s);
+    QVERIFY(!screen.workspace().voice()->micOn());
+    QVERIFY(rooms->last()->log.contains(u"setMicrophoneEnabled false"_s));
+
+    QQuickItem *deafen = screen.item(u"footerDeafenButton"_s);
+    screen.click(deafen);
+    QTRY_COMPARE(deafen->property("title").toString(), u"Kulaklığı aç"_s);
+    QVERIFY(screen.workspace().voice()->deafened());
 }
 
 void WorkspaceViewTest::voiceControlsRestOutsideAVoiceSession()
