@@ -1,13 +1,9 @@
 // Which cue each voice action plays, heard through the calls the workspace hands its voice
 // session. REST goes to a real zarimok-server, the gateway is scripted (so that others' joins
 // and memes can arrive) and the media rooms are the voice session's scripted rooms.
-#include "ApiClient.h"
 #include "FakeMedia.h"
-#include "ScriptedGatewayServer.h"
-#include "ServerProcess.h"
-#include "ServiceRelay.h"
+#include "ScriptedVoiceWorkspace.h"
 #include "SettledFrames.h"
-#include "WorkspaceFixture.h"
 #include "session/VoiceSession.h"
 
 #include <QSignalSpy>
@@ -33,20 +29,16 @@ private Q_SLOTS:
 private:
     // Runs one step of a row and returns once its effect has been carried out.
     void run(const QString &step);
-    QString roomId(const QString &name) const { return name == u"oyun" ? m_oyun : m_ses; }
-    VoiceSession &voice() const { return *m_workspace->voice(); }
+    QString roomId(const QString &name) const
+    {
+        return name == u"oyun" ? m_scripted.oyun : m_scripted.ses;
+    }
+    VoiceSession &voice() const { return *m_scripted.workspace->voice(); }
 
     ServerProcess m_server;
     int m_counter = 0;
-    TestAccount m_alice;
-    TestCommunity m_team;
-    QString m_ses;
-    QString m_oyun;
-    std::unique_ptr<ScriptedGatewayServer> m_gateway;
-    std::unique_ptr<ServiceRelay> m_relay;
-    std::unique_ptr<ApiClient> m_api;
+    ScriptedVoiceWorkspace m_scripted;
     std::shared_ptr<FakeRoomFactory> m_rooms;
-    std::unique_ptr<WorkspaceController> m_workspace;
     QStringList m_cues;
 };
 
@@ -57,21 +49,9 @@ void VoiceCuesTest::initTestCase()
 
 void VoiceCuesTest::init()
 {
-    m_alice = registerUser(m_server.origin(), u"alice%1"_s.arg(++m_counter));
-    QVERIFY(m_alice.isValid());
-    m_team = createCommunity(m_server.origin(), m_alice, u"Ekip"_s,
-                             {u"TEXT:genel"_s, u"VOICE:ses"_s, u"VOICE:oyun"_s});
-    QVERIFY(m_team.isValid());
-    m_ses = m_team.roomIds.at(1);
-    m_oyun = m_team.roomIds.at(2);
-    m_gateway = std::make_unique<ScriptedGatewayServer>();
-    QVERIFY(m_gateway->listen());
-    m_relay = std::make_unique<ServiceRelay>(m_server.origin(), m_gateway->origin());
-    QVERIFY(m_relay->listen());
+    QVERIFY(m_scripted.prepare(m_server, u"alice%1"_s.arg(++m_counter)));
     m_rooms = std::make_shared<FakeRoomFactory>();
     m_cues.clear();
-
-    m_api = std::make_unique<ApiClient>(m_relay->origin());
     WorkspaceController::Options options;
     options.mediaRooms = m_rooms;
     // Priming makes no sound of its own; it only must not reach the real output here.
@@ -83,19 +63,12 @@ void VoiceCuesTest::init()
         m_cues.append(deafened ? u"deafened"_s : u"hearing"_s);
     };
     options.cues.playMemeClip = [this](const QString &clipId) { m_cues.append(u"meme "_s + clipId); };
-    m_workspace = std::make_unique<WorkspaceController>(userOf(m_alice), m_alice.token, m_api.get(),
-                                                        std::move(options));
-    QVERIFY(waitForGateway(*m_workspace));
-    QVERIFY(waitForCommunity(*m_workspace, m_team.id));
-    QTRY_VERIFY(m_gateway->latest());
+    QVERIFY(m_scripted.open(std::move(options)));
 }
 
 void VoiceCuesTest::cleanup()
 {
-    m_workspace.reset();
-    m_api.reset();
-    m_relay.reset();
-    m_gateway.reset();
+    m_scripted.close();
 }
 
 void VoiceCuesTest::run(const QString &step)
@@ -103,10 +76,10 @@ void VoiceCuesTest::run(const QString &step)
     const QStringList words = step.split(u' ');
     const QString &action = words.first();
     if (action == u"join") {
-        m_workspace->joinVoiceRoom(roomId(words.at(1)));
+        m_scripted.workspace->joinVoiceRoom(roomId(words.at(1)));
         QTRY_VERIFY(voice().session() && voice().session()->roomId == roomId(words.at(1)));
     } else if (action == u"leave") {
-        m_workspace->leaveVoiceRoom();
+        m_scripted.workspace->leaveVoiceRoom();
     } else if (action == u"mic") {
         const bool before = voice().micOn();
         voice().toggleMic();
@@ -120,21 +93,21 @@ void VoiceCuesTest::run(const QString &step)
             QTRY_VERIFY(!voice().tiles().isEmpty() &&
                         voice().tiles().first().deafened == !before);
     } else if (action == u"others-join") {
-        QVERIFY(deliverAndSettle(*m_gateway, *m_workspace,
+        QVERIFY(deliverAndSettle(*m_scripted.gateway, *m_scripted.workspace,
                                  {gatewayFrame({{u"op"_s, u"VOICE_JOIN"_s},
                                                 {u"channelId"_s, roomId(words.at(1))},
                                                 {u"userId"_s, u"bob"_s},
                                                 {u"username"_s, u"bob"_s}})}));
     } else if (action == u"meme") {
         QVERIFY(deliverAndSettle(
-            *m_gateway, *m_workspace,
+            *m_scripted.gateway, *m_scripted.workspace,
             {gatewayFrame({{u"op"_s, u"VOICE_MEME"_s}, {u"content"_s, words.at(1)}})}));
     } else if (action == u"drop") {
         m_rooms->last()->dropFromServer();
         QTRY_COMPARE(voice().state(), VoiceSession::State::Dropped);
     } else if (action == u"sign-out") {
-        QSignalSpy ended(m_gateway->latest(), &QWebSocket::disconnected);
-        m_workspace.reset();
+        QSignalSpy ended(m_scripted.gateway->latest(), &QWebSocket::disconnected);
+        m_scripted.workspace.reset();
         QVERIFY(ended.wait());
     } else {
         QFAIL(qPrintable(u"unknown step "_s + step));
@@ -197,8 +170,8 @@ void VoiceCuesTest::eachActionPlaysItsCue()
     }
     // Each step has waited for its own effect; what the gateway still holds is handled
     // before this marker.
-    if (m_workspace)
-        QVERIFY(deliverAndSettle(*m_gateway, *m_workspace, {}));
+    if (m_scripted.workspace)
+        QVERIFY(deliverAndSettle(*m_scripted.gateway, *m_scripted.workspace, {}));
     QCOMPARE(m_cues, cues);
 }
 
