@@ -105,13 +105,9 @@ void ScreenShare::publishVideo(const std::shared_ptr<MediaRoom> &room, quint64 g
         return;
     }
     const ScreenShareOptions options = sharePublishOptions(high);
-    me->publishScreenShareVideo(capture, options, this, whileRoom(room, [this, room, me, generation, options](const MediaOutcome &outcome) {
-        if (generation != m_generation || !m_capture) {
-            // Stopped or ended while it went out: it must not stay published.
-            if (outcome.ok)
-                me->setScreenShareEnabled(false, this, &ignoreOutcome);
+    const auto published = [this, room, me, generation, options](const MediaOutcome &outcome) {
+        if (takenBackWhenStale(generation != m_generation || !m_capture, *me, outcome))
             return;
-        }
         if (!outcome.ok) {
             qCWarning(lcVoiceSession) << "screen share not published" << outcome.message;
             forget(false);
@@ -120,11 +116,10 @@ void ScreenShare::publishVideo(const std::shared_ptr<MediaRoom> &room, quint64 g
         }
         if (m_capture->hasAudio())
             publishAudio(room, generation, options);
-        else {
-            setOn(me->isScreenShareEnabled());
-            Q_EMIT tilesChanged();
-        }
-    }));
+        else
+            showPublished(*me);
+    };
+    me->publishScreenShareVideo(capture, options, this, whileRoom(room, published));
 }
 
 void ScreenShare::publishAudio(const std::shared_ptr<MediaRoom> &room, quint64 generation,
@@ -134,20 +129,33 @@ void ScreenShare::publishAudio(const std::shared_ptr<MediaRoom> &room, quint64 g
     // A tab's sound holds none of this client's playback; the system's sound does.
     if (m_capture->surface() != DisplaySurface::Browser)
         m_cleaner = std::make_shared<ShareAudioCleaner>(room, m_volumeOf);
-    me->publishScreenShareAudio(options, m_cleaner, this, whileRoom(room, [this, room, me, generation](const MediaOutcome &outcome) {
-        if (generation != m_generation) {
-            if (outcome.ok)
-                me->setScreenShareEnabled(false, this, &ignoreOutcome);
+    const auto published = [this, room, me, generation](const MediaOutcome &outcome) {
+        if (takenBackWhenStale(generation != m_generation, *me, outcome))
             return;
-        }
         if (!outcome.ok) {
             qCWarning(lcVoiceSession) << "screen share sound not published" << outcome.message;
             undo(room);
             return;
         }
-        setOn(me->isScreenShareEnabled());
-        Q_EMIT tilesChanged();
-    }));
+        showPublished(*me);
+    };
+    me->publishScreenShareAudio(options, m_cleaner, this, whileRoom(room, published));
+}
+
+bool ScreenShare::takenBackWhenStale(bool stale, LocalParticipant &me, const MediaOutcome &outcome)
+{
+    if (!stale)
+        return false;
+    // Stopped or ended while it went out: it must not stay published.
+    if (outcome.ok)
+        me.setScreenShareEnabled(false, this, &ignoreOutcome);
+    return true;
+}
+
+void ScreenShare::showPublished(const LocalParticipant &me)
+{
+    setOn(me.isScreenShareEnabled());
+    Q_EMIT tilesChanged();
 }
 
 void ScreenShare::undo(const std::shared_ptr<MediaRoom> &room)
@@ -156,16 +164,15 @@ void ScreenShare::undo(const std::shared_ptr<MediaRoom> &room)
     forget(false);
     setOn(false);
     // The picture went out already: take it back, which also stops the capture.
-    room->localParticipant()->setScreenShareEnabled(false, this, whileRoom(room, [this](const MediaOutcome &) {
-        Q_EMIT tilesChanged();
-    }));
+    room->localParticipant()->setScreenShareEnabled(
+        false, this, whileRoom(room, [this](const MediaOutcome &) { Q_EMIT tilesChanged(); }));
 }
 
 void ScreenShare::stop(const std::shared_ptr<MediaRoom> &room)
 {
     ++m_generation;
     dropCleaner();
-    room->localParticipant()->setScreenShareEnabled(false, this, whileRoom(room, [this](const MediaOutcome &outcome) {
+    const auto stopped = [this](const MediaOutcome &outcome) {
         if (!outcome.ok) {
             qCWarning(lcVoiceSession) << "screen share not stopped" << outcome.message;
             return;
@@ -173,7 +180,8 @@ void ScreenShare::stop(const std::shared_ptr<MediaRoom> &room)
         forget(false);
         setOn(false);
         Q_EMIT tilesChanged();
-    }));
+    };
+    room->localParticipant()->setScreenShareEnabled(false, this, whileRoom(room, stopped));
 }
 
 void ScreenShare::onCaptureEnded()

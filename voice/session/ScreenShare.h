@@ -60,6 +60,9 @@ private:
     void stop(const std::shared_ptr<MediaRoom> &room);
     void undo(const std::shared_ptr<MediaRoom> &room);
     void onCaptureEnded();
+    // A publish that completes for an earlier start takes back what it put out: true then.
+    bool takenBackWhenStale(bool stale, LocalParticipant &me, const MediaOutcome &outcome);
+    void showPublished(const LocalParticipant &me);
     // Drops the capture and the cleaner; stops the capture when asked.
     void forget(bool stopCapture);
     void dropCleaner();
