@@ -76,7 +76,7 @@ private Q_SLOTS:
     void newRoomStartsAtTheBottom();
     void arrivingMessageKeepsTheOtherItems();
     void voiceControlsRestOutsideAVoiceSession();
-    void footerButtonsReachTheLiveVoiceSession();
+    void footerAndSettingsReachTheLiveVoiceSession();
     void tabReachesRailRoomsComposerAndFooter();
 
 private:
@@ -539,7 +539,7 @@ void WorkspaceViewTest::arrivingMessageKeepsTheOtherItems()
     }
 }
 
-void WorkspaceViewTest::footerButtonsReachTheLiveVoiceSession()
+void WorkspaceViewTest::footerAndSettingsReachTheLiveVoiceSession()
 {
     const TestAccount user = newUser(u"konuşan"_s);
     const TestCommunity home =
@@ -567,6 +567,16 @@ void WorkspaceViewTest::footerButtonsReachTheLiveVoiceSession()
     screen.click(deafen);
     QTRY_COMPARE(deafen->property("title").toString(), u"Kulaklığı aç"_s);
     QVERIFY(screen.workspace().voice()->deafened());
+
+    // A microphone choice in the settings reaches the running microphone.
+    screen.click(screen.item(u"footerSettingsButton"_s));
+    // The dialog lives on the window's overlay, outside the workspace view.
+    QTRY_VERIFY(screen.harness().item(u"noiseSuppressionBox"_s));
+    QQuickItem *noiseSuppression = screen.harness().item(u"noiseSuppressionBox"_s);
+    const bool suppressing = noiseSuppression->property("checked").toBool();
+    screen.click(noiseSuppression);
+    QTRY_VERIFY(rooms->last()->log.contains(u"applyConstraints noise="_s
+                                            + (suppressing ? u"false"_s : u"true"_s)));
 }
 
 void WorkspaceViewTest::voiceControlsRestOutsideAVoiceSession()
