@@ -8,6 +8,7 @@
 #include "session/VoiceSession.h"
 
 #include <QQuickItem>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
 
@@ -93,6 +94,8 @@ private:
 
 void WorkspaceViewTest::initTestCase()
 {
+    // The settings dialog stores voice preferences: in the test folder, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
 }
 
