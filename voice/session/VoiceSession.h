@@ -28,6 +28,7 @@ struct MediaGrant;
 // The signed-in user's connection to one voice room on the media server, and the live
 // picture of that room for the views: tiles, speakers, levels and the user's own flags.
 // It never talks to the gateway; announcing joins and flags there is the workspace's job.
+// The user's screen share is its ScreenShare part, which works on the session's room.
 //
 // Everything runs on the UI thread. Operations are asynchronous and not serialised: each
 // takes the current room once when it starts, while the flags are read at every step.
