@@ -5,7 +5,8 @@
 // the same process.
 
 #include "BesideSoundServer.h"
-#include "cues/Cues.h"
+#include "cues/ClipPlayers.h"
+#include "cues/SharedAudioOutput.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

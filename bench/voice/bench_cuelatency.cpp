@@ -4,8 +4,8 @@
 // monitor; the recorder's own small latency (2 ms asked) is included.
 
 #include "BesideSoundServer.h"
-#include "cues/CueState.h"
-#include "cues/Cues.h"
+#include "cues/SharedAudioOutput.h"
+#include "cues/ToneCues.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -135,14 +135,14 @@ std::shared_ptr<LiveKitMediaRoom> join(const QString &identity, const QString &d
         return nullptr;
     bool done = false;
     bool ok = false;
-    room->connect(qEnvironmentVariable("ZARIMOK_MEDIA_URL"), grant(identity), [&](const MediaOutcome &o) {
+    room->connect(qEnvironmentVariable("ZARIMOK_MEDIA_URL"), grant(identity), room.get(), [&](const MediaOutcome &o) {
         done = true;
         ok = o.ok;
     });
     if (!waitFor([&] { return done; }, 20000) || !ok)
         return nullptr;
-    room->switchActiveDevice(MediaDeviceKind::AudioOutput, devices + QStringLiteral("_ear"), {});
-    room->startAudio({});
+    room->switchActiveDevice(MediaDeviceKind::AudioOutput, devices + QStringLiteral("_ear"), room.get(), {});
+    room->startAudio(room.get(), {});
     if (speak) {
         bool published = false;
         room->setMicrophoneEnabled(true, CaptureOptions{devices + QStringLiteral("_mic"), 1, {}},

@@ -27,6 +27,7 @@ class LiveKitClientTest : public QObject
 private Q_SLOTS:
     void libraryIsLoadedOnlyWhenTheFirstRoomIsMade();
     void eachRoomGetsItsOwnConnectFailure();
+    void completionForDestroyedContextNeverRuns();
 };
 
 void LiveKitClientTest::libraryIsLoadedOnlyWhenTheFirstRoomIsMade()
@@ -48,12 +49,13 @@ void LiveKitClientTest::eachRoomGetsItsOwnConnectFailure()
     std::optional<MediaOutcome> firstOutcome;
     std::optional<MediaOutcome> secondOutcome;
     int calls = 0;
+    QObject context;
     // Nothing listens on either port: both fail, each with its own answer.
-    first->connect(QStringLiteral("ws://127.0.0.1:1"), QStringLiteral("a.b.c"), [&](const MediaOutcome &o) {
+    first->connect(QStringLiteral("ws://127.0.0.1:1"), QStringLiteral("a.b.c"), &context, [&](const MediaOutcome &o) {
         firstOutcome = o;
         ++calls;
     });
-    second->connect(QStringLiteral("ws://127.0.0.1:2"), QStringLiteral("a.b.c"), [&](const MediaOutcome &o) {
+    second->connect(QStringLiteral("ws://127.0.0.1:2"), QStringLiteral("a.b.c"), &context, [&](const MediaOutcome &o) {
         secondOutcome = o;
         ++calls;
     });
@@ -65,6 +67,24 @@ void LiveKitClientTest::eachRoomGetsItsOwnConnectFailure()
     QVERIFY(first->localParticipant() == nullptr);
     QTest::qWait(0);
     QCOMPARE(calls, 2);
+}
+
+void LiveKitClientTest::completionForDestroyedContextNeverRuns()
+{
+    LiveKitMediaRoomFactory factory;
+    auto room = factory.createRoom(RoomOptions{}, nullptr);
+    QVERIFY(room);
+    bool connectAnswered = false;
+    auto asker = std::make_unique<QObject>();
+    room->connect(QStringLiteral("ws://127.0.0.1:1"), QStringLiteral("a.b.c"), asker.get(),
+                  [&](const MediaOutcome &) { connectAnswered = true; });
+    asker.reset();
+    // Leaving fails the pending connect before it answers the leave itself.
+    QObject context;
+    bool left = false;
+    room->disconnect(&context, [&](const MediaOutcome &) { left = true; });
+    QTRY_VERIFY(left);
+    QVERIFY(!connectAnswered);
 }
 
 QTEST_GUILESS_MAIN(LiveKitClientTest)

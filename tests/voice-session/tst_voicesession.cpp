@@ -79,6 +79,7 @@ private Q_SLOTS:
     void micToggle_data();
     void micToggle();
     void lateMicToggleAfterLeaveIsDropped();
+    void destroyedSessionRunsNoLateCompletion();
     void switchDeviceSavesAndSwitches_data();
     void switchDeviceSavesAndSwitches();
     void shareButtonStopsRunningShareOnly();
@@ -628,6 +629,33 @@ void TestVoiceSession::lateMicToggleAfterLeaveIsDropped()
     QVERIFY(session.micOn());
     QCOMPARE(micChanges.size(), 0);
     QVERIFY(!room->log.contains(uR"(publishData {"t":"voice","micOn":false,"deafened":false} reliable)"_s));
+}
+
+void TestVoiceSession::destroyedSessionRunsNoLateCompletion()
+{
+    FakeRoom *room = m_subject->joinVoiceRoom();
+    QVERIFY(room);
+    VoiceSession &session = *m_subject->session;
+    // Each of these completes later and would then announce the flags to the room, apply the
+    // microphone's options or publish the share's sound.
+    session.toggleMic();
+    session.toggleDeafen();
+    session.switchDevice(u"audioinput"_s, u"usb-mic"_s);
+    session.toggleScreen(u"high"_s);
+    FakeDisplayCapture *capture = m_subject->displays->last();
+    QVERIFY(capture);
+    capture->pick(true, true);
+    QVERIFY(room->log.last().startsWith(u"publishScreenShareVideo"_s));
+    m_subject->session.reset();
+    const qsizetype leftAt = room->log.lastIndexOf(u"disconnect"_s);
+    QVERIFY(leftAt >= 0);
+
+    // The scripted room answers in call order: once this answer is in, every earlier one is.
+    QObject probe;
+    bool probed = false;
+    room->startAudio(&probe, [&](const MediaOutcome &) { probed = true; });
+    QTRY_VERIFY(probed);
+    QCOMPARE(room->log.mid(leftAt), (QStringList{u"disconnect"_s, u"startAudio"_s}));
 }
 
 void TestVoiceSession::switchDeviceSavesAndSwitches_data()

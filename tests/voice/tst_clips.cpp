@@ -1,8 +1,7 @@
 #include "AssetKeys.h"
 #include "AssetTable.h"
 #include "ClipPlayerState.h"
-#include "cues/CueState.h"
-#include "cues/Cues.h"
+#include "cues/ClipPlayers.h"
 #include "cues/MemeClips.h"
 
 #include <QMediaPlayer>

@@ -1,5 +1,7 @@
-#include "cues/CueState.h"
-#include "cues/Cues.h"
+#include "cues/ClipPlayers.h"
+#include "cues/SharedAudioOutput.h"
+#include "cues/SpeakerTest.h"
+#include "cues/ToneCues.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>

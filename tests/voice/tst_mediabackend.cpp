@@ -1,7 +1,7 @@
 // Which media backend the clips get: FFmpeg when nobody chose, the user's choice otherwise.
 // Registered twice, with and without QT_MEDIA_BACKEND set (ZARIMOK_EXPECTED_BACKEND says
 // what must come out).
-#include "cues/CueState.h"
+#include "cues/ClipPlayers.h"
 
 #include <QTest>
 

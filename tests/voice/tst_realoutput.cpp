@@ -4,8 +4,10 @@
 #include "MonitorRecorder.h"
 #include "SoundAnalysis.h"
 #include "audio/DeviceAudioOutput.h"
-#include "cues/CueState.h"
-#include "cues/Cues.h"
+#include "cues/ClipPlayers.h"
+#include "cues/SharedAudioOutput.h"
+#include "cues/SpeakerTest.h"
+#include "cues/ToneCues.h"
 
 #include <QAudioDevice>
 #include <QBuffer>

@@ -166,7 +166,7 @@ int main(int argc, char *argv[])
         // which is enough for the voice bar and the roster.
         WorkspaceController::Options scripted;
         scripted.mediaRooms = std::make_shared<FakeRoomFactory>();
-        scripted.playJoinCue = [] {};
+        scripted.cues.playJoinCue = [] {};
         WorkspaceScreen joined(origin, ayse, size, scripted);
         ok &= joined.show();
         ok &= waitFor([&] { return joined.workspace().messages()->rowCount() == 4; }, "the room");

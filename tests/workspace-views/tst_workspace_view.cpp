@@ -1,10 +1,14 @@
 // The workspace screen driven through its real QML, with the real controller against a real
 // zarimok-server on loopback.
 #include "CommunitySeed.h"
+#include "FakeMedia.h"
 #include "ServerProcess.h"
+#include "WorkspaceFixture.h"
 #include "WorkspaceScreen.h"
+#include "session/VoiceSession.h"
 
 #include <QQuickItem>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
 
@@ -73,6 +77,7 @@ private Q_SLOTS:
     void newRoomStartsAtTheBottom();
     void arrivingMessageKeepsTheOtherItems();
     void voiceControlsRestOutsideAVoiceSession();
+    void footerAndSettingsReachTheLiveVoiceSession();
     void tabReachesRailRoomsComposerAndFooter();
 
 private:
@@ -89,6 +94,8 @@ private:
 
 void WorkspaceViewTest::initTestCase()
 {
+    // The settings dialog stores voice preferences: in the test folder, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
 }
 
@@ -533,6 +540,46 @@ void WorkspaceViewTest::arrivingMessageKeepsTheOtherItems()
         QVERIFY2(after.contains(before.at(i)), qPrintable(u"message "_s + texts.at(i) + u" was drawn anew"_s));
         QCOMPARE(before.at(i)->property("text").toString(), texts.at(i));
     }
+}
+
+void WorkspaceViewTest::footerAndSettingsReachTheLiveVoiceSession()
+{
+    const TestAccount user = newUser(u"konuşan"_s);
+    const TestCommunity home =
+        createCommunity(m_server.origin(), user, u"Ev"_s, {u"TEXT:genel"_s, u"VOICE:Sohbet"_s});
+    QVERIFY(home.isValid());
+    // The media server is not reachable from here: a scripted room stands in, and no cue sounds.
+    WorkspaceController::Options options;
+    auto rooms = std::make_shared<FakeRoomFactory>();
+    options.mediaRooms = rooms;
+    options.cues = {[] {}, [] {}, [] {}, [](bool) {}, [](bool) {}, [](const QString &) {}};
+    WorkspaceScreen screen(m_server.origin(), user, {1280, 800}, options);
+    QVERIFY(screen.show());
+    QVERIFY(waitForCommunity(screen.workspace(), home.id));
+    screen.workspace().joinVoiceRoom(home.roomIds.at(1));
+    QTRY_VERIFY(screen.workspace().voice()->session());
+
+    QQuickItem *mic = screen.item(u"footerMicButton"_s);
+    QTRY_VERIFY(mic->isEnabled());
+    screen.click(mic);
+    QTRY_COMPARE(mic->property("title").toString(), u"Mikrofonu aç"_s);
+    QVERIFY(!screen.workspace().voice()->micOn());
+    QVERIFY(rooms->last()->log.contains(u"setMicrophoneEnabled false"_s));
+
+    QQuickItem *deafen = screen.item(u"footerDeafenButton"_s);
+    screen.click(deafen);
+    QTRY_COMPARE(deafen->property("title").toString(), u"Kulaklığı aç"_s);
+    QVERIFY(screen.workspace().voice()->deafened());
+
+    // A microphone choice in the settings reaches the running microphone.
+    screen.click(screen.item(u"footerSettingsButton"_s));
+    // The dialog lives on the window's overlay, outside the workspace view.
+    QTRY_VERIFY(screen.harness().item(u"noiseSuppressionBox"_s));
+    QQuickItem *noiseSuppression = screen.harness().item(u"noiseSuppressionBox"_s);
+    const bool suppressing = noiseSuppression->property("checked").toBool();
+    screen.click(noiseSuppression);
+    QTRY_VERIFY(rooms->last()->log.contains(u"applyConstraints noise="_s
+                                            + (suppressing ? u"false"_s : u"true"_s)));
 }
 
 void WorkspaceViewTest::voiceControlsRestOutsideAVoiceSession()

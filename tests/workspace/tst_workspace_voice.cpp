@@ -1,13 +1,10 @@
 // The workspace's side of voice: what it announces on the gateway around the voice session,
 // the join cue and the meme clips. REST goes to a real zarimok-server, the gateway is scripted
 // and the media rooms are the voice session's scripted rooms.
-#include "ApiClient.h"
 #include "FakeMedia.h"
 #include "GatewayClient.h"
-#include "ServerProcess.h"
-#include "ServiceRelay.h"
+#include "ScriptedVoiceWorkspace.h"
 #include "SettledFrames.h"
-#include "WorkspaceFixture.h"
 #include "session/VoiceSession.h"
 
 #include <QJsonDocument>
@@ -84,16 +81,16 @@ private:
 
     ServerProcess m_server;
     int m_counter = 0;
+    ScriptedVoiceWorkspace m_scripted;
+    // Copied from m_scripted, which owns the gateway and the workspace.
     TestAccount m_alice;
     // Rooms: genel (text), ses and oyun (voice).
     TestCommunity m_team;
     QString m_ses;
     QString m_oyun;
-    std::unique_ptr<ScriptedGatewayServer> m_gateway;
-    std::unique_ptr<ServiceRelay> m_relay;
-    std::unique_ptr<ApiClient> m_api;
+    ScriptedGatewayServer *m_gateway = nullptr;
     std::shared_ptr<FakeRoomFactory> m_rooms;
-    std::unique_ptr<WorkspaceController> m_workspace;
+    WorkspaceController *m_workspace = nullptr;
     int m_joinCues = 0;
     QStringList m_memes;
 };
@@ -105,17 +102,12 @@ void WorkspaceVoiceTest::initTestCase()
 
 void WorkspaceVoiceTest::init()
 {
-    m_alice = registerUser(m_server.origin(), u"alice%1"_s.arg(++m_counter));
-    QVERIFY(m_alice.isValid());
-    m_team = createCommunity(m_server.origin(), m_alice, u"Ekip"_s,
-                             {u"TEXT:genel"_s, u"VOICE:ses"_s, u"VOICE:oyun"_s});
-    QVERIFY(m_team.isValid());
-    m_ses = m_team.roomIds.at(1);
-    m_oyun = m_team.roomIds.at(2);
-    m_gateway = std::make_unique<ScriptedGatewayServer>();
-    QVERIFY(m_gateway->listen());
-    m_relay = std::make_unique<ServiceRelay>(m_server.origin(), m_gateway->origin());
-    QVERIFY(m_relay->listen());
+    QVERIFY(m_scripted.prepare(m_server, u"alice%1"_s.arg(++m_counter)));
+    m_alice = m_scripted.user;
+    m_team = m_scripted.team;
+    m_ses = m_scripted.ses;
+    m_oyun = m_scripted.oyun;
+    m_gateway = m_scripted.gateway.get();
     m_rooms = std::make_shared<FakeRoomFactory>();
     m_joinCues = 0;
     m_memes.clear();
@@ -124,24 +116,17 @@ void WorkspaceVoiceTest::init()
 
 void WorkspaceVoiceTest::cleanup()
 {
-    m_workspace.reset();
-    m_api.reset();
-    m_relay.reset();
-    m_gateway.reset();
+    m_scripted.close();
 }
 
 void WorkspaceVoiceTest::openAlice()
 {
-    m_api = std::make_unique<ApiClient>(m_relay->origin());
     WorkspaceController::Options options;
     options.mediaRooms = m_rooms;
-    options.playJoinCue = [this] { ++m_joinCues; };
-    options.playMemeClip = [this](const QString &clipId) { m_memes.append(clipId); };
-    m_workspace = std::make_unique<WorkspaceController>(userOf(m_alice), m_alice.token, m_api.get(),
-                                                        std::move(options));
-    QVERIFY(waitForGateway(*m_workspace));
-    QVERIFY(waitForCommunity(*m_workspace, m_team.id));
-    QTRY_VERIFY(m_gateway->latest());
+    options.cues.playJoinCue = [this] { ++m_joinCues; };
+    options.cues.playMemeClip = [this](const QString &clipId) { m_memes.append(clipId); };
+    QVERIFY(m_scripted.open(std::move(options)));
+    m_workspace = m_scripted.workspace.get();
 }
 
 void WorkspaceVoiceTest::joinAndAnnounce(const QString &roomId)
@@ -170,9 +155,9 @@ void WorkspaceVoiceTest::joinAnnouncesRoomThenFlags()
     QCOMPARE(m_workspace->mainArea(), MainArea::VoiceStage);
 
     // Every later toggle sends one state; a text room keeps the session running.
-    m_workspace->toggleMic();
+    m_workspace->voice()->toggleMic();
     QTRY_COMPARE(voiceSent().size(), 3);
-    m_workspace->toggleDeafen();
+    m_workspace->voice()->toggleDeafen();
     QTRY_COMPARE(voiceSent().size(), 4);
     QCOMPARE(voiceSent().mid(2),
              (QStringList{u"VOICE_STATE muted hearing"_s, u"VOICE_STATE muted deaf"_s}));
@@ -265,6 +250,8 @@ void WorkspaceVoiceTest::joinCueOnlyForOthersInConnectedRoom()
     QFETCH(int, cues);
 
     joinAndAnnounce(m_ses);
+    // The user's own join played its cue; only the cues after it count here.
+    m_joinCues = 0;
     const QString roomId = room == u"ses" ? m_ses : m_oyun;
     QVERIFY(sendAndSettle({voiceJoinFrame(roomId, userId == u"%me" ? m_alice.userId : userId)}));
     QCOMPARE(m_joinCues, cues);
@@ -288,7 +275,7 @@ void WorkspaceVoiceTest::memeClipOnlyWhileConnectedAndHearing()
     if (state != u"idle")
         joinAndAnnounce(m_ses);
     if (state == u"deafened") {
-        m_workspace->toggleDeafen();
+        m_workspace->voice()->toggleDeafen();
         QTRY_VERIFY(m_workspace->voice()->deafened());
     }
     // Asking for a meme plays nothing here: the clip plays when the service sends it back.
@@ -306,7 +293,7 @@ void WorkspaceVoiceTest::signOutAnnouncesNoLeave()
     QTRY_COMPARE(voiceSent().size(), 2);
     QWebSocket *connection = m_gateway->latest();
     QSignalSpy ended(connection, &QWebSocket::disconnected);
-    m_workspace.reset();
+    m_scripted.workspace.reset();
     QVERIFY(ended.wait());
     QCOMPARE(voiceSent().size(), 2);
 }

@@ -1,7 +1,10 @@
 #include "AudioCues.h"
 
-#include "Cues.h"
+#include "ClipPlayers.h"
 #include "MemeClips.h"
+#include "SharedAudioOutput.h"
+#include "SpeakerTest.h"
+#include "ToneCues.h"
 
 #include <QVariantMap>
 

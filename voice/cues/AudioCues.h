@@ -6,7 +6,7 @@
 
 namespace zarimok {
 
-// The cues and meme clips for the views: the same operations as Cues.h.
+// The cues and meme clips for the views: the same operations as the cue functions.
 class AudioCues : public QObject
 {
     Q_OBJECT

@@ -1,9 +1,10 @@
+#include "ClipPlayers.h"
+
 #include "AssetKeys.h"
 #include "AssetTable.h"
 #include "ClipThread.h"
-#include "CueState.h"
-#include "Cues.h"
 #include "MemeClips.h"
+#include "SharedAudioOutput.h"
 #include "ToneCues.h"
 #include "audio/DeviceAudioOutput.h"
 

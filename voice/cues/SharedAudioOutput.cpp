@@ -1,5 +1,6 @@
-#include "CueState.h"
-#include "Cues.h"
+#include "SharedAudioOutput.h"
+
+#include "ClipPlayers.h"
 #include "audio/DeviceAudioOutput.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
-#include "CueState.h"
-#include "Cues.h"
+#include "SpeakerTest.h"
+
+#include "ClipPlayers.h"
 #include "ToneCues.h"
 #include "audio/DeviceAudioOutput.h"
 

@@ -1,5 +1,8 @@
 #include "ToneCues.h"
 
+#include "SharedAudioOutput.h"
+#include "audio/DeviceAudioOutput.h"
+
 namespace zarimok {
 namespace {
 
@@ -63,6 +66,24 @@ void scheduleSpeakerTestNotes(AudioOutput &output)
         const double start = now + 0.16 * i;
         scheduleNote(output, start, frequencies[i], 0.02, 0.18, 0.08, start + 0.2, Waveform::Sine);
     }
+}
+
+void playLeaveCue()
+{
+    if (auto *output = sharedAudioOutput())
+        scheduleLeaveCue(*output);
+}
+
+void playMicCue(bool on)
+{
+    if (auto *output = sharedAudioOutput())
+        scheduleMicCue(*output, on);
+}
+
+void playDeafenCue(bool deafened)
+{
+    if (auto *output = sharedAudioOutput())
+        scheduleDeafenCue(*output, deafened);
 }
 
 } // namespace zarimok

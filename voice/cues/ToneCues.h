@@ -21,4 +21,10 @@ void scheduleJoinFallbackCue(AudioOutput &output);
 // The three notes of the speaker test, 160 ms apart.
 void scheduleSpeakerTestNotes(AudioOutput &output);
 
+// The tone cues on the shared output (SharedAudioOutput.h), which play nothing when the
+// system has no output device. They return at once.
+void playLeaveCue();
+void playMicCue(bool on);
+void playDeafenCue(bool deafened);
+
 } // namespace zarimok

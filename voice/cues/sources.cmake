@@ -1,9 +1,9 @@
 list(APPEND VOICE_SOURCES
     cues/ToneCues.h cues/ToneCues.cpp
     cues/MemeClips.h cues/MemeClips.cpp
-    cues/CueState.h cues/Cues.h cues/Cues.cpp
-    cues/SharedAudioOutput.cpp
-    cues/SpeakerTest.cpp
+    cues/SharedAudioOutput.h cues/SharedAudioOutput.cpp
+    cues/SpeakerTest.h cues/SpeakerTest.cpp
     cues/ClipThread.h cues/ClipThread.cpp
-    cues/ClipPlayers.cpp
+    cues/ClipPlayers.h cues/ClipPlayers.cpp
+    cues/VoiceCues.h cues/VoiceCues.cpp
     cues/AudioCues.h cues/AudioCues.cpp)

@@ -88,8 +88,10 @@ void LiveKitMediaRoom::call(proto::FfiRequest &request, uint64_t asyncId, MediaC
     }
 }
 
-void LiveKitMediaRoom::connect(const QString &url, const QString &token, MediaCallback done)
+void LiveKitMediaRoom::connect(const QString &url, const QString &token, QObject *context,
+                               MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     if (url.isEmpty() || token.isEmpty()) {
         deliverLater(std::move(done), MediaOutcome::failure(QString()));
         return;
@@ -141,8 +143,9 @@ void LiveKitMediaRoom::onConnected(const proto::ConnectCallback::Result &result)
     qCInfo(lcLiveKit) << "connected with" << m_remotes.size() << "others";
 }
 
-void LiveKitMediaRoom::disconnect(MediaCallback done)
+void LiveKitMediaRoom::disconnect(QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     if (!m_roomHandle) {
         release();
         failPending();
@@ -182,8 +185,9 @@ void LiveKitMediaRoom::failPending()
         deliverLater(std::move(done), MediaOutcome::failure(QStringLiteral("left the room")));
 }
 
-void LiveKitMediaRoom::startAudio(MediaCallback done)
+void LiveKitMediaRoom::startAudio(QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     if (!m_audio) {
         deliverLater(std::move(done), MediaOutcome::failure(QStringLiteral("not connected")));
         return;
@@ -193,8 +197,9 @@ void LiveKitMediaRoom::startAudio(MediaCallback done)
 }
 
 void LiveKitMediaRoom::switchActiveDevice(MediaDeviceKind kind, const QString &deviceId,
-                                          MediaCallback done)
+                                          QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     if (kind == MediaDeviceKind::AudioInput) {
         m_micId = deviceId;
         if (m_audio && m_local && m_local->microphonePublication())

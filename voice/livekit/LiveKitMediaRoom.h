@@ -24,17 +24,19 @@ public:
     ~LiveKitMediaRoom() override;
 
     void setEventHandler(RoomEventHandler *handler) override { m_handler = handler; }
-    void connect(const QString &url, const QString &token, MediaCallback done) override;
-    void disconnect(MediaCallback done) override;
-    void startAudio(MediaCallback done) override;
-    void switchActiveDevice(MediaDeviceKind kind, const QString &deviceId, MediaCallback done) override;
+    void connect(const QString &url, const QString &token, QObject *context,
+                 MediaCallback done) override;
+    void disconnect(QObject *context, MediaCallback done) override;
+    void startAudio(QObject *context, MediaCallback done) override;
+    void switchActiveDevice(MediaDeviceKind kind, const QString &deviceId, QObject *context,
+                            MediaCallback done) override;
     LocalParticipant *localParticipant() const override { return m_local.get(); }
     QList<RemoteParticipant *> remoteParticipants() const override;
 
     FfiClient *client() const { return m_client; }
     VoiceAudio *audio() const { return m_audio.get(); }
 
-    // The local participant's operations.
+    // The local participant's operations, with completions already bound to their context.
     void setMicrophoneEnabled(bool enabled, const std::optional<CaptureOptions> &capture,
                               MediaCallback done);
     void publishData(const QByteArray &payload, bool reliable, MediaCallback done);

@@ -203,13 +203,15 @@ QList<TrackPublication *> LiveKitLocalParticipant::trackPublications() const
 
 void LiveKitLocalParticipant::setMicrophoneEnabled(bool enabled,
                                                    const std::optional<CaptureOptions> &capture,
-                                                   MediaCallback done)
+                                                   QObject *context, MediaCallback done)
 {
-    m_room->setMicrophoneEnabled(enabled, capture, std::move(done));
+    m_room->setMicrophoneEnabled(enabled, capture, boundTo(context, std::move(done)));
 }
 
-void LiveKitLocalParticipant::setScreenShareEnabled(bool enabled, MediaCallback done)
+void LiveKitLocalParticipant::setScreenShareEnabled(bool enabled, QObject *context,
+                                                    MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     if (enabled) {
         // A share starts from the capture the user picked: publishScreenShareVideo.
         deliverLater(std::move(done), MediaOutcome::failure(QStringLiteral("no capture to share")));
@@ -223,17 +225,18 @@ void LiveKitLocalParticipant::setScreenShareEnabled(bool enabled, MediaCallback 
 
 void LiveKitLocalParticipant::publishScreenShareVideo(std::shared_ptr<DisplayCapture> capture,
                                                       const ScreenShareOptions &options,
-                                                      MediaCallback done)
+                                                      QObject *context, MediaCallback done)
 {
     if (!m_share)
         m_share = std::make_unique<LiveKitScreenShare>(m_room->client(), m_handle);
-    m_share->publishVideo(std::move(capture), options, std::move(done));
+    m_share->publishVideo(std::move(capture), options, boundTo(context, std::move(done)));
 }
 
 void LiveKitLocalParticipant::publishScreenShareAudio(const ScreenShareOptions &options,
                                                       std::shared_ptr<ShareAudioProcessor> processor,
-                                                      MediaCallback done)
+                                                      QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     if (!m_share) {
         deliverLater(std::move(done), MediaOutcome::failure(QStringLiteral("no share to add sound to")));
         return;
@@ -242,14 +245,15 @@ void LiveKitLocalParticipant::publishScreenShareAudio(const ScreenShareOptions &
 }
 
 void LiveKitLocalParticipant::publishData(const QByteArray &payload, const DataPublishOptions &options,
-                                          MediaCallback done)
+                                          QObject *context, MediaCallback done)
 {
-    m_room->publishData(payload, options.reliable, std::move(done));
+    m_room->publishData(payload, options.reliable, boundTo(context, std::move(done)));
 }
 
-void LiveKitLocalParticipant::setMetadata(const QString &metadata, MediaCallback done)
+void LiveKitLocalParticipant::setMetadata(const QString &metadata, QObject *context,
+                                          MediaCallback done)
 {
-    m_room->setMetadata(metadata, std::move(done));
+    m_room->setMetadata(metadata, boundTo(context, std::move(done)));
 }
 
 void LiveKitLocalParticipant::setMicrophone(std::unique_ptr<LiveKitLocalPublication> publication)

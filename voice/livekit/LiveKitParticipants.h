@@ -115,16 +115,17 @@ public:
     QList<TrackPublication *> trackPublications() const override;
     LiveKitLocalPublication *microphonePublication() const override { return m_microphone.get(); }
     void setMicrophoneEnabled(bool enabled, const std::optional<CaptureOptions> &capture,
-                              MediaCallback done) override;
-    void setScreenShareEnabled(bool enabled, MediaCallback done) override;
+                              QObject *context, MediaCallback done) override;
+    void setScreenShareEnabled(bool enabled, QObject *context, MediaCallback done) override;
     void publishScreenShareVideo(std::shared_ptr<DisplayCapture> capture,
-                                 const ScreenShareOptions &options, MediaCallback done) override;
+                                 const ScreenShareOptions &options, QObject *context,
+                                 MediaCallback done) override;
     void publishScreenShareAudio(const ScreenShareOptions &options,
                                  std::shared_ptr<ShareAudioProcessor> processor,
-                                 MediaCallback done) override;
+                                 QObject *context, MediaCallback done) override;
     void publishData(const QByteArray &payload, const DataPublishOptions &options,
-                     MediaCallback done) override;
-    void setMetadata(const QString &metadata, MediaCallback done) override;
+                     QObject *context, MediaCallback done) override;
+    void setMetadata(const QString &metadata, QObject *context, MediaCallback done) override;
 
     uint64_t handle() const { return m_handle; }
     void setName(const QString &name) { m_name = name; }

@@ -78,8 +78,9 @@ void LiveKitPlaybackSink::detach()
     m_track = nullptr;
 }
 
-void LiveKitPlaybackSink::start(MediaCallback done)
+void LiveKitPlaybackSink::start(QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     if (!m_track) {
         deliverLater(std::move(done), MediaOutcome::failure(QStringLiteral("track is gone")));
         return;
@@ -123,18 +124,19 @@ bool LiveKitLocalAudioTrack::setMuted(bool muted)
     return m_muted == muted;
 }
 
-void LiveKitLocalAudioTrack::unmute(MediaCallback done)
+void LiveKitLocalAudioTrack::unmute(QObject *context, MediaCallback done)
 {
-    deliverLater(std::move(done), setMuted(false)
+    deliverLater(boundTo(context, std::move(done)), setMuted(false)
                                       ? MediaOutcome::success()
                                       : MediaOutcome::failure(m_client->lastSdkError()));
 }
 
-void LiveKitLocalAudioTrack::applyConstraints(const ProcessingOptions &options, MediaCallback done)
+void LiveKitLocalAudioTrack::applyConstraints(const ProcessingOptions &options, QObject *context,
+                                              MediaCallback done)
 {
     // Echo cancellation and gain control are always on in our processing module.
     m_audio->setNoiseSuppression(options.noiseSuppression);
-    deliverLater(std::move(done), MediaOutcome::success());
+    deliverLater(boundTo(context, std::move(done)), MediaOutcome::success());
 }
 
 } // namespace zarimok::livekit

@@ -42,7 +42,7 @@ class LiveKitPlaybackSink : public PlaybackSink
 public:
     explicit LiveKitPlaybackSink(LiveKitRemoteAudioTrack *track);
     ~LiveKitPlaybackSink() override;
-    void start(MediaCallback done) override;
+    void start(QObject *context, MediaCallback done) override;
     void setGain(float gain);
     RemoteAudioStream *stream() const { return m_stream.get(); }
     // The track goes before its sink when it is unsubscribed.
@@ -66,8 +66,9 @@ public:
     bool isMuted() const override { return m_muted; }
     // Answers false when the SDK refused.
     bool setMuted(bool muted);
-    void unmute(MediaCallback done) override;
-    void applyConstraints(const ProcessingOptions &options, MediaCallback done) override;
+    void unmute(QObject *context, MediaCallback done) override;
+    void applyConstraints(const ProcessingOptions &options, QObject *context,
+                          MediaCallback done) override;
 
 private:
     FfiClient *m_client;

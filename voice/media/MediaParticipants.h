@@ -75,24 +75,24 @@ public:
     // On: unmutes the microphone publication, or opens the device with `capture` (the
     // room's capture defaults when absent) and publishes it. Off: mutes the publication.
     virtual void setMicrophoneEnabled(bool enabled, const std::optional<CaptureOptions> &capture,
-                                      MediaCallback done) = 0;
+                                      QObject *context, MediaCallback done) = 0;
     // Off unpublishes the screen share and its sound and stops their capture.
-    virtual void setScreenShareEnabled(bool enabled, MediaCallback done) = 0;
+    virtual void setScreenShareEnabled(bool enabled, QObject *context, MediaCallback done) = 0;
     // Publishes the capture's picture as the ScreenShare track. From the call on the
     // participant is the capture's consumer; it stops the capture when the share is
     // unpublished, when this publish fails and when the room is left.
     virtual void publishScreenShareVideo(std::shared_ptr<DisplayCapture> capture,
                                          const ScreenShareOptions &options,
-                                         MediaCallback done) = 0;
+                                         QObject *context, MediaCallback done) = 0;
     // Publishes the sound of the share's capture as the ScreenShareAudio track, through
     // `processor` when one is given. Fails unless the share's picture is published.
     virtual void publishScreenShareAudio(const ScreenShareOptions &options,
                                          std::shared_ptr<ShareAudioProcessor> processor,
-                                         MediaCallback done) = 0;
+                                         QObject *context, MediaCallback done) = 0;
     // A data message to the whole room: no topic, no list of recipients.
     virtual void publishData(const QByteArray &payload, const DataPublishOptions &options,
-                             MediaCallback done) = 0;
-    virtual void setMetadata(const QString &metadata, MediaCallback done) = 0;
+                             QObject *context, MediaCallback done) = 0;
+    virtual void setMetadata(const QString &metadata, QObject *context, MediaCallback done) = 0;
 };
 
 } // namespace zarimok

@@ -41,14 +41,15 @@ public:
     // the room or be removed first.
     virtual void setEventHandler(RoomEventHandler *handler) = 0;
 
-    virtual void connect(const QString &url, const QString &token, MediaCallback done) = 0;
+    virtual void connect(const QString &url, const QString &token, QObject *context,
+                         MediaCallback done) = 0;
     // Leaves the room; pending operations fail and no event follows.
-    virtual void disconnect(MediaCallback done) = 0;
+    virtual void disconnect(QObject *context, MediaCallback done) = 0;
     // Starts playback of the shared mix.
-    virtual void startAudio(MediaCallback done) = 0;
+    virtual void startAudio(QObject *context, MediaCallback done) = 0;
     // An empty id selects the system default device.
     virtual void switchActiveDevice(MediaDeviceKind kind, const QString &deviceId,
-                                    MediaCallback done) = 0;
+                                    QObject *context, MediaCallback done) = 0;
 
     // Null until connected.
     virtual LocalParticipant *localParticipant() const = 0;

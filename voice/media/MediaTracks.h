@@ -27,7 +27,7 @@ class PlaybackSink
 {
 public:
     virtual ~PlaybackSink() = default;
-    virtual void start(MediaCallback done) = 0;
+    virtual void start(QObject *context, MediaCallback done) = 0;
 };
 
 // What this client played of one remote audio track, for taking it back out of a capture
@@ -73,9 +73,10 @@ class LocalAudioTrack : public MediaTrack
 public:
     TrackKind kind() const final { return TrackKind::Audio; }
     virtual bool isMuted() const = 0;
-    virtual void unmute(MediaCallback done) = 0;
+    virtual void unmute(QObject *context, MediaCallback done) = 0;
     // Changes the running capture's processing without reopening the device.
-    virtual void applyConstraints(const ProcessingOptions &options, MediaCallback done) = 0;
+    virtual void applyConstraints(const ProcessingOptions &options, QObject *context,
+                                  MediaCallback done) = 0;
 };
 
 class VideoTrack : public MediaTrack

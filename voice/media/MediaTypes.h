@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+class QObject;
+
 namespace zarimok {
 
 // The values that cross the media layer: what a room is asked to do and how it answers.
@@ -27,10 +29,20 @@ struct MediaOutcome
     static MediaOutcome failure(QString message) { return {false, std::move(message)}; }
 };
 
-// Called exactly once per asynchronous call, on the UI thread and never from inside the
-// call itself. It still runs when the room is disconnected meanwhile (the pending call
-// then fails), so callers keep the room alive by capturing it and check their own context.
+// Every asynchronous media call takes a context object and a completion. The completion
+// runs at most once, on the UI thread and never from inside the call itself, and never once
+// its context has been destroyed: a caller passes itself as the context and may capture
+// `this` freely. While the context lives it runs exactly once, also when the room is
+// disconnected meanwhile (the pending call then fails), so callers keep the room alive by
+// capturing it and check which room is current themselves.
 using MediaCallback = std::function<void(const MediaOutcome &)>;
+
+// `done` as it is kept until the call completes: it does nothing once `context` is gone.
+// Implementations of the media layer wrap each completion with it where the call enters.
+MediaCallback boundTo(QObject *context, MediaCallback done);
+
+// The completion of a call whose outcome changes nothing.
+inline void ignoreOutcome(const MediaOutcome &) {}
 
 // The microphone's processing switches. Voice isolation is left out: the capture
 // pipeline has no such stage.

@@ -1,5 +1,5 @@
 list(APPEND VOICE_SOURCES
-    media/MediaTypes.h
+    media/MediaTypes.h media/MediaTypes.cpp
     media/MediaTracks.h
     media/MediaParticipants.h
     media/MediaRoom.h

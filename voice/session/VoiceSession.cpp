@@ -2,15 +2,12 @@
 
 #include "ApiClient.h"
 #include "media/CaptureConstraints.h"
-#include "cues/Cues.h"
 #include "session/RoomPicture.h"
-#include "session/ShareQuality.h"
-#include "share/ShareAudioCleaner.h"
+#include "session/ScreenShare.h"
 #include "prefs/VoicePrefs.h"
 #include "session/VoiceSessionLog.h"
 #include "session/VoiceStatus.h"
 
-#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
@@ -41,8 +38,6 @@ std::optional<MediaDeviceKind> deviceKind(const QString &kind)
         return MediaDeviceKind::AudioOutput;
     return std::nullopt;
 }
-
-void ignoreOutcome(const MediaOutcome &) {}
 
 } // namespace
 
@@ -112,15 +107,22 @@ private:
 
 VoiceSession::VoiceSession(ApiClient *api, const QString &token,
                            std::shared_ptr<MediaRoomFactory> rooms,
-                           std::shared_ptr<DisplayCaptureFactory> displays, QObject *parent)
+                           std::shared_ptr<DisplayCaptureFactory> displays, VoiceCues cues,
+                           QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_token(token)
     , m_rooms(std::move(rooms))
-    , m_displays(std::move(displays))
+    , m_cues(withSystemSounds(std::move(cues)))
     , m_tiles(new ParticipantTileModel(this))
     , m_volumes(loadVoicePrefs().volumes)
+    // The cleaner takes each voice out of the shared sound as loud as this client plays it.
+    , m_share(std::make_unique<ScreenShare>(
+          std::move(displays), [this] { return m_room; },
+          [this](const QString &identity) { return m_deafened ? 0.0 : storedLevel(m_volumes, identity); }))
 {
+    connect(m_share.get(), &ScreenShare::onChanged, this, &VoiceSession::screenOnChanged);
+    connect(m_share.get(), &ScreenShare::tilesChanged, this, &VoiceSession::rebuildTiles);
 }
 
 VoiceSession::~VoiceSession()
@@ -135,22 +137,16 @@ QVariant VoiceSession::sessionValue() const
 
 // --- join ---------------------------------------------------------------------------
 
-void VoiceSession::join(const QString &roomId, const QString &roomLabel,
-                        const QString &channelName)
-{
-    join(VoiceSessionInfo{roomId, roomLabel, channelName});
-}
-
 void VoiceSession::join(const VoiceSessionInfo &info, JoinCallback done)
 {
-    primeAudioOutput();
+    m_cues.primeAudioOutput();
     setError({});
     auto attempt = std::make_shared<JoinAttempt>();
     attempt->info = info;
     attempt->done = std::move(done);
     // The old room is gone before the new one asks for the same identity.
-    teardown(false, [this, attempt, self = QPointer(this)] {
-        if (self && isCurrent(*attempt))
+    teardown(false, [this, attempt] {
+        if (isCurrent(*attempt))
             requestGrant(attempt);
         else
             attempt->answer({connectFailedText(), true});
@@ -167,10 +163,8 @@ bool VoiceSession::isCurrent(const JoinAttempt &attempt) const
 MediaCallback VoiceSession::whileCurrent(const Attempt &attempt,
                                          std::function<void(const MediaOutcome &)> step)
 {
-    return [self = QPointer(this), attempt, step = std::move(step)](const MediaOutcome &outcome) {
-        if (!self)
-            return;
-        if (self->isCurrent(*attempt))
+    return [this, attempt, step = std::move(step)](const MediaOutcome &outcome) {
+        if (isCurrent(*attempt))
             step(outcome);
         else
             attempt->answer({connectFailedText(), true});
@@ -207,7 +201,7 @@ void VoiceSession::connectRoom(const Attempt &attempt, const MediaGrant &grant)
     m_room = room;
     m_roomEvents = std::make_unique<RoomEvents>(this, room.get());
     room->setEventHandler(m_roomEvents.get());
-    room->connect(grant.url, grant.token, whileCurrent(attempt, [this, attempt](const MediaOutcome &outcome) {
+    room->connect(grant.url, grant.token, this, whileCurrent(attempt, [this, attempt](const MediaOutcome &outcome) {
         if (outcome.ok)
             prepareAudio(attempt);
         else
@@ -221,12 +215,12 @@ void VoiceSession::prepareAudio(const Attempt &attempt)
     const QString micId = attempt->prefs.micId;
     const QString speakerId = attempt->prefs.speakerId;
     // Each step's failure is ignored; an empty device id keeps the default device.
-    room->startAudio(whileCurrent(attempt, [this, attempt, room, micId, speakerId](const MediaOutcome &) {
+    room->startAudio(this, whileCurrent(attempt, [this, attempt, room, micId, speakerId](const MediaOutcome &) {
         auto switchSpeaker = [this, attempt, room, speakerId](const MediaOutcome &) {
             if (speakerId.isEmpty())
                 startMicrophone(attempt);
             else
-                room->switchActiveDevice(MediaDeviceKind::AudioOutput, speakerId,
+                room->switchActiveDevice(MediaDeviceKind::AudioOutput, speakerId, this,
                                          whileCurrent(attempt, [this, attempt](const MediaOutcome &) {
                                              startMicrophone(attempt);
                                          }));
@@ -234,7 +228,7 @@ void VoiceSession::prepareAudio(const Attempt &attempt)
         if (micId.isEmpty())
             switchSpeaker(MediaOutcome::success());
         else
-            room->switchActiveDevice(MediaDeviceKind::AudioInput, micId,
+            room->switchActiveDevice(MediaDeviceKind::AudioInput, micId, this,
                                      whileCurrent(attempt, switchSpeaker));
     }));
 }
@@ -248,7 +242,7 @@ void VoiceSession::startMicrophone(const Attempt &attempt)
     }
     const CaptureOptions capture =
         captureConstraints(attempt->prefs.micId, attempt->prefs.noiseSuppression);
-    me->setMicrophoneEnabled(true, capture, whileCurrent(attempt, [this, attempt, me](const MediaOutcome &first) {
+    me->setMicrophoneEnabled(true, capture, this, whileCurrent(attempt, [this, attempt, me](const MediaOutcome &first) {
         if (first.ok) {
             setMicrophoneFlag(true);
             finishJoin(attempt);
@@ -256,7 +250,7 @@ void VoiceSession::startMicrophone(const Attempt &attempt)
         }
         qCWarning(lcVoiceSession) << "Mikrofon açılamadı" << first.message;
         // The chosen device or its options may be what failed: once more with the defaults.
-        me->setMicrophoneEnabled(true, std::nullopt, whileCurrent(attempt, [this, attempt](const MediaOutcome &second) {
+        me->setMicrophoneEnabled(true, std::nullopt, this, whileCurrent(attempt, [this, attempt](const MediaOutcome &second) {
             setMicrophoneFlag(second.ok);
             if (!second.ok) {
                 qCWarning(lcVoiceSession) << "Mikrofon açılamadı" << second.message;
@@ -269,9 +263,7 @@ void VoiceSession::startMicrophone(const Attempt &attempt)
 
 void VoiceSession::finishJoin(const Attempt &attempt)
 {
-    broadcastVoiceStatus(attempt->room, [this, attempt, self = QPointer(this)] {
-        if (!self)
-            return;
+    broadcastVoiceStatus(attempt->room, [this, attempt] {
         if (!isCurrent(*attempt)) {
             attempt->answer({connectFailedText(), true});
             return;
@@ -279,7 +271,7 @@ void VoiceSession::finishJoin(const Attempt &attempt)
         setSession(attempt->info);
         setState(State::Connected);
         rebuildTiles();
-        playJoinCue();
+        m_cues.playJoinCue();
         qCInfo(lcVoiceSession) << "joined voice room" << attempt->info.roomId;
         attempt->answer({});
     });
@@ -301,8 +293,7 @@ void VoiceSession::teardown(bool userLeft, std::function<void()> afterDisconnect
     // Every join under way is stale from here on.
     ++m_joinGeneration;
     // The share goes before the room; disconnecting unpublishes it with everything else.
-    ++m_shareGeneration;
-    forgetScreenShare(true);
+    m_share->endWithRoom();
     const std::shared_ptr<MediaRoom> room = std::exchange(m_room, nullptr);
     if (room)
         room->setEventHandler(nullptr);
@@ -311,7 +302,7 @@ void VoiceSession::teardown(bool userLeft, std::function<void()> afterDisconnect
     m_volumeSave.flush();
     if (room) {
         // The room lives until the server has been told.
-        room->disconnect([room, afterDisconnect](const MediaOutcome &) {
+        room->disconnect(this, [room, afterDisconnect](const MediaOutcome &) {
             if (afterDisconnect)
                 afterDisconnect();
         });
@@ -319,11 +310,11 @@ void VoiceSession::teardown(bool userLeft, std::function<void()> afterDisconnect
         QMetaObject::invokeMethod(this, afterDisconnect, Qt::QueuedConnection);
     }
     if (userLeft)
-        playLeaveCue();
+        m_cues.playLeaveCue();
     setSession(std::nullopt);
     m_tiles->setTiles({});
     setSpeaking({});
-    setScreenOn(false);
+    m_share->setOn(false);
     setDeafenFlag(false);
     setMicrophoneFlag(true);
     m_remoteDeafened.clear();
@@ -343,7 +334,7 @@ void VoiceSession::rebuildTiles()
         return;
     m_tiles->setTiles(buildTiles(*m_room, {m_micOn, m_deafened}, m_remoteDeafened));
     if (const LocalParticipant *me = m_room->localParticipant())
-        setScreenOn(me->isScreenShareEnabled());
+        m_share->setOn(me->isScreenShareEnabled());
     applyVolumes();
     for (RemoteParticipant *participant : m_room->remoteParticipants()) {
         for (RemoteTrackPublication *publication : participant->remoteTrackPublications()) {
@@ -351,8 +342,7 @@ void VoiceSession::rebuildTiles()
                 requestFullShareQuality(*publication);
         }
     }
-    if (m_shareCleaner)
-        m_shareCleaner->refresh();
+    m_share->refreshCleaner();
 }
 
 void VoiceSession::applyVolumes()
@@ -371,11 +361,10 @@ void VoiceSession::broadcastVoiceStatus(const std::shared_ptr<MediaRoom> &room,
         return;
     }
     me->publishData(voiceStatusMessage(m_micOn, m_deafened), DataPublishOptions{.reliable = true},
-                    [self = QPointer(this), room, me, then](const MediaOutcome &) {
+                    this, [this, room, me, then](const MediaOutcome &) {
                         // The flags as they are now, not as they were when the message left.
-                        if (self)
-                            me->setMetadata(voiceStatusMetadata(self->m_micOn, self->m_deafened),
-                                            &ignoreOutcome);
+                        me->setMetadata(voiceStatusMetadata(m_micOn, m_deafened), this,
+                                        &ignoreOutcome);
                         if (then)
                             then();
                     });
@@ -386,8 +375,8 @@ void VoiceSession::broadcastVoiceStatus(const std::shared_ptr<MediaRoom> &room,
 MediaCallback VoiceSession::whileRoom(const std::shared_ptr<MediaRoom> &room,
                                       std::function<void(const MediaOutcome &)> step)
 {
-    return [self = QPointer(this), room, step = std::move(step)](const MediaOutcome &outcome) {
-        if (self && self->m_room == room)
+    return [this, room, step = std::move(step)](const MediaOutcome &outcome) {
+        if (m_room == room)
             step(outcome);
     };
 }
@@ -398,17 +387,17 @@ void VoiceSession::toggleMic()
     LocalParticipant *me = room ? room->localParticipant() : nullptr;
     if (!me)
         return;
-    primeAudioOutput();
+    m_cues.primeAudioOutput();
     const bool next = !m_micOn;
     const VoicePrefs prefs = loadVoicePrefs();
     auto finish = [this, room] {
         broadcastVoiceStatus(room);
-        playMicCue(m_micOn);
+        m_cues.playMicCue(m_micOn);
         rebuildTiles();
     };
     const auto capture = next ? std::optional(captureConstraints(prefs.micId, prefs.noiseSuppression))
                               : std::nullopt;
-    me->setMicrophoneEnabled(next, capture, whileRoom(room, [this, room, me, next, finish](const MediaOutcome &outcome) {
+    me->setMicrophoneEnabled(next, capture, this, whileRoom(room, [this, room, me, next, finish](const MediaOutcome &outcome) {
         if (!outcome.ok) {
             qCWarning(lcVoiceSession) << "Mikrofon değiştirilemedi" << outcome.message;
             setMicrophoneFlag(false);
@@ -423,7 +412,7 @@ void VoiceSession::toggleMic()
             finish();
             return;
         }
-        track->unmute(whileRoom(room, [this, next, finish](const MediaOutcome &) {
+        track->unmute(this, whileRoom(room, [this, next, finish](const MediaOutcome &) {
             setMicrophoneFlag(next);
             finish();
         }));
@@ -435,29 +424,25 @@ void VoiceSession::toggleDeafen()
     const std::shared_ptr<MediaRoom> room = m_room;
     if (!room)
         return;
-    primeAudioOutput();
+    m_cues.primeAudioOutput();
     setDeafenFlag(!m_deafened);
     applyVolumes();
-    broadcastVoiceStatus(room, [this, self = QPointer(this), room] {
-        if (!self || m_room != room)
+    broadcastVoiceStatus(room, [this, room] {
+        if (m_room != room)
             return;
-        playDeafenCue(m_deafened);
+        m_cues.playDeafenCue(m_deafened);
         rebuildTiles();
     });
 }
 
 void VoiceSession::toggleScreen(const QString &quality)
 {
-    const std::shared_ptr<MediaRoom> room = m_room;
-    LocalParticipant *me = room ? room->localParticipant() : nullptr;
-    if (!me)
-        return;
-    if (me->isScreenShareEnabled())
-        stopScreenShare(room);
-    else if (m_shareCapture)
-        qCInfo(lcVoiceSession) << "a screen share is already starting";
-    else
-        startScreenShare(room, isHighShareQuality(quality));
+    m_share->toggle(m_room, quality);
+}
+
+bool VoiceSession::screenOn() const
+{
+    return m_share->isOn();
 }
 
 double VoiceSession::level(const QString &key) const
@@ -473,8 +458,7 @@ void VoiceSession::setUserVolume(const QString &key, double level)
     Q_EMIT volumesChanged();
     m_volumeSave.store(m_volumes);
     applyVolumes();
-    if (m_shareCleaner)
-        m_shareCleaner->refresh();
+    m_share->refreshCleaner();
 }
 
 void VoiceSession::switchDevice(const QString &kind, const QString &deviceId)
@@ -491,7 +475,7 @@ void VoiceSession::switchDevice(const QString &kind, const QString &deviceId)
     const std::shared_ptr<MediaRoom> room = m_room;
     if (!room)
         return;
-    room->switchActiveDevice(*deviceKindValue, deviceId, whileRoom(room, [this, deviceKindValue](const MediaOutcome &) {
+    room->switchActiveDevice(*deviceKindValue, deviceId, this, whileRoom(room, [this, deviceKindValue](const MediaOutcome &) {
         if (*deviceKindValue == MediaDeviceKind::AudioInput)
             applyMicPrefs();
     }));
@@ -503,158 +487,8 @@ void VoiceSession::applyMicPrefs()
     const LocalParticipant *me = m_room ? m_room->localParticipant() : nullptr;
     const LocalTrackPublication *publication = me ? me->microphonePublication() : nullptr;
     if (LocalAudioTrack *track = publication ? publication->audioTrack() : nullptr)
-        track->applyConstraints(processingConstraints(prefs.noiseSuppression), &ignoreOutcome);
-}
-
-// --- screen sharing -------------------------------------------------------------------
-
-void VoiceSession::startScreenShare(const std::shared_ptr<MediaRoom> &room, bool high)
-{
-    std::shared_ptr<DisplayCapture> capture =
-        m_displays ? std::shared_ptr<DisplayCapture>(m_displays->createCapture()) : nullptr;
-    if (!capture) {
-        qCInfo(lcVoiceSession) << "no screen capture on this desktop";
-        setScreenOn(false);
-        return;
-    }
-    const quint64 generation = ++m_shareGeneration;
-    m_shareCapture = capture;
-    // The connections go with forgetScreenShare, so none of these runs for a stale share.
-    connect(capture.get(), &DisplayCapture::started, this, [this, room, generation, high] {
-        publishScreenShare(room, generation, high);
-    });
-    connect(capture.get(), &DisplayCapture::cancelled, this, [this] {
-        qCInfo(lcVoiceSession) << "screen share cancelled";
-        forgetScreenShare(false);
-        setScreenOn(false);
-    });
-    connect(capture.get(), &DisplayCapture::failed, this, [this](const QString &reason) {
-        qCWarning(lcVoiceSession) << "screen capture failed" << reason;
-        forgetScreenShare(false);
-        setScreenOn(false);
-    });
-    connect(capture.get(), &DisplayCapture::ended, this, &VoiceSession::onCaptureEnded);
-    capture->start(shareCaptureRequest(high));
-}
-
-void VoiceSession::publishScreenShare(const std::shared_ptr<MediaRoom> &room, quint64 generation,
-                                      bool high)
-{
-    const std::shared_ptr<DisplayCapture> capture = m_shareCapture;
-    LocalParticipant *me = room->localParticipant();
-    if (!capture->hasVideo() || !me) {
-        qCInfo(lcVoiceSession) << "the capture has no picture";
-        forgetScreenShare(true);
-        setScreenOn(false);
-        return;
-    }
-    const ScreenShareOptions options = sharePublishOptions(high);
-    me->publishScreenShareVideo(capture, options, whileRoom(room, [this, room, me, generation, options](const MediaOutcome &outcome) {
-        if (generation != m_shareGeneration || !m_shareCapture) {
-            // Stopped or ended while it went out: it must not stay published.
-            if (outcome.ok)
-                me->setScreenShareEnabled(false, &ignoreOutcome);
-            return;
-        }
-        if (!outcome.ok) {
-            qCWarning(lcVoiceSession) << "screen share not published" << outcome.message;
-            forgetScreenShare(false);
-            setScreenOn(false);
-            return;
-        }
-        if (m_shareCapture->hasAudio())
-            publishScreenShareAudio(room, generation, options);
-        else {
-            setScreenOn(me->isScreenShareEnabled());
-            rebuildTiles();
-        }
-    }));
-}
-
-void VoiceSession::publishScreenShareAudio(const std::shared_ptr<MediaRoom> &room,
-                                           quint64 generation, const ScreenShareOptions &options)
-{
-    LocalParticipant *me = room->localParticipant();
-    // A tab's sound holds none of this client's playback; the system's sound does.
-    if (m_shareCapture->surface() != DisplaySurface::Browser) {
-        m_shareCleaner = std::make_shared<ShareAudioCleaner>(
-            room, [self = QPointer(this)](const QString &identity) {
-                if (!self || self->m_deafened)
-                    return 0.0;
-                return storedLevel(self->m_volumes, identity);
-            });
-    }
-    me->publishScreenShareAudio(options, m_shareCleaner, whileRoom(room, [this, room, me, generation](const MediaOutcome &outcome) {
-        if (generation != m_shareGeneration) {
-            if (outcome.ok)
-                me->setScreenShareEnabled(false, &ignoreOutcome);
-            return;
-        }
-        if (!outcome.ok) {
-            qCWarning(lcVoiceSession) << "screen share sound not published" << outcome.message;
-            undoScreenShare(room);
-            return;
-        }
-        setScreenOn(me->isScreenShareEnabled());
-        rebuildTiles();
-    }));
-}
-
-void VoiceSession::undoScreenShare(const std::shared_ptr<MediaRoom> &room)
-{
-    ++m_shareGeneration;
-    forgetScreenShare(false);
-    setScreenOn(false);
-    // The picture went out already: take it back, which also stops the capture.
-    room->localParticipant()->setScreenShareEnabled(false, whileRoom(room, [this](const MediaOutcome &) {
-        rebuildTiles();
-    }));
-}
-
-void VoiceSession::stopScreenShare(const std::shared_ptr<MediaRoom> &room)
-{
-    ++m_shareGeneration;
-    if (m_shareCleaner) {
-        m_shareCleaner->destroy();
-        m_shareCleaner.reset();
-    }
-    room->localParticipant()->setScreenShareEnabled(false, whileRoom(room, [this](const MediaOutcome &outcome) {
-        if (!outcome.ok) {
-            qCWarning(lcVoiceSession) << "screen share not stopped" << outcome.message;
-            return;
-        }
-        forgetScreenShare(false);
-        setScreenOn(false);
-        rebuildTiles();
-    }));
-}
-
-void VoiceSession::onCaptureEnded()
-{
-    const std::shared_ptr<MediaRoom> room = m_room;
-    if (!room)
-        return;
-    qCInfo(lcVoiceSession) << "the screen capture ended";
-    ++m_shareGeneration;
-    forgetScreenShare(false);
-    LocalParticipant *me = room->localParticipant();
-    if (me && me->isScreenShareEnabled())
-        me->setScreenShareEnabled(false, &ignoreOutcome);
-    setScreenOn(false);
-    rebuildTiles();
-}
-
-void VoiceSession::forgetScreenShare(bool stopCapture)
-{
-    if (m_shareCleaner) {
-        m_shareCleaner->destroy();
-        m_shareCleaner.reset();
-    }
-    if (const std::shared_ptr<DisplayCapture> capture = std::exchange(m_shareCapture, nullptr)) {
-        disconnect(capture.get(), nullptr, this, nullptr);
-        if (stopCapture)
-            capture->stop();
-    }
+        track->applyConstraints(processingConstraints(prefs.noiseSuppression), this,
+                                &ignoreOutcome);
 }
 
 // --- room events ----------------------------------------------------------------------
@@ -665,7 +499,7 @@ void VoiceSession::onTrackSubscribed(RemoteTrackPublication *publication)
         std::shared_ptr<PlaybackSink> sink = track->attach();
         if (sink) {
             m_playbackSinks.insert(publication->sid(), sink);
-            sink->start(&ignoreOutcome);
+            sink->start(this, &ignoreOutcome);
         }
     }
     if (publication->source() == TrackSource::ScreenShare)
@@ -695,8 +529,8 @@ void VoiceSession::onDataReceived(const QByteArray &payload, RemoteParticipant *
 void VoiceSession::onDisconnected()
 {
     qCInfo(lcVoiceSession) << "the media server ended the room";
-    forgetScreenShare(true);
-    setScreenOn(false);
+    m_share->dropCapture();
+    m_share->setOn(false);
     setSession(std::nullopt);
     m_tiles->setTiles({});
     setSpeaking({});
@@ -716,12 +550,6 @@ void VoiceSession::setDeafenFlag(bool deafened)
 {
     if (std::exchange(m_deafened, deafened) != deafened)
         Q_EMIT deafenedChanged();
-}
-
-void VoiceSession::setScreenOn(bool on)
-{
-    if (std::exchange(m_screenOn, on) != on)
-        Q_EMIT screenOnChanged();
 }
 
 void VoiceSession::setSpeaking(const QStringList &speaking)

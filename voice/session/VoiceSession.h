@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cues/VoiceCues.h"
 #include "media/DefaultMediaRoomFactory.h"
 #include "media/MediaRoom.h"
 #include "prefs/DeferredVolumeSave.h"
@@ -21,12 +22,13 @@
 namespace zarimok {
 
 class ApiClient;
-class ShareAudioCleaner;
+class ScreenShare;
 struct MediaGrant;
 
 // The signed-in user's connection to one voice room on the media server, and the live
 // picture of that room for the views: tiles, speakers, levels and the user's own flags.
 // It never talks to the gateway; announcing joins and flags there is the workspace's job.
+// The user's screen share is its ScreenShare part, which works on the session's room.
 //
 // Everything runs on the UI thread. Operations are asynchronous and not serialised: each
 // takes the current room once when it starts, while the flags are read at every step.
@@ -69,11 +71,12 @@ public:
     using JoinCallback = std::function<void(const JoinResult &)>;
 
     // `api` must outlive the session; `token` is the signed-in user's. Without
-    // `displays` a share ends quietly, as a cancelled picker does.
+    // `displays` a share ends quietly, as a cancelled picker does. The session plays the
+    // join, leave, microphone and deafen cues of `cues` (the real sounds where left empty).
     VoiceSession(ApiClient *api, const QString &token,
                  std::shared_ptr<MediaRoomFactory> rooms = defaultMediaRoomFactory(),
                  std::shared_ptr<DisplayCaptureFactory> displays = defaultDisplayCaptureFactory(),
-                 QObject *parent = nullptr);
+                 VoiceCues cues = {}, QObject *parent = nullptr);
     ~VoiceSession() override;
 
     std::optional<VoiceSessionInfo> session() const { return m_session; }
@@ -86,19 +89,18 @@ public:
     double level(const QString &key) const;
     bool micOn() const { return m_micOn; }
     bool deafened() const { return m_deafened; }
-    bool screenOn() const { return m_screenOn; }
+    bool screenOn() const;
     QString error() const { return m_error; }
 
-    // Tears down any room first (no leave cue), then connects to `info.roomId`.
+    // Tears down any room first (no leave cue), then connects to `info.roomId`. Only the
+    // workspace joins, since it announces the join on the gateway.
     void join(const VoiceSessionInfo &info, JoinCallback done = {});
-    Q_INVOKABLE void join(const QString &roomId, const QString &roomLabel,
-                          const QString &channelName);
     // Disconnects and plays the leave cue, with or without a room.
     Q_INVOKABLE void leave();
     Q_INVOKABLE void toggleMic();
     Q_INVOKABLE void toggleDeafen();
-    // Starts a share in "high" or "standard" quality, or stops the running one. Every
-    // failure to start ends quietly with `screenOn` false; the reason goes to the log.
+    // Starts a share in "high" or "standard" quality, or stops the running one (see
+    // ScreenShare). Every failure to start ends quietly with `screenOn` false.
     Q_INVOKABLE void toggleScreen(const QString &quality = QStringLiteral("high"));
     // Stores the level (clamped to 0..1) under the key at once and saves the preferences.
     Q_INVOKABLE void setUserVolume(const QString &key, double level);
@@ -132,34 +134,23 @@ private:
     void failJoin(const Attempt &attempt, const QString &message);
     // The attempt is still the latest join and nothing has torn it down.
     bool isCurrent(const JoinAttempt &attempt) const;
+    // Completions for media calls made with this session as their context, so neither runs
+    // once the session is gone.
     // Runs `step` when the attempt is still current, else answers it as superseded.
     MediaCallback whileCurrent(const Attempt &attempt,
                                std::function<void(const MediaOutcome &)> step);
-    // Runs `step` unless the session is gone or `room` is no longer the current room.
+    // Runs `step` unless `room` is no longer the current room.
     MediaCallback whileRoom(const std::shared_ptr<MediaRoom> &room,
                             std::function<void(const MediaOutcome &)> step);
 
     void teardown(bool userLeft, std::function<void()> afterDisconnect = {});
 
-    // Screen sharing. Each start, stop or capture end moves the share generation on, so
-    // that the steps of an earlier start find themselves stale.
-    void startScreenShare(const std::shared_ptr<MediaRoom> &room, bool high);
-    void publishScreenShare(const std::shared_ptr<MediaRoom> &room, quint64 generation,
-                            bool high);
-    void publishScreenShareAudio(const std::shared_ptr<MediaRoom> &room, quint64 generation,
-                                 const ScreenShareOptions &options);
-    void stopScreenShare(const std::shared_ptr<MediaRoom> &room);
-    void undoScreenShare(const std::shared_ptr<MediaRoom> &room);
-    void onCaptureEnded();
-    // Drops the capture and the cleaner of the share; stops the capture when asked.
-    void forgetScreenShare(bool stopCapture);
     void rebuildTiles();
     void applyVolumes();
     void broadcastVoiceStatus(const std::shared_ptr<MediaRoom> &room,
                               std::function<void()> then = {});
     void setMicrophoneFlag(bool on);
     void setDeafenFlag(bool deafened);
-    void setScreenOn(bool on);
     void setSpeaking(const QStringList &speaking);
     void setSession(std::optional<VoiceSessionInfo> session);
     void setState(State state);
@@ -174,7 +165,7 @@ private:
     ApiClient *m_api;
     QString m_token;
     std::shared_ptr<MediaRoomFactory> m_rooms;
-    std::shared_ptr<DisplayCaptureFactory> m_displays;
+    const VoiceCues m_cues;
 
     std::shared_ptr<MediaRoom> m_room;
     std::unique_ptr<RoomEvents> m_roomEvents;
@@ -191,11 +182,9 @@ private:
     DeferredVolumeSave m_volumeSave;
     bool m_micOn = true;
     bool m_deafened = false;
-    bool m_screenOn = false;
-    quint64 m_shareGeneration = 0;
-    std::shared_ptr<DisplayCapture> m_shareCapture; // of the share starting or running
-    std::shared_ptr<ShareAudioCleaner> m_shareCleaner;
     QString m_error;
+    // Last, so that it goes first: its cleaner reads the levels and the deafen flag above.
+    std::unique_ptr<ScreenShare> m_share;
 };
 
 } // namespace zarimok

@@ -1,6 +1,7 @@
 #include "VoiceHardware.h"
 
-#include "cues/Cues.h"
+#include "cues/SharedAudioOutput.h"
+#include "cues/SpeakerTest.h"
 #include "prefs/VoicePrefs.h"
 #include "VoiceSettingsLogging.h"
 

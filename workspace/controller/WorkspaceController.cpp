@@ -6,7 +6,6 @@
 #include "VoiceAnnouncer.h"
 #include "VoiceRosters.h"
 #include "WorkspaceLogging.h"
-#include "cues/Cues.h"
 #include "session/VoiceSession.h"
 
 #include <QClipboard>
@@ -71,10 +70,7 @@ WorkspaceController::Options withDefaults(WorkspaceController::Options options)
         options.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
     if (!options.mediaRooms)
         options.mediaRooms = defaultMediaRoomFactory();
-    if (!options.playJoinCue)
-        options.playJoinCue = [] { playJoinCue(); };
-    if (!options.playMemeClip)
-        options.playMemeClip = [](const QString &clipId) { playMemeClip(clipId); };
+    options.cues = withSystemSounds(std::move(options.cues));
     return options;
 }
 
@@ -99,7 +95,7 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     , m_messages(new MessageListModel(this))
     , m_dmMessages(new MessageListModel(this))
     , m_voice(new VoiceSession(m_api, m_token, m_options.mediaRooms,
-                               defaultDisplayCaptureFactory(), this))
+                               defaultDisplayCaptureFactory(), m_options.cues, this))
 {
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setInterval(typingLineMs);
@@ -211,7 +207,7 @@ void WorkspaceController::onVoiceJoin(const VoiceState &state)
 {
     if (!isOwnId(state.userId) && !state.channelId.isEmpty() &&
         state.channelId == connectedVoiceRoomId())
-        m_options.playJoinCue();
+        m_options.cues.playJoinCue();
     m_rosters->join(state);
 }
 
@@ -219,7 +215,7 @@ void WorkspaceController::onVoiceJoin(const VoiceState &state)
 void WorkspaceController::onVoiceMeme(const QString &clipId)
 {
     if (m_voice->session() && !m_voice->deafened())
-        m_options.playMemeClip(clipId);
+        m_options.cues.playMemeClip(clipId);
 }
 
 void WorkspaceController::onRoomCreate(const QString &communityId, const Room &room)
@@ -693,7 +689,7 @@ void WorkspaceController::joinVoiceRoom(const QString &roomId)
     const Room *room = m_community->room(roomId);
     if (!room)
         return;
-    primeAudioOutput();
+    m_options.cues.primeAudioOutput();
     const VoiceSessionInfo info{roomId, room->name,
                                 hasChannelDetail() ? channelName() : QStringLiteral("Zarimok")};
     setSelectedRoomId(roomId);
@@ -704,34 +700,6 @@ void WorkspaceController::joinVoiceRoom(const QString &roomId)
 void WorkspaceController::leaveVoiceRoom()
 {
     m_voiceAnnouncer->leave();
-}
-
-void WorkspaceController::toggleMic()
-{
-    m_voice->toggleMic();
-}
-void WorkspaceController::toggleDeafen()
-{
-    m_voice->toggleDeafen();
-}
-void WorkspaceController::toggleScreen(const QString &quality)
-{
-    m_voice->toggleScreen(quality);
-}
-
-void WorkspaceController::setUserVolume(const QString &key, double level)
-{
-    m_voice->setUserVolume(key, level);
-}
-
-void WorkspaceController::switchDevice(const QString &kind, const QString &deviceId)
-{
-    m_voice->switchDevice(kind, deviceId);
-}
-
-void WorkspaceController::applyMicPrefs()
-{
-    m_voice->applyMicPrefs();
 }
 
 void WorkspaceController::sendVoiceMeme(const QString &clipId)

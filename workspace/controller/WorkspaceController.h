@@ -8,6 +8,7 @@
 #include "Records.h"
 #include "RoomListModel.h"
 #include "VoiceRosterModel.h"
+#include "cues/VoiceCues.h"
 
 #include <QObject>
 #include <QSet>
@@ -55,7 +56,8 @@ class WorkspaceController : public QObject
 
     // The voice session this workspace owns: the stage, the voice bar and the settings dialog
     // read its `session`, `tiles`, `speaking`, `volumes`, `micOn`, `deafened`, `screenOn` and
-    // `error`.
+    // `error`, and call its operations directly. Joining and leaving go through the workspace,
+    // which announces them on the gateway.
     Q_PROPERTY(zarimok::VoiceSession *voice READ voice CONSTANT)
 
     // The signed-in user.
@@ -139,9 +141,8 @@ public:
         std::function<qint64()> clock;
         // The media rooms of the voice session; the SDK's when null.
         std::shared_ptr<MediaRoomFactory> mediaRooms;
-        // The sounds the workspace itself starts; the real cues when empty.
-        std::function<void()> playJoinCue;
-        std::function<void(const QString &clipId)> playMemeClip;
+        // The sounds of the workspace and its voice session; the real ones where empty.
+        VoiceCues cues;
     };
 
     // Opens the gateway on the service client's origin and loads the community list at once.
@@ -252,15 +253,6 @@ public:
     // Voice.
     Q_INVOKABLE void joinVoiceRoom(const QString &roomId);
     Q_INVOKABLE void leaveVoiceRoom();
-    Q_INVOKABLE void toggleMic();
-    Q_INVOKABLE void toggleDeafen();
-    // `quality` is "high" or "standard".
-    Q_INVOKABLE void toggleScreen(const QString &quality = QStringLiteral("high"));
-    // `key` is a participant identity or its "screen:" key; `level` from 0 to 1.
-    Q_INVOKABLE void setUserVolume(const QString &key, double level);
-    // `kind` is "audioinput" or "audiooutput"; an empty id is the system default.
-    Q_INVOKABLE void switchDevice(const QString &kind, const QString &deviceId);
-    Q_INVOKABLE void applyMicPrefs();
     // Asks everybody in the voice room to play a meme clip; it plays here when the service
     // sends it back.
     Q_INVOKABLE void sendVoiceMeme(const QString &clipId);

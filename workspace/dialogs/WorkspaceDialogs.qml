@@ -72,8 +72,8 @@ Item {
                 root.controller.deleteSelectedChannel();
             }
             onLogout: root.controller.logout()
-            onDeviceChange: (kind, deviceId) => root.controller.switchDevice(kind, deviceId)
-            onVoicePrefsChange: root.controller.applyMicPrefs()
+            onDeviceChange: (kind, deviceId) => root.controller.voice.switchDevice(kind, deviceId)
+            onVoicePrefsChange: root.controller.voice.applyMicPrefs()
         }
     }
 }

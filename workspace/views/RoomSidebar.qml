@@ -143,8 +143,8 @@ Rectangle {
             micOn: root.voice ? root.voice.micOn : true
             deafened: root.voice ? root.voice.deafened : false
             onSettingsClicked: root.workspace.openDialog("settings")
-            onMicClicked: root.workspace.toggleMic()
-            onDeafenClicked: root.workspace.toggleDeafen()
+            onMicClicked: root.voice.toggleMic()
+            onDeafenClicked: root.voice.toggleDeafen()
             onLogoutClicked: root.workspace.logout()
         }
     }

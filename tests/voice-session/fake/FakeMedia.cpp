@@ -25,8 +25,9 @@ class FakeSink : public PlaybackSink
 public:
     explicit FakeSink(FakeRemoteAudioTrack *track) : m_track(track) { ++m_track->liveSinks; }
     ~FakeSink() override { --m_track->liveSinks; }
-    void start(MediaCallback done) override
+    void start(QObject *context, MediaCallback done) override
     {
+        done = boundTo(context, std::move(done));
         ++m_track->startedSinks;
         post(std::move(done), MediaOutcome::success());
     }
@@ -148,15 +149,17 @@ FakeRemotePublication *FakeRemoteParticipant::publication(const QString &sid) co
     return nullptr;
 }
 
-void FakeLocalAudioTrack::unmute(MediaCallback done)
+void FakeLocalAudioTrack::unmute(QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     m_room->log.append(QStringLiteral("unmute"));
     muted = false;
     m_room->complete(QStringLiteral("unmute"), std::move(done));
 }
 
-void FakeLocalAudioTrack::applyConstraints(const ProcessingOptions &options, MediaCallback done)
+void FakeLocalAudioTrack::applyConstraints(const ProcessingOptions &options, QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     m_room->log.append(QStringLiteral("applyConstraints noise=") + onOff(options.noiseSuppression));
     m_room->complete(QStringLiteral("applyConstraints"), std::move(done));
 }
@@ -207,8 +210,9 @@ LocalTrackPublication *FakeLocalParticipant::microphonePublication() const
 
 void FakeLocalParticipant::setMicrophoneEnabled(bool enabled,
                                                 const std::optional<CaptureOptions> &capture,
-                                                MediaCallback done)
+                                                QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     const QString call = QStringLiteral("setMicrophoneEnabled");
     m_room->log.append(call + QLatin1Char(' ') + onOff(enabled)
                        + (enabled ? QLatin1Char(' ') + describeCapture(capture) : QString()));
@@ -227,8 +231,9 @@ void FakeLocalParticipant::setMicrophoneEnabled(bool enabled,
     m_room->complete(call, std::move(done));
 }
 
-void FakeLocalParticipant::setScreenShareEnabled(bool enabled, MediaCallback done)
+void FakeLocalParticipant::setScreenShareEnabled(bool enabled, QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     const QString call = QStringLiteral("setScreenShareEnabled");
     m_room->log.append(call + QLatin1Char(' ') + onOff(enabled));
     const auto &queued = m_room->m_outcomes[call];
@@ -248,8 +253,9 @@ void FakeLocalParticipant::setScreenShareEnabled(bool enabled, MediaCallback don
 
 void FakeLocalParticipant::publishScreenShareVideo(std::shared_ptr<DisplayCapture> capture,
                                                    const ScreenShareOptions &options,
-                                                   MediaCallback done)
+                                                   QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     const QString call = QStringLiteral("publishScreenShareVideo");
     m_room->log.append(call + QLatin1Char(' ') + describeShareOptions(options));
     // As with the SDK, the publication exists once the publish has completed.
@@ -267,8 +273,9 @@ void FakeLocalParticipant::publishScreenShareVideo(std::shared_ptr<DisplayCaptur
 
 void FakeLocalParticipant::publishScreenShareAudio(const ScreenShareOptions &options,
                                                    std::shared_ptr<ShareAudioProcessor> processor,
-                                                   MediaCallback done)
+                                                   QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     const QString call = QStringLiteral("publishScreenShareAudio");
     m_room->log.append(call + QLatin1Char(' ') + describeShareOptions(options)
                        + (processor ? QStringLiteral(" processed") : QStringLiteral(" as captured")));
@@ -286,15 +293,17 @@ void FakeLocalParticipant::publishScreenShareAudio(const ScreenShareOptions &opt
 }
 
 void FakeLocalParticipant::publishData(const QByteArray &payload, const DataPublishOptions &options,
-                                       MediaCallback done)
+                                       QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     m_room->log.append(QStringLiteral("publishData ") + QString::fromUtf8(payload)
                        + (options.reliable ? QStringLiteral(" reliable") : QStringLiteral(" lossy")));
     m_room->complete(QStringLiteral("publishData"), std::move(done));
 }
 
-void FakeLocalParticipant::setMetadata(const QString &metadata, MediaCallback done)
+void FakeLocalParticipant::setMetadata(const QString &metadata, QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     m_room->log.append(QStringLiteral("setMetadata ") + metadata);
     metadataText = metadata;
     m_room->complete(QStringLiteral("setMetadata"), std::move(done));
@@ -333,8 +342,9 @@ void FakeRoom::queueOutcome(const QString &call, MediaOutcome outcome)
     m_outcomes[call].push_back(std::move(outcome));
 }
 
-void FakeRoom::connect(const QString &url, const QString &token, MediaCallback done)
+void FakeRoom::connect(const QString &url, const QString &token, QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     log.append(QStringLiteral("connect ") + url + QLatin1Char(' ') + token);
     m_pendingConnect = std::move(done);
     if (!holdConnect)
@@ -354,8 +364,9 @@ void FakeRoom::releaseConnect(MediaOutcome outcome)
     post(std::exchange(m_pendingConnect, {}), outcome);
 }
 
-void FakeRoom::disconnect(MediaCallback done)
+void FakeRoom::disconnect(QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     log.append(QStringLiteral("disconnect"));
     m_connected = false;
     if (m_pendingConnect)
@@ -363,14 +374,16 @@ void FakeRoom::disconnect(MediaCallback done)
     complete(QStringLiteral("disconnect"), std::move(done));
 }
 
-void FakeRoom::startAudio(MediaCallback done)
+void FakeRoom::startAudio(QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     log.append(QStringLiteral("startAudio"));
     complete(QStringLiteral("startAudio"), std::move(done));
 }
 
-void FakeRoom::switchActiveDevice(MediaDeviceKind kind, const QString &deviceId, MediaCallback done)
+void FakeRoom::switchActiveDevice(MediaDeviceKind kind, const QString &deviceId, QObject *context, MediaCallback done)
 {
+    done = boundTo(context, std::move(done));
     log.append(QStringLiteral("switchActiveDevice ")
                + (kind == MediaDeviceKind::AudioInput ? QStringLiteral("audioinput")
                                                       : QStringLiteral("audiooutput"))

@@ -131,8 +131,9 @@ public:
     explicit FakeLocalAudioTrack(FakeRoom *room) : m_room(room) {}
     QString sid() const override { return QStringLiteral("TR_local_mic"); }
     bool isMuted() const override { return muted; }
-    void unmute(MediaCallback done) override;
-    void applyConstraints(const ProcessingOptions &options, MediaCallback done) override;
+    void unmute(QObject *context, MediaCallback done) override;
+    void applyConstraints(const ProcessingOptions &options, QObject *context,
+                          MediaCallback done) override;
 
     bool muted = false;
 
@@ -174,17 +175,18 @@ public:
     QList<TrackPublication *> trackPublications() const override;
     LocalTrackPublication *microphonePublication() const override;
     void setMicrophoneEnabled(bool enabled, const std::optional<CaptureOptions> &capture,
-                              MediaCallback done) override;
-    void setScreenShareEnabled(bool enabled, MediaCallback done) override;
+                              QObject *context, MediaCallback done) override;
+    void setScreenShareEnabled(bool enabled, QObject *context, MediaCallback done) override;
     void publishData(const QByteArray &payload, const DataPublishOptions &options,
-                     MediaCallback done) override;
-    void setMetadata(const QString &metadata, MediaCallback done) override;
+                     QObject *context, MediaCallback done) override;
+    void setMetadata(const QString &metadata, QObject *context, MediaCallback done) override;
 
     void publishScreenShareVideo(std::shared_ptr<DisplayCapture> capture,
-                                 const ScreenShareOptions &options, MediaCallback done) override;
+                                 const ScreenShareOptions &options, QObject *context,
+                                 MediaCallback done) override;
     void publishScreenShareAudio(const ScreenShareOptions &options,
                                  std::shared_ptr<ShareAudioProcessor> processor,
-                                 MediaCallback done) override;
+                                 QObject *context, MediaCallback done) override;
 
     // A published screen share (video, and sound when asked), as a running share leaves it.
     void publishScreenShare(bool withAudio);
@@ -208,11 +210,12 @@ public:
     ~FakeRoom() override;
 
     void setEventHandler(RoomEventHandler *handler) override { m_handler = handler; }
-    void connect(const QString &url, const QString &token, MediaCallback done) override;
-    void disconnect(MediaCallback done) override;
-    void startAudio(MediaCallback done) override;
+    void connect(const QString &url, const QString &token, QObject *context,
+                 MediaCallback done) override;
+    void disconnect(QObject *context, MediaCallback done) override;
+    void startAudio(QObject *context, MediaCallback done) override;
     void switchActiveDevice(MediaDeviceKind kind, const QString &deviceId,
-                            MediaCallback done) override;
+                            QObject *context, MediaCallback done) override;
     LocalParticipant *localParticipant() const override { return m_local.get(); }
     QList<RemoteParticipant *> remoteParticipants() const override;
 
