@@ -129,6 +129,25 @@ private Q_SLOTS:
         QCOMPARE(closes.count(), 1);
     }
 
+    void escapeClosesAnOpenDropDownBeforeTheDialog()
+    {
+        QVERIFY(show());
+        QSignalSpy closes(m_harness->root(), SIGNAL(close()));
+        QQuickItem *picker = m_harness->item(u"inputPicker"_s);
+        QVERIFY(picker);
+        QQuickItem *combo = picker->findChild<QQuickItem *>(u"deviceCombo"_s);
+        QVERIFY(combo);
+        m_harness->click(combo);
+        QTRY_VERIFY(combo->property("popup").value<QObject *>()->property("opened").toBool());
+
+        QTest::keyClick(&m_harness->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!combo->property("popup").value<QObject *>()->property("visible").toBool());
+        QCOMPARE(closes.count(), 0);
+        // The next Escape reaches the dialog: the first one was the list's alone.
+        QTest::keyClick(&m_harness->view(), Qt::Key_Escape);
+        QCOMPARE(closes.count(), 1);
+    }
+
     void sensitivityLeftEndStoresFivePercent()
     {
         QVERIFY(show());
