@@ -36,6 +36,7 @@ Item {
                 spacing: 16
 
                 Text {
+                    objectName: "dialogTitle"
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
                     text: root.title

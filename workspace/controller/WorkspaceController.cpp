@@ -530,12 +530,15 @@ void WorkspaceController::deleteSelectedChannel()
     if (m_selectedChannelId.isEmpty() || !isOwner())
         return;
     m_pendingDeleteId = m_selectedChannelId;
-    Q_EMIT deleteConfirmationRequested(QStringLiteral("Bu üst kanal ve tüm odaları silinsin mi?"));
+    const QString question = QStringLiteral("Bu üst kanal ve tüm odaları silinsin mi?");
+    setDeleteQuestion(question);
+    Q_EMIT deleteConfirmationRequested(question);
 }
 
 void WorkspaceController::answerDeleteConfirmation(bool confirmed)
 {
     const QString channelId = std::exchange(m_pendingDeleteId, QString());
+    setDeleteQuestion({});
     // The answer is about the community the question was asked for; if the user has moved on
     // since, nothing is deleted.
     if (!confirmed || channelId.isEmpty() || channelId != m_selectedChannelId || !isOwner())
@@ -809,6 +812,11 @@ void WorkspaceController::setDialog(const QString &dialog)
     assign(this, m_dialog, dialog, &WorkspaceController::dialogChanged);
 }
 
+void WorkspaceController::setDeleteQuestion(const QString &question)
+{
+    assign(this, m_deleteQuestion, question, &WorkspaceController::deleteQuestionChanged);
+}
+
 void WorkspaceController::setInviteCode(const QString &code)
 {
     assign(this, m_inviteCode, std::optional<QString>(code),
@@ -1067,6 +1075,10 @@ QString WorkspaceController::newRoomKind() const
 QString WorkspaceController::dialog() const
 {
     return m_dialog;
+}
+QString WorkspaceController::deleteQuestion() const
+{
+    return m_deleteQuestion;
 }
 QString WorkspaceController::inviteCode() const
 {

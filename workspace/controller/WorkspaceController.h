@@ -103,6 +103,8 @@ class WorkspaceController : public QObject
 
     // "", "create-channel", "create-room", "invite", "settings" or "join".
     Q_PROPERTY(QString dialog READ dialog NOTIFY dialogChanged)
+    // The question asked before the selected community is deleted; empty while none is asked.
+    Q_PROPERTY(QString deleteQuestion READ deleteQuestion NOTIFY deleteQuestionChanged)
     Q_PROPERTY(QString inviteCode READ inviteCode NOTIFY inviteCodeChanged)
     Q_PROPERTY(bool hasInviteCode READ hasInviteCode NOTIFY inviteCodeChanged)
 
@@ -200,6 +202,7 @@ public:
     QString joinCode() const;
     QString newRoomKind() const;
     QString dialog() const;
+    QString deleteQuestion() const;
     QString inviteCode() const;
     bool hasInviteCode() const;
     bool busy() const;
@@ -230,7 +233,7 @@ public:
     // Puts the stored invite code on the system clipboard.
     Q_INVOKABLE void copyInviteCode();
 
-    // Asks through deleteConfirmationRequested(); the view answers with
+    // Asks through `deleteQuestion` and deleteConfirmationRequested(); the view answers with
     // answerDeleteConfirmation().
     Q_INVOKABLE void deleteSelectedChannel();
     Q_INVOKABLE void answerDeleteConfirmation(bool confirmed);
@@ -276,6 +279,7 @@ Q_SIGNALS:
     void joinCodeChanged();
     void newRoomKindChanged();
     void dialogChanged();
+    void deleteQuestionChanged();
     void inviteCodeChanged();
     void busyChanged();
     void errorChanged();
@@ -327,6 +331,7 @@ private:
     void setSelectedRoomId(const QString &roomId);
     void setActiveDm(const std::optional<DmConversation> &conversation);
     void setDialog(const QString &dialog);
+    void setDeleteQuestion(const QString &question);
     void setInviteCode(const QString &code);
     void setBusyRuns(int runs);
     void setError(const QString &error);
@@ -364,6 +369,7 @@ private:
     QString m_joinCode;
     QString m_newRoomKind = QStringLiteral("TEXT");
     QString m_dialog;
+    QString m_deleteQuestion;
     std::optional<QString> m_inviteCode;
     QString m_pendingDeleteId;
     int m_busyRuns = 0;

@@ -1,14 +1,51 @@
 import QtQuick
+import QtQuick.Templates as T
 import Zarimok.Voice
 import Zarimok.Workspace
 
-// The one open dialog of the workspace, chosen by the controller's `dialog`, drawn over
-// everything. Each is made afresh when it opens, so its field has the focus and the
-// settings open on their first tab. Failures show on the workspace's error line only.
+// The one open dialog of the workspace, chosen by the controller's `dialog`, and the
+// question before a community is deleted, drawn over everything. Each is made afresh when
+// it opens, so its field has the focus and the settings open on their first tab. When the last dialog closes, the keyboard focus goes
+// back to where it was before the first one opened.
 Item {
     id: root
 
     required property WorkspaceController controller
+
+    readonly property bool anyOpen: controller.dialog !== "" || controller.deleteQuestion !== ""
+    // The item that had the focus outside the dialogs most recently.
+    property Item returnFocusTo: null
+
+    function insideDialogs(item: Item): bool {
+        for (let at = item; at; at = at.parent) {
+            if (at === T.Overlay.overlay)
+                return true;
+        }
+        return false;
+    }
+
+    function returnFocus() {
+        const target = root.returnFocusTo;
+        if (!root.anyOpen && target && target.visible && target.enabled)
+            target.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
+    onAnyOpenChanged: {
+        // After the closing dialog is gone, and only if no other opened meanwhile (the
+        // settings close just before the delete question opens).
+        if (!anyOpen)
+            Qt.callLater(root.returnFocus);
+    }
+
+    Connections {
+        target: root.Window.window
+
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem;
+            if (!root.anyOpen && item && item !== root.Window.contentItem && !root.insideDialogs(item))
+                root.returnFocusTo = item;
+        }
+    }
 
     Loader {
         active: root.controller.dialog === "create-channel"
@@ -74,6 +111,15 @@ Item {
             onLogout: root.controller.logout()
             onDeviceChange: (kind, deviceId) => root.controller.switchDevice(kind, deviceId)
             onVoicePrefsChange: root.controller.applyMicPrefs()
+        }
+    }
+
+    Loader {
+        active: root.controller.deleteQuestion !== ""
+
+        sourceComponent: DeleteChannelDialog {
+            question: root.controller.deleteQuestion
+            onAnswered: confirmed => root.controller.answerDeleteConfirmation(confirmed)
         }
     }
 }

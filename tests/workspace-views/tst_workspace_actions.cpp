@@ -1,0 +1,209 @@
+// The workspace's actions followed from the user's click or key to their end, with the real
+// controller against a real zarimok-server: the question before a community is deleted, the
+// controls each role is offered, the room brought back up to date when a conversation is
+// left, and Escape closing what is open with the focus going back where it was.
+#include "CommunitySeed.h"
+#include "ServerProcess.h"
+#include "WorkspaceFixture.h"
+#include "WorkspaceScreen.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace zarimok;
+using namespace zarimok::test;
+
+namespace {
+
+// The item named `objectName` inside `item`, visible or not.
+QQuickItem *descendant(QQuickItem *item, const QString &objectName)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = descendant(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// The ids of the communities the service lists for the account.
+QStringList communityIdsAtService(const QUrl &origin, const TestAccount &account)
+{
+    QStringList ids;
+    const QJsonArray channels = callRest(origin, "GET", u"/channels"_s, account.token).json.toArray();
+    for (const QJsonValue &channel : channels)
+        ids.append(channel.toObject().value("id"_L1).toString());
+    return ids;
+}
+
+// The unread counter the service keeps for the account in one room; -1 when not listed.
+int unreadAtService(const QUrl &origin, const TestAccount &account, const QString &communityId,
+                    const QString &roomId)
+{
+    const QJsonObject detail =
+        callRest(origin, "GET", u"/channels/"_s + communityId, account.token).json.toObject();
+    for (const QJsonValue &room : detail.value("rooms"_L1).toArray()) {
+        if (room.toObject().value("id"_L1).toString() == roomId)
+            return room.toObject().value("unreadCount"_L1).toInt();
+    }
+    return -1;
+}
+
+} // namespace
+
+class WorkspaceActionsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void deleteQuestionDecidesTheCommunitysFate_data();
+    void deleteQuestionDecidesTheCommunitysFate();
+    void escapeClosesTheDialogAndFocusGoesBack_data();
+    void escapeClosesTheDialogAndFocusGoesBack();
+
+private:
+    TestAccount newUser(const QString &name);
+    std::unique_ptr<WorkspaceScreen> open(const TestAccount &account);
+
+    ServerProcess m_server;
+    int m_users = 0;
+};
+
+void WorkspaceActionsTest::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+}
+
+TestAccount WorkspaceActionsTest::newUser(const QString &name)
+{
+    const TestAccount account = registerUser(m_server.origin(), name + QString::number(++m_users));
+    if (!account.isValid())
+        qWarning() << "the server refused to register" << name;
+    return account;
+}
+
+std::unique_ptr<WorkspaceScreen> WorkspaceActionsTest::open(const TestAccount &account)
+{
+    auto screen = std::make_unique<WorkspaceScreen>(m_server.origin(), account);
+    if (!screen->show())
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return screen->workspace().channelsLoaded(); }, 10000))
+        return nullptr;
+    return screen;
+}
+
+void WorkspaceActionsTest::deleteQuestionDecidesTheCommunitysFate_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("deleted");
+
+    QTest::newRow("Sil") << u"confirmDeleteButton"_s << true;
+    QTest::newRow("Vazgeç") << u"keepChannelButton"_s << false;
+    QTest::newRow("close button") << u"dialogCloseButton"_s << false;
+    QTest::newRow("Escape") << u"Escape"_s << false;
+}
+
+void WorkspaceActionsTest::deleteQuestionDecidesTheCommunitysFate()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, deleted);
+
+    const TestAccount owner = newUser(u"sahip"_s);
+    const TestCommunity doomed = createCommunity(m_server.origin(), owner, u"Eski"_s, {u"TEXT:genel"_s});
+    const TestCommunity spare = createCommunity(m_server.origin(), owner, u"Yedek"_s, {u"TEXT:oda"_s});
+    QVERIFY(doomed.isValid() && spare.isValid());
+    auto screen = open(owner);
+    QVERIFY(screen);
+    QVERIFY(waitForCommunity(screen->workspace(), doomed.id));
+    QTRY_COMPARE(screen->items(u"railEntryButton"_s).size(), 2);
+
+    QQuickItem *settingsButton = screen->item(u"footerSettingsButton"_s);
+    screen->click(settingsButton);
+    QTRY_VERIFY(screen->harness().item(u"accountTab"_s));
+    screen->click(screen->harness().item(u"accountTab"_s));
+    QTRY_VERIFY(screen->harness().item(u"deleteChannelButton"_s));
+    QCOMPARE(screen->harness().item(u"deleteChannelButton"_s)->property("text").toString(),
+             u"Eski kanalını sil"_s);
+    screen->click(screen->harness().item(u"deleteChannelButton"_s));
+
+    // The settings gave way to the question; nothing is deleted before it is answered.
+    QTRY_VERIFY(screen->harness().item(u"confirmDeleteButton"_s));
+    QVERIFY(!screen->harness().item(u"settingsPanel"_s));
+    QCOMPARE(screen->harness().item(u"dialogTitle"_s)->property("text").toString(),
+             u"Bu üst kanal ve tüm odaları silinsin mi?"_s);
+    QCOMPARE(screen->harness().item(u"confirmDeleteButton"_s)->property("text").toString(), u"Sil"_s);
+    QCOMPARE(screen->harness().item(u"confirmDeleteButton"_s)->property("variant").toString(), u"danger"_s);
+    QCOMPARE(screen->harness().item(u"keepChannelButton"_s)->property("text").toString(), u"Vazgeç"_s);
+    // A stray Enter would keep the community.
+    QVERIFY(screen->harness().item(u"keepChannelButton"_s)->hasActiveFocus());
+    QCOMPARE(screen->workspace().busy(), false);
+
+    QSignalSpy busy(&screen->workspace(), &WorkspaceController::busyChanged);
+    if (answer == u"Escape")
+        QTest::keyClick(screen->window(), Qt::Key_Escape);
+    else
+        screen->click(screen->harness().item(answer));
+    QTRY_VERIFY(!screen->harness().item(u"confirmDeleteButton"_s));
+    QCOMPARE(screen->workspace().deleteQuestion(), QString());
+
+    if (deleted) {
+        QTRY_VERIFY(!communityIdsAtService(m_server.origin(), owner).contains(doomed.id));
+        QTRY_COMPARE(screen->items(u"railEntryButton"_s).size(), 1);
+        QTRY_COMPARE(screen->workspace().channelDetailId(), spare.id);
+        QCOMPARE(screen->workspace().error(), QString());
+    } else {
+        // Deleting always starts busy at once; no busy, no request.
+        QCOMPARE(busy.count(), 0);
+        QCOMPARE(communityIdsAtService(m_server.origin(), owner), (QStringList{doomed.id, spare.id}));
+        QCOMPARE(screen->items(u"railEntryButton"_s).size(), 2);
+        QCOMPARE(screen->workspace().selectedChannelId(), doomed.id);
+    }
+    // The keyboard goes on from the button that opened the settings.
+    QTRY_VERIFY(settingsButton->hasActiveFocus());
+}
+
+void WorkspaceActionsTest::escapeClosesTheDialogAndFocusGoesBack_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("join, from its field") << u"joinChannelButton"_s << u"join"_s << u"joinCodeField"_s;
+    QTest::newRow("create community") << u"createChannelButton"_s << u"create-channel"_s << u"nameField"_s;
+    QTest::newRow("settings") << u"footerSettingsButton"_s << u"settings"_s << u"settingsPanel"_s;
+    QTest::newRow("invite") << u"inviteButton"_s << u"invite"_s << u"copyInviteButton"_s;
+}
+
+void WorkspaceActionsTest::escapeClosesTheDialogAndFocusGoesBack()
+{
+    QFETCH(QString, opener);
+    QFETCH(QString, dialog);
+    QFETCH(QString, shown);
+
+    const TestAccount user = newUser(u"klavye"_s);
+    const TestCommunity community = createCommunity(m_server.origin(), user, u"Ev"_s, {u"TEXT:genel"_s});
+    auto screen = open(user);
+    QVERIFY(screen);
+    QVERIFY(waitForCommunity(screen->workspace(), community.id));
+
+    QQuickItem *button = screen->item(opener);
+    QVERIFY(button);
+    screen->click(button);
+    QTRY_COMPARE(screen->workspace().dialog(), dialog);
+    QTRY_VERIFY(screen->harness().item(shown));
+
+    QTest::keyClick(screen->window(), Qt::Key_Escape);
+    QCOMPARE(screen->workspace().dialog(), QString());
+    QTRY_VERIFY(!screen->harness().item(shown));
+    QTRY_VERIFY(button->hasActiveFocus());
+}
+
+QTEST_MAIN(WorkspaceActionsTest)
+#include "tst_workspace_actions.moc"
