@@ -65,6 +65,7 @@ private Q_SLOTS:
 
     void deleteQuestionDecidesTheCommunitysFate_data();
     void deleteQuestionDecidesTheCommunitysFate();
+    void leavingAConversationForTheSameRoomShowsWhatArrived();
     void escapeClosesTheDialogAndFocusGoesBack_data();
     void escapeClosesTheDialogAndFocusGoesBack();
 
@@ -167,6 +168,42 @@ void WorkspaceActionsTest::deleteQuestionDecidesTheCommunitysFate()
     }
     // The keyboard goes on from the button that opened the settings.
     QTRY_VERIFY(settingsButton->hasActiveFocus());
+}
+
+void WorkspaceActionsTest::leavingAConversationForTheSameRoomShowsWhatArrived()
+{
+    const TestAccount reader = newUser(u"okur"_s);
+    const TestAccount writer = newUser(u"yazar"_s);
+    const TestCommunity community =
+        createCommunity(m_server.origin(), reader, u"Ev"_s, {u"TEXT:genel"_s, u"TEXT:diğer"_s});
+    QVERIFY(community.isValid());
+    QVERIFY(joinCommunity(m_server.origin(), reader, writer, community.id));
+    const QString genel = community.roomIds.at(0);
+    QVERIFY(!postMessage(m_server.origin(), writer, genel, u"önce"_s).isEmpty());
+
+    auto screen = open(reader);
+    QVERIFY(screen);
+    QVERIFY(waitForCommunity(screen->workspace(), community.id));
+    QTRY_COMPARE(contentsOf(screen->workspace().messages()), QStringList{u"önce"_s});
+    QVERIFY(waitForGateway(screen->workspace()));
+
+    screen->workspace().openDmWith(writer.userId);
+    QTRY_VERIFY(screen->item(u"dmView"_s));
+    QVERIFY(!postMessage(m_server.origin(), writer, genel, u"sonra"_s).isEmpty());
+    QQuickItem *count = descendant(screen->roomRow(u"genel"_s), u"unreadCount"_s);
+    QTRY_VERIFY(count->isVisible());
+    QCOMPARE(count->property("text").toString(), u"1"_s);
+
+    screen->click(descendant(screen->roomRow(u"genel"_s), u"roomButton"_s));
+    QTRY_VERIFY(screen->item(u"textRoomView"_s));
+    QVERIFY(!screen->item(u"dmView"_s));
+    QTRY_COMPARE(contentsOf(screen->workspace().messages()), (QStringList{u"önce"_s, u"sonra"_s}));
+    QCOMPARE(unreadOf(screen->workspace(), genel), 0);
+    // Read at the service too, so the counter does not come back with the next load.
+    QTRY_COMPARE(unreadAtService(m_server.origin(), reader, community.id, genel), 0);
+    screen->click(descendant(screen->roomRow(u"diğer"_s), u"roomButton"_s));
+    QTRY_COMPARE(screen->workspace().selectedRoomId(), community.roomIds.at(1));
+    QVERIFY(!descendant(screen->roomRow(u"genel"_s), u"unreadCount"_s)->isVisible());
 }
 
 void WorkspaceActionsTest::escapeClosesTheDialogAndFocusGoesBack_data()

@@ -427,7 +427,15 @@ void WorkspaceController::selectChannel(const QString &channelId)
 
 void WorkspaceController::selectRoom(const QString &roomId)
 {
+    const bool leavesDm = m_activeDm.has_value();
     setActiveDm(std::nullopt);
+    // Messages for the selected room only raised its counter while the DM was open: coming
+    // back to that room fetches what was missed instead of showing the list from before.
+    if (leavesDm && roomId == m_selectedRoomId) {
+        if (const Room *room = m_community->room(roomId); room && !room->isVoice())
+            mergeRoomMessages(roomId);
+        return;
+    }
     setSelectedRoomId(roomId);
 }
 
