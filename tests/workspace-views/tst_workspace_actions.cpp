@@ -65,6 +65,8 @@ private Q_SLOTS:
 
     void deleteQuestionDecidesTheCommunitysFate_data();
     void deleteQuestionDecidesTheCommunitysFate();
+    void controlsFollowTheViewersRole_data();
+    void controlsFollowTheViewersRole();
     void leavingAConversationForTheSameRoomShowsWhatArrived();
     void escapeClosesTheDialogAndFocusGoesBack_data();
     void escapeClosesTheDialogAndFocusGoesBack();
@@ -168,6 +170,61 @@ void WorkspaceActionsTest::deleteQuestionDecidesTheCommunitysFate()
     }
     // The keyboard goes on from the button that opened the settings.
     QTRY_VERIFY(settingsButton->hasActiveFocus());
+}
+
+void WorkspaceActionsTest::controlsFollowTheViewersRole_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("addsRooms");
+    QTest::addColumn<bool>("deletesCommunity");
+
+    // As the service allows: admins and the owner manage rooms, only the owner deletes the
+    // community, every member may invite.
+    QTest::newRow("owner") << u"owner"_s << true << true;
+    QTest::newRow("admin") << u"admin"_s << true << false;
+    QTest::newRow("member") << u"member"_s << false << false;
+}
+
+void WorkspaceActionsTest::controlsFollowTheViewersRole()
+{
+    QFETCH(QString, role);
+    QFETCH(bool, addsRooms);
+    QFETCH(bool, deletesCommunity);
+
+    const TestAccount owner = newUser(u"sahip"_s);
+    const TestCommunity community =
+        createCommunity(m_server.origin(), owner, u"Ev"_s, {u"TEXT:genel"_s, u"VOICE:Sohbet"_s});
+    QVERIFY(community.isValid());
+    TestAccount viewer = owner;
+    if (role != u"owner") {
+        viewer = newUser(u"üye"_s);
+        QVERIFY(joinCommunity(m_server.origin(), owner, viewer, community.id));
+        if (role == u"admin")
+            QVERIFY(setMemberRole(m_server.origin(), owner, community.id, viewer, u"admin"_s));
+    }
+    auto screen = open(viewer);
+    QVERIFY(screen);
+    QVERIFY(waitForCommunity(screen->workspace(), community.id));
+    QTRY_COMPARE(screen->workspace().myRole(), role);
+
+    QCOMPARE(screen->items(u"addRoomButton"_s).size(), addsRooms ? 2 : 0);
+    QVERIFY(screen->item(u"inviteButton"_s));
+    if (addsRooms) {
+        // What is offered works at the service.
+        screen->click(screen->items(u"addRoomButton"_s).at(1));
+        QTRY_VERIFY(screen->harness().item(u"nameField"_s));
+        QCOMPARE(screen->workspace().newRoomKind(), u"VOICE"_s);
+        QuickHarness::type(screen->harness().item(u"nameField"_s), u"yeni oda"_s);
+        QTest::keyClick(screen->window(), Qt::Key_Return);
+        QTRY_VERIFY(screen->roomRow(u"yeni oda"_s));
+        QCOMPARE(screen->workspace().error(), QString());
+    }
+
+    screen->click(screen->item(u"footerSettingsButton"_s));
+    QTRY_VERIFY(screen->harness().item(u"accountTab"_s));
+    screen->click(screen->harness().item(u"accountTab"_s));
+    QTRY_VERIFY(screen->harness().item(u"logoutButton"_s));
+    QCOMPARE(screen->harness().item(u"deleteChannelButton"_s) != nullptr, deletesCommunity);
 }
 
 void WorkspaceActionsTest::leavingAConversationForTheSameRoomShowsWhatArrived()
