@@ -70,6 +70,8 @@ private Q_SLOTS:
     void leavingAConversationForTheSameRoomShowsWhatArrived();
     void escapeClosesTheDialogAndFocusGoesBack_data();
     void escapeClosesTheDialogAndFocusGoesBack();
+    void escapeClosesTheMemberPopover_data();
+    void escapeClosesTheMemberPopover();
 
 private:
     TestAccount newUser(const QString &name);
@@ -297,6 +299,53 @@ void WorkspaceActionsTest::escapeClosesTheDialogAndFocusGoesBack()
     QCOMPARE(screen->workspace().dialog(), QString());
     QTRY_VERIFY(!screen->harness().item(shown));
     QTRY_VERIFY(button->hasActiveFocus());
+}
+
+void WorkspaceActionsTest::escapeClosesTheMemberPopover_data()
+{
+    QTest::addColumn<bool>("focusInComposer");
+
+    QTest::newRow("focus on the member row") << false;
+    QTest::newRow("focus in the composer") << true;
+}
+
+void WorkspaceActionsTest::escapeClosesTheMemberPopover()
+{
+    QFETCH(bool, focusInComposer);
+
+    const TestAccount owner = newUser(u"sahip"_s);
+    const TestAccount member = newUser(u"üye"_s);
+    const TestCommunity community = createCommunity(m_server.origin(), owner, u"Ev"_s, {u"TEXT:genel"_s});
+    QVERIFY(joinCommunity(m_server.origin(), owner, member, community.id));
+    auto screen = open(owner);
+    QVERIFY(screen);
+    QVERIFY(waitForCommunity(screen->workspace(), community.id));
+    QTRY_COMPARE(screen->items(u"memberRow"_s).size(), 2);
+
+    QQuickItem *row = nullptr;
+    for (QQuickItem *candidate : screen->items(u"memberRow"_s)) {
+        if (candidate->parentItem()->property("name").toString() == member.username)
+            row = candidate;
+    }
+    QVERIFY(row);
+    screen->click(row);
+    QTRY_COMPARE(screen->workspace().memberMenuId(), member.userId);
+    QTRY_VERIFY(screen->item(u"memberPopover"_s));
+    QQuickItem *composer = screen->item(u"composerInput"_s);
+    if (focusInComposer) {
+        QuickHarness::type(composer, u"taslak"_s);
+        QVERIFY(composer->hasActiveFocus());
+    } else {
+        QVERIFY(row->hasActiveFocus());
+    }
+
+    QTest::keyClick(screen->window(), Qt::Key_Escape);
+    QCOMPARE(screen->workspace().memberMenuId(), QString());
+    QTRY_VERIFY(!screen->item(u"memberPopover"_s));
+    // The focus stays where the user had it, and the draft keeps its text.
+    QVERIFY((focusInComposer ? composer : row)->hasActiveFocus());
+    if (focusInComposer)
+        QCOMPARE(screen->workspace().draft(), u"taslak"_s);
 }
 
 QTEST_MAIN(WorkspaceActionsTest)
