@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Zarimok_WorkspacePlugin)
@@ -194,6 +195,62 @@ private Q_SLOTS:
         seat.harness.click(seat.harness.item(u"accountTab"_s));
         QTRY_VERIFY(seat.harness.item(u"accountEmail"_s));
         QCOMPARE(seat.harness.item(u"accountEmail"_s)->property("value").toString(), m_owner.email);
+    }
+
+    void refusalIsToldInsideTheDialogAboveItsButton_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+
+        // Limits the field lets through and the service does not.
+        QTest::newRow("unknown invite code") << u"join"_s << u"joinCodeField"_s << u"nope2345"_s
+                                             << u"Davet kodu geçersiz"_s;
+        QTest::newRow("community name of spaces") << u"create-channel"_s << u"nameField"_s << u"   "_s
+                                                  << u"Üst kanal adı 2 ile 32 karakter arasında olmalı"_s;
+        QTest::newRow("room name of spaces") << u"create-room"_s << u"nameField"_s << u"   "_s
+                                             << u"Oda adı 2 ile 32 karakter arasında olmalı"_s;
+    }
+    void refusalIsToldInsideTheDialogAboveItsButton()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+
+        Seat seat;
+        QVERIFY(seat.show(m_owner, m_server.origin()));
+        QVERIFY(waitForCommunity(*seat.workspace, m_team.id));
+        seat.workspace->openDialog(dialog, u"TEXT"_s);
+        QTRY_VERIFY(seat.harness.item(field));
+        QVERIFY(!seat.harness.item(u"dialogError"_s));
+        seat.typeInto(field, typed);
+        seat.pressEnter();
+        QTRY_VERIFY(!seat.workspace->busy());
+        QCOMPARE(seat.workspace->dialog(), dialog);
+
+        QQuickItem *line = seat.harness.item(u"dialogError"_s);
+        QVERIFY(line);
+        QCOMPARE(line->property("text").toString(), refusal);
+        QQuickItem *panel = seat.harness.item(u"dialogPanel"_s);
+        QVERIFY(panel->isAncestorOf(line));
+        QQuickItem *submit = seat.harness.item(u"dialogSubmit"_s);
+        QVERIFY(panel->isAncestorOf(submit));
+        QQuickTest::qWaitForPolish(&seat.harness.view());
+        const QRectF lineRect = line->mapRectToItem(panel, line->boundingRect());
+        const QRectF submitRect = submit->mapRectToItem(panel, submit->boundingRect());
+        QVERIFY(lineRect.height() > 0);
+        QVERIFY2(lineRect.bottom() <= submitRect.top(), "the line is not above the button");
+        QVERIFY(QRectF(QPointF(0, 0), panel->size()).contains(lineRect));
+
+        // The refusal belongs to that dialog: opened again, it starts without it.
+        seat.workspace->closeDialog();
+        QTRY_VERIFY(!seat.harness.item(u"dialogPanel"_s));
+        seat.workspace->openDialog(dialog, u"TEXT"_s);
+        QTRY_VERIFY(seat.harness.item(field));
+        QVERIFY(!seat.harness.item(u"dialogError"_s));
+        QCOMPARE(seat.workspace->error(), refusal);
     }
 
     void refusedJoinKeepsDialogAndField()

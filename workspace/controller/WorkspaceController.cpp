@@ -408,11 +408,17 @@ void WorkspaceController::runBusy(const std::function<void(const BusyFinish &)> 
 {
     setBusyRuns(m_busyRuns + 1);
     setError({});
+    setDialogError({});
+    // A failure of an action started from a dialog is told inside that dialog too, as long as
+    // it is still the one open.
+    const QString startedIn = m_dialog;
     // The reply callbacks never run once this controller is gone, so neither does `finish`.
-    task([this](const std::optional<ApiFailure> &failure) {
+    task([this, startedIn](const std::optional<ApiFailure> &failure) {
         if (failure) {
             qCInfo(lcWorkspace).noquote() << u"Workspace operation failed: " + failure->detail();
             setError(errorText(*failure));
+            if (!startedIn.isEmpty() && startedIn == m_dialog)
+                setDialogError(errorText(*failure));
         }
         setBusyRuns(m_busyRuns - 1);
     });
@@ -817,7 +823,17 @@ void WorkspaceController::setActiveDm(const std::optional<DmConversation> &conve
 
 void WorkspaceController::setDialog(const QString &dialog)
 {
-    assign(this, m_dialog, dialog, &WorkspaceController::dialogChanged);
+    if (dialog == m_dialog)
+        return;
+    // A refusal belongs to the dialog it happened in.
+    setDialogError({});
+    m_dialog = dialog;
+    Q_EMIT dialogChanged();
+}
+
+void WorkspaceController::setDialogError(const QString &error)
+{
+    assign(this, m_dialogError, error, &WorkspaceController::dialogErrorChanged);
 }
 
 void WorkspaceController::setDeleteQuestion(const QString &question)
@@ -1083,6 +1099,10 @@ QString WorkspaceController::newRoomKind() const
 QString WorkspaceController::dialog() const
 {
     return m_dialog;
+}
+QString WorkspaceController::dialogError() const
+{
+    return m_dialogError;
 }
 QString WorkspaceController::deleteQuestion() const
 {

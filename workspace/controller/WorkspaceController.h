@@ -103,6 +103,9 @@ class WorkspaceController : public QObject
 
     // "", "create-channel", "create-room", "invite", "settings" or "join".
     Q_PROPERTY(QString dialog READ dialog NOTIFY dialogChanged)
+    // Why the open dialog's own action was refused; empty when it was not. Shown inside that
+    // dialog, since the error line lies behind its backdrop.
+    Q_PROPERTY(QString dialogError READ dialogError NOTIFY dialogErrorChanged)
     // The question asked before the selected community is deleted; empty while none is asked.
     Q_PROPERTY(QString deleteQuestion READ deleteQuestion NOTIFY deleteQuestionChanged)
     Q_PROPERTY(QString inviteCode READ inviteCode NOTIFY inviteCodeChanged)
@@ -202,6 +205,7 @@ public:
     QString joinCode() const;
     QString newRoomKind() const;
     QString dialog() const;
+    QString dialogError() const;
     QString deleteQuestion() const;
     QString inviteCode() const;
     bool hasInviteCode() const;
@@ -279,6 +283,7 @@ Q_SIGNALS:
     void joinCodeChanged();
     void newRoomKindChanged();
     void dialogChanged();
+    void dialogErrorChanged();
     void deleteQuestionChanged();
     void inviteCodeChanged();
     void busyChanged();
@@ -331,6 +336,7 @@ private:
     void setSelectedRoomId(const QString &roomId);
     void setActiveDm(const std::optional<DmConversation> &conversation);
     void setDialog(const QString &dialog);
+    void setDialogError(const QString &error);
     void setDeleteQuestion(const QString &question);
     void setInviteCode(const QString &code);
     void setBusyRuns(int runs);
@@ -369,6 +375,7 @@ private:
     QString m_joinCode;
     QString m_newRoomKind = QStringLiteral("TEXT");
     QString m_dialog;
+    QString m_dialogError;
     QString m_deleteQuestion;
     std::optional<QString> m_inviteCode;
     QString m_pendingDeleteId;

@@ -9,6 +9,8 @@ ModalDialog {
 
     required property string joinCode
     required property bool busy
+    // Why the service refused the last submit; empty when it did not.
+    property string error
 
     signal joinCodeEdited(string code)
     signal submitted
@@ -17,6 +19,7 @@ ModalDialog {
 
     DialogForm {
         busy: root.busy
+        error: root.error
         field: codeField
         submitText: "Katıl"
         onSubmitted: root.submitted()

@@ -5,7 +5,8 @@ import Zarimok.Workspace
 
 // The one open dialog of the workspace, chosen by the controller's `dialog`, and the
 // question before a community is deleted, drawn over everything. Each is made afresh when
-// it opens, so its field has the focus and the settings open on their first tab. When the last dialog closes, the keyboard focus goes
+// it opens, so its field has the focus and the settings open on their first tab. A refused
+// submit is told inside its dialog. When the last dialog closes, the keyboard focus goes
 // back to where it was before the first one opened.
 Item {
     id: root
@@ -51,6 +52,7 @@ Item {
         active: root.controller.dialog === "create-channel"
 
         sourceComponent: CreateChannelDialog {
+            error: root.controller.dialogError
             nameDraft: root.controller.nameDraft
             busy: root.controller.busy
             onNameEdited: text => root.controller.nameDraft = text
@@ -63,6 +65,7 @@ Item {
         active: root.controller.dialog === "create-room"
 
         sourceComponent: CreateRoomDialog {
+            error: root.controller.dialogError
             nameDraft: root.controller.nameDraft
             roomKind: root.controller.newRoomKind
             busy: root.controller.busy
@@ -88,6 +91,7 @@ Item {
         active: root.controller.dialog === "join"
 
         sourceComponent: JoinDialog {
+            error: root.controller.dialogError
             joinCode: root.controller.joinCode
             busy: root.controller.busy
             onJoinCodeEdited: code => root.controller.joinCode = code
