@@ -186,6 +186,52 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale::c());
     }
 
+    void joinFieldShowsWhatIsStored_data()
+    {
+        QTest::addColumn<bool>("refuseFirst");
+        QTest::newRow("same letters retyped in lower case") << false;
+        QTest::newRow("Enter after a refused code") << true;
+    }
+    void joinFieldShowsWhatIsStored()
+    {
+        QFETCH(bool, refuseFirst);
+
+        const TestAccount joiner = newAccount(u"deniz"_s);
+        Seat seat;
+        QVERIFY(seat.show(joiner, m_server.origin()));
+        seat.workspace->openDialog(u"join"_s);
+        QTRY_VERIFY(seat.harness.item(u"joinCodeField"_s));
+        QQuickItem *field = seat.harness.item(u"joinCodeField"_s);
+        const auto shown = [field] { return field->property("text").toString(); };
+        seat.typeInto(u"joinCodeField"_s, u"abcd"_s);
+        QCOMPARE(seat.workspace->joinCode(), u"ABCD"_s);
+        QCOMPARE(shown(), u"ABCD"_s);
+        if (refuseFirst) {
+            seat.pressEnter();
+            QTRY_COMPARE(seat.workspace->dialogError(), u"Davet kodu geçersiz"_s);
+            QTRY_VERIFY(!seat.workspace->busy());
+            QCOMPARE(shown(), u"ABCD"_s);
+            seat.typeInto(u"joinCodeField"_s, u"e"_s);
+            QCOMPARE(seat.workspace->joinCode(), u"ABCDE"_s);
+            QCOMPARE(shown(), u"ABCDE"_s);
+            seat.pressEnter();
+            QTRY_VERIFY(!seat.workspace->busy());
+            QCOMPARE(shown(), u"ABCDE"_s);
+        }
+        // Over the whole code, then the last letters again: the stored code is the same, and
+        // the field still shows it in capitals.
+        const QString stored = seat.workspace->joinCode();
+        QTest::keyClick(&seat.harness.view(), Qt::Key_A, Qt::ControlModifier);
+        seat.typeInto(u"joinCodeField"_s, stored.toLower());
+        QCOMPARE(seat.workspace->joinCode(), stored);
+        QCOMPARE(shown(), stored);
+        QTest::keyClick(&seat.harness.view(), Qt::Key_Left, Qt::ShiftModifier);
+        seat.typeInto(u"joinCodeField"_s, stored.right(1).toLower());
+        QCOMPARE(seat.workspace->joinCode(), stored);
+        QCOMPARE(shown(), stored);
+        QCOMPARE(field->property("cursorPosition").toInt(), stored.size());
+    }
+
     void accountTabShowsTheSignedInUsersEmail()
     {
         Seat seat;
