@@ -19,16 +19,9 @@ using namespace zarimok::test;
 
 namespace {
 
-// The item named `objectName` inside `item`, visible or not.
 QQuickItem *descendant(QQuickItem *item, const QString &objectName)
 {
-    for (QQuickItem *child : item->childItems()) {
-        if (child->objectName() == objectName)
-            return child;
-        if (QQuickItem *found = descendant(child, objectName))
-            return found;
-    }
-    return nullptr;
+    return WorkspaceScreen::descendant(item, objectName);
 }
 
 // The ids of the communities the service lists for the account.
@@ -97,11 +90,7 @@ TestAccount WorkspaceActionsTest::newUser(const QString &name)
 std::unique_ptr<WorkspaceScreen> WorkspaceActionsTest::open(const TestAccount &account)
 {
     auto screen = std::make_unique<WorkspaceScreen>(m_server.origin(), account);
-    if (!screen->show())
-        return nullptr;
-    if (!QTest::qWaitFor([&] { return screen->workspace().channelsLoaded(); }, 10000))
-        return nullptr;
-    return screen;
+    return screen->showLoaded() ? std::move(screen) : nullptr;
 }
 
 void WorkspaceActionsTest::deleteQuestionDecidesTheCommunitysFate_data()
