@@ -224,6 +224,8 @@ public:
 
     // Navigation.
     Q_INVOKABLE void selectChannel(const QString &channelId);
+    // Closes an open conversation; coming back from one to the selected text room fetches
+    // that room's messages again, since those that arrived meanwhile only raised its counter.
     Q_INVOKABLE void selectRoom(const QString &roomId);
 
     // Dialogs: "create-channel", "create-room" (with the kind of the section, "TEXT" or
