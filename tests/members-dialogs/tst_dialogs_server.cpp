@@ -279,6 +279,7 @@ private Q_SLOTS:
         QQuickItem *line = seat.harness.item(u"dialogError"_s);
         QVERIFY(line);
         QCOMPARE(line->property("text").toString(), refusal);
+        QCOMPARE(QuickHarness::accessibleName(line), refusal);
         QQuickItem *panel = seat.harness.item(u"dialogPanel"_s);
         QVERIFY(panel->isAncestorOf(line));
         QQuickItem *submit = seat.harness.item(u"dialogSubmit"_s);

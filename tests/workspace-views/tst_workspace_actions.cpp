@@ -135,6 +135,12 @@ void WorkspaceActionsTest::deleteQuestionDecidesTheCommunitysFate()
     QCOMPARE(screen->harness().item(u"confirmDeleteButton"_s)->property("text").toString(), u"Sil"_s);
     QCOMPARE(screen->harness().item(u"confirmDeleteButton"_s)->property("variant").toString(), u"danger"_s);
     QCOMPARE(screen->harness().item(u"keepChannelButton"_s)->property("text").toString(), u"Vazgeç"_s);
+    // What a screen reader says for the question and its answers.
+    QCOMPARE(QuickHarness::accessibleName(screen->harness().item(u"dialogTitle"_s)),
+             u"Bu üst kanal ve tüm odaları silinsin mi?"_s);
+    QCOMPARE(QuickHarness::accessibleName(screen->harness().item(u"confirmDeleteButton"_s)), u"Sil"_s);
+    QCOMPARE(QuickHarness::accessibleName(screen->harness().item(u"keepChannelButton"_s)), u"Vazgeç"_s);
+    QCOMPARE(QuickHarness::accessibleName(screen->harness().item(u"dialogCloseButton"_s)), u"Kapat"_s);
     // A stray Enter would keep the community.
     QVERIFY(screen->harness().item(u"keepChannelButton"_s)->hasActiveFocus());
     QCOMPARE(screen->workspace().busy(), false);
