@@ -265,11 +265,16 @@ void WorkspaceActionsTest::escapeClosesTheDialogAndFocusGoesBack_data()
     QTest::addColumn<QString>("opener");
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("byKeyboard");
 
-    QTest::newRow("join, from its field") << u"joinChannelButton"_s << u"join"_s << u"joinCodeField"_s;
-    QTest::newRow("create community") << u"createChannelButton"_s << u"create-channel"_s << u"nameField"_s;
-    QTest::newRow("settings") << u"footerSettingsButton"_s << u"settings"_s << u"settingsPanel"_s;
-    QTest::newRow("invite") << u"inviteButton"_s << u"invite"_s << u"copyInviteButton"_s;
+    QTest::newRow("join, from its field")
+        << u"joinChannelButton"_s << u"join"_s << u"joinCodeField"_s << false;
+    QTest::newRow("create community")
+        << u"createChannelButton"_s << u"create-channel"_s << u"nameField"_s << false;
+    QTest::newRow("settings") << u"footerSettingsButton"_s << u"settings"_s << u"settingsPanel"_s << false;
+    QTest::newRow("settings, opened by keyboard")
+        << u"footerSettingsButton"_s << u"settings"_s << u"settingsPanel"_s << true;
+    QTest::newRow("invite") << u"inviteButton"_s << u"invite"_s << u"copyInviteButton"_s << false;
 }
 
 void WorkspaceActionsTest::escapeClosesTheDialogAndFocusGoesBack()
@@ -277,6 +282,7 @@ void WorkspaceActionsTest::escapeClosesTheDialogAndFocusGoesBack()
     QFETCH(QString, opener);
     QFETCH(QString, dialog);
     QFETCH(QString, shown);
+    QFETCH(bool, byKeyboard);
 
     const TestAccount user = newUser(u"klavye"_s);
     const TestCommunity community = createCommunity(m_server.origin(), user, u"Ev"_s, {u"TEXT:genel"_s});
@@ -286,7 +292,13 @@ void WorkspaceActionsTest::escapeClosesTheDialogAndFocusGoesBack()
 
     QQuickItem *button = screen->item(opener);
     QVERIFY(button);
-    screen->click(button);
+    if (byKeyboard) {
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(button->property("visualFocus").toBool());
+        QTest::keyClick(screen->window(), Qt::Key_Return);
+    } else {
+        screen->click(button);
+    }
     QTRY_COMPARE(screen->workspace().dialog(), dialog);
     QTRY_VERIFY(screen->harness().item(shown));
 
@@ -294,6 +306,8 @@ void WorkspaceActionsTest::escapeClosesTheDialogAndFocusGoesBack()
     QCOMPARE(screen->workspace().dialog(), QString());
     QTRY_VERIFY(!screen->harness().item(shown));
     QTRY_VERIFY(button->hasActiveFocus());
+    // A keyboard user sees where the focus came back; a pointer user gets no ring.
+    QCOMPARE(button->property("visualFocus").toBool(), byKeyboard);
 }
 
 void WorkspaceActionsTest::escapeClosesTheMemberPopover_data()

@@ -14,8 +14,10 @@ Item {
     required property WorkspaceController controller
 
     readonly property bool anyOpen: controller.dialog !== "" || controller.deleteQuestion !== ""
-    // The item that had the focus outside the dialogs most recently.
+    // The item that had the focus outside the dialogs most recently, and how it got it: a
+    // control reached by keyboard shows its focus ring again when the focus comes back.
     property Item returnFocusTo: null
+    property int returnFocusReason: Qt.OtherFocusReason
 
     function insideDialogs(item: Item): bool {
         for (let at = item; at; at = at.parent) {
@@ -28,7 +30,7 @@ Item {
     function returnFocus() {
         const target = root.returnFocusTo;
         if (!root.anyOpen && target && target.visible && target.enabled)
-            target.forceActiveFocus(Qt.OtherFocusReason);
+            target.forceActiveFocus(root.returnFocusReason);
     }
 
     onAnyOpenChanged: {
@@ -43,8 +45,11 @@ Item {
 
         function onActiveFocusItemChanged() {
             const item = root.Window.activeFocusItem;
-            if (!root.anyOpen && item && item !== root.Window.contentItem && !root.insideDialogs(item))
+            if (!root.anyOpen && item && item !== root.Window.contentItem && !root.insideDialogs(item)) {
                 root.returnFocusTo = item;
+                // Controls know how they got the focus; other items count as given it.
+                root.returnFocusReason = item.focusReason !== undefined ? item.focusReason : Qt.OtherFocusReason;
+            }
         }
     }
 
