@@ -28,7 +28,8 @@ QQuickItem *descendant(QQuickItem *item, const QString &objectName)
 QStringList communityIdsAtService(const QUrl &origin, const TestAccount &account)
 {
     QStringList ids;
-    const QJsonArray channels = callRest(origin, "GET", u"/channels"_s, account.token).json.toArray();
+    const QJsonArray channels =
+        callRest(origin, "GET", u"/channels"_s, account.token).json.toArray();
     for (const QJsonValue &channel : channels)
         ids.append(channel.toObject().value("id"_L1).toString());
     return ids;
@@ -110,8 +111,10 @@ void WorkspaceActionsTest::deleteQuestionDecidesTheCommunitysFate()
     QFETCH(bool, deleted);
 
     const TestAccount owner = newUser(u"sahip"_s);
-    const TestCommunity doomed = createCommunity(m_server.origin(), owner, u"Eski"_s, {u"TEXT:genel"_s});
-    const TestCommunity spare = createCommunity(m_server.origin(), owner, u"Yedek"_s, {u"TEXT:oda"_s});
+    const TestCommunity doomed =
+        createCommunity(m_server.origin(), owner, u"Eski"_s, {u"TEXT:genel"_s});
+    const TestCommunity spare =
+        createCommunity(m_server.origin(), owner, u"Yedek"_s, {u"TEXT:oda"_s});
     QVERIFY(doomed.isValid() && spare.isValid());
     auto screen = open(owner);
     QVERIFY(screen);
@@ -132,15 +135,21 @@ void WorkspaceActionsTest::deleteQuestionDecidesTheCommunitysFate()
     QVERIFY(!screen->harness().item(u"settingsPanel"_s));
     QCOMPARE(screen->harness().item(u"dialogTitle"_s)->property("text").toString(),
              u"Bu üst kanal ve tüm odaları silinsin mi?"_s);
-    QCOMPARE(screen->harness().item(u"confirmDeleteButton"_s)->property("text").toString(), u"Sil"_s);
-    QCOMPARE(screen->harness().item(u"confirmDeleteButton"_s)->property("variant").toString(), u"danger"_s);
-    QCOMPARE(screen->harness().item(u"keepChannelButton"_s)->property("text").toString(), u"Vazgeç"_s);
+    QCOMPARE(screen->harness().item(u"confirmDeleteButton"_s)->property("text").toString(),
+             u"Sil"_s);
+    QCOMPARE(screen->harness().item(u"confirmDeleteButton"_s)->property("variant").toString(),
+             u"danger"_s);
+    QCOMPARE(screen->harness().item(u"keepChannelButton"_s)->property("text").toString(),
+             u"Vazgeç"_s);
     // What a screen reader says for the question and its answers.
     QCOMPARE(QuickHarness::accessibleName(screen->harness().item(u"dialogTitle"_s)),
              u"Bu üst kanal ve tüm odaları silinsin mi?"_s);
-    QCOMPARE(QuickHarness::accessibleName(screen->harness().item(u"confirmDeleteButton"_s)), u"Sil"_s);
-    QCOMPARE(QuickHarness::accessibleName(screen->harness().item(u"keepChannelButton"_s)), u"Vazgeç"_s);
-    QCOMPARE(QuickHarness::accessibleName(screen->harness().item(u"dialogCloseButton"_s)), u"Kapat"_s);
+    QCOMPARE(QuickHarness::accessibleName(screen->harness().item(u"confirmDeleteButton"_s)),
+             u"Sil"_s);
+    QCOMPARE(QuickHarness::accessibleName(screen->harness().item(u"keepChannelButton"_s)),
+             u"Vazgeç"_s);
+    QCOMPARE(QuickHarness::accessibleName(screen->harness().item(u"dialogCloseButton"_s)),
+             u"Kapat"_s);
     // A stray Enter would keep the community.
     QVERIFY(screen->harness().item(u"keepChannelButton"_s)->hasActiveFocus());
     QCOMPARE(screen->workspace().busy(), false);
@@ -161,7 +170,8 @@ void WorkspaceActionsTest::deleteQuestionDecidesTheCommunitysFate()
     } else {
         // Deleting always starts busy at once; no busy, no request.
         QCOMPARE(busy.count(), 0);
-        QCOMPARE(communityIdsAtService(m_server.origin(), owner), (QStringList{doomed.id, spare.id}));
+        QCOMPARE(communityIdsAtService(m_server.origin(), owner),
+                 (QStringList{doomed.id, spare.id}));
         QCOMPARE(screen->items(u"railEntryButton"_s).size(), 2);
         QCOMPARE(screen->workspace().selectedChannelId(), doomed.id);
     }
@@ -271,7 +281,8 @@ void WorkspaceActionsTest::escapeClosesTheDialogAndFocusGoesBack_data()
         << u"joinChannelButton"_s << u"join"_s << u"joinCodeField"_s << false;
     QTest::newRow("create community")
         << u"createChannelButton"_s << u"create-channel"_s << u"nameField"_s << false;
-    QTest::newRow("settings") << u"footerSettingsButton"_s << u"settings"_s << u"settingsPanel"_s << false;
+    QTest::newRow("settings") << u"footerSettingsButton"_s << u"settings"_s << u"settingsPanel"_s
+                              << false;
     QTest::newRow("settings, opened by keyboard")
         << u"footerSettingsButton"_s << u"settings"_s << u"settingsPanel"_s << true;
     QTest::newRow("invite") << u"inviteButton"_s << u"invite"_s << u"copyInviteButton"_s << false;
@@ -285,7 +296,8 @@ void WorkspaceActionsTest::escapeClosesTheDialogAndFocusGoesBack()
     QFETCH(bool, byKeyboard);
 
     const TestAccount user = newUser(u"klavye"_s);
-    const TestCommunity community = createCommunity(m_server.origin(), user, u"Ev"_s, {u"TEXT:genel"_s});
+    const TestCommunity community =
+        createCommunity(m_server.origin(), user, u"Ev"_s, {u"TEXT:genel"_s});
     auto screen = open(user);
     QVERIFY(screen);
     QVERIFY(waitForCommunity(screen->workspace(), community.id));
@@ -324,7 +336,8 @@ void WorkspaceActionsTest::escapeClosesTheMemberPopover()
 
     const TestAccount owner = newUser(u"sahip"_s);
     const TestAccount member = newUser(u"üye"_s);
-    const TestCommunity community = createCommunity(m_server.origin(), owner, u"Ev"_s, {u"TEXT:genel"_s});
+    const TestCommunity community =
+        createCommunity(m_server.origin(), owner, u"Ev"_s, {u"TEXT:genel"_s});
     QVERIFY(joinCommunity(m_server.origin(), owner, member, community.id));
     auto screen = open(owner);
     QVERIFY(screen);
