@@ -5,10 +5,11 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Zarimok.Ui
 
-// A dialog over the whole window. The dimmed backdrop is one "Kapat" button and the
-// header has a close button: both emit close(), and the owner decides whether the dialog
-// goes away (onClose). Clicks inside the panel and keys never close it.
-// Shown while this item is visible; the content goes below the title row.
+// A dialog over the whole window: a title row with a close button above the content. The
+// dimmed backdrop, the close button (by click, Enter, Return or Space) and Escape emit
+// close(), and the owner decides whether the dialog goes away (onClose). Clicks inside the
+// panel never close it. Shown while this item is visible; the content goes below the title
+// row.
 Item {
     id: root
 
@@ -17,142 +18,91 @@ Item {
 
     signal close
 
-    T.Popup {
-        id: popup
+    DialogLayer {
+        anchors.fill: parent
+        panelWidth: Math.min(440, roomWidth)
+        panelHeight: Math.min(column.implicitHeight + 32, roomHeight)
+        onClose: root.close()
 
-        parent: T.Overlay.overlay
-        visible: root.visible
-        modal: true
-        dim: false
-        closePolicy: T.Popup.NoAutoClose
-        focus: true
-        x: 0
-        y: 0
-        width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
-        padding: 0
+        ColumnLayout {
+            id: column
 
-        contentItem: Item {
-            T.AbstractButton {
-                objectName: "dialogBackdrop"
-                anchors.fill: parent
-                focusPolicy: Qt.NoFocus
-                Accessible.role: Accessible.Button
-                Accessible.name: "Kapat"
-                onClicked: root.close()
-                background: Rectangle {
-                    color: Theme.backdrop
-                }
-            }
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 16
 
-            BoxShadow {
-                x: panel.x
-                y: panel.y
-                width: panel.width
-                height: panel.height
-                radius: panel.radius
-                layers: Theme.shadowModal
-            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 16
 
-            Rectangle {
-                id: panel
-
-                objectName: "dialogPanel"
-                anchors.centerIn: parent
-                // 16 px stay free towards every window edge.
-                width: Math.min(440, parent.width - 32)
-                height: Math.min(column.implicitHeight + 32, parent.height - 32)
-                radius: 8
-                color: Theme.dcChannel
-                clip: true
-
-                // Keeps clicks on the panel away from the backdrop.
-                MouseArea {
-                    anchors.fill: parent
-                    acceptedButtons: Qt.AllButtons
+                Text {
+                    objectName: "dialogTitle"
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    text: root.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Theme.dcHeader
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.textLg
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: Theme.trackingTight * Theme.textLg
+                    lineHeight: Theme.lineLg
+                    lineHeightMode: Text.FixedHeight
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
 
-                ColumnLayout {
-                    id: column
+                T.AbstractButton {
+                    id: closeButton
 
-                    anchors.fill: parent
-                    anchors.margins: 16
-                    spacing: 16
+                    objectName: "dialogCloseButton"
+                    Layout.alignment: Qt.AlignTop
+                    implicitWidth: 32
+                    implicitHeight: 32
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Kapat"
+                    onClicked: root.close()
+                    // Space presses it as any button; Enter and Return do too, as in a browser.
+                    Keys.onReturnPressed: root.close()
+                    Keys.onEnterPressed: root.close()
 
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: 16
+                    contentItem: Item {
+                        Icon {
+                            anchors.centerIn: parent
+                            name: "x"
+                            size: 20
+                            color: closeButton.hovered ? Theme.dcHeader : Theme.dcMuted
 
-                        Text {
-                            Layout.fillWidth: true
-                            Layout.alignment: Qt.AlignTop
-                            text: root.title
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            color: Theme.dcHeader
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.textLg
-                            font.weight: Font.DemiBold
-                            font.letterSpacing: Theme.trackingTight * Theme.textLg
-                            lineHeight: Theme.lineLg
-                            lineHeightMode: Text.FixedHeight
-                            Accessible.role: Accessible.Heading
-                        }
-
-                        T.AbstractButton {
-                            id: closeButton
-
-                            objectName: "dialogCloseButton"
-                            Layout.alignment: Qt.AlignTop
-                            implicitWidth: 32
-                            implicitHeight: 32
-                            hoverEnabled: true
-                            Accessible.role: Accessible.Button
-                            Accessible.name: "Kapat"
-                            onClicked: root.close()
-
-                            contentItem: Item {
-                                Icon {
-                                    anchors.centerIn: parent
-                                    name: "x"
-                                    size: 20
-                                    color: closeButton.hovered ? Theme.dcHeader : Theme.dcMuted
-
-                                    Behavior on color {
-                                        ThemeColorAnimation {}
-                                    }
-                                }
-                            }
-
-                            background: Rectangle {
-                                radius: 4
-                                color: closeButton.hovered ? Theme.dcHover : "transparent"
-
-                                Behavior on color {
-                                    ThemeColorAnimation {}
-                                }
-
-                                Rectangle {
-                                    anchors.fill: parent
-                                    anchors.margins: -2
-                                    radius: 6
-                                    color: "transparent"
-                                    border.width: 2
-                                    border.color: Theme.dcBrand
-                                    visible: closeButton.visualFocus
-                                }
+                            Behavior on color {
+                                ThemeColorAnimation {}
                             }
                         }
                     }
 
-                    ColumnLayout {
-                        id: body
+                    background: Rectangle {
+                        radius: 4
+                        color: closeButton.hovered ? Theme.dcHover : "transparent"
 
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        spacing: 0
+                        Behavior on color {
+                            ThemeColorAnimation {}
+                        }
+
+                        FocusRing {
+                            visible: closeButton.visualFocus
+                        }
                     }
                 }
+            }
+
+            ColumnLayout {
+                id: body
+
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
             }
         }
     }

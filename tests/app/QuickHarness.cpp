@@ -69,6 +69,16 @@ QQuickItem *QuickHarness::item(const QString &objectName) const
     return nullptr;
 }
 
+QString QuickHarness::accessibleName(QQuickItem *item)
+{
+    // The attached object is the item's child.
+    for (QObject *child : item->children()) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
+            return child->property("name").toString();
+    }
+    return {};
+}
+
 void QuickHarness::type(QQuickItem *field, const QString &text)
 {
     field->forceActiveFocus();

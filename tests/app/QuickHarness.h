@@ -27,6 +27,8 @@ public:
     // The visible item with this objectName, or nullptr.
     QQuickItem *item(const QString &objectName) const;
 
+    // The Accessible.name a view gave the item; empty when it gave none.
+    static QString accessibleName(QQuickItem *item);
     // Focuses the field and types the text as keystrokes, as a user would.
     static void type(QQuickItem *field, const QString &text);
     // Clicks the middle of the item, where the window's next frame shows it.

@@ -99,6 +99,13 @@ int main(int argc, char *argv[])
                      {{u"inviteCode"_s, u"K7QX2M9P"_s}, {u"channelName"_s, u"Oyun Gecesi"_s}});
         ok &= render(folder, u"dialog-join"_s + suffix, size, u"Workspace/dialogs/JoinDialog.qml"_s,
                      {{u"joinCode"_s, QString()}, {u"busy"_s, false}});
+        ok &= render(folder, u"dialog-join-refused"_s + suffix, size, u"Workspace/dialogs/JoinDialog.qml"_s,
+                     {{u"joinCode"_s, u"YOK12345"_s}, {u"busy"_s, false}, {u"error"_s, u"Davet kodu geçersiz"_s}});
+        ok &= render(folder, u"dialog-create-room-refused"_s + suffix, size, u"Workspace/dialogs/CreateRoomDialog.qml"_s,
+                     {{u"nameDraft"_s, u"   "_s}, {u"roomKind"_s, u"TEXT"_s}, {u"busy"_s, false},
+                      {u"error"_s, u"Oda adı 2 ile 32 karakter arasında olmalı"_s}});
+        ok &= render(folder, u"dialog-delete-question"_s + suffix, size, u"Workspace/dialogs/DeleteChannelDialog.qml"_s,
+                     {{u"question"_s, u"Bu üst kanal ve tüm odaları silinsin mi?"_s}});
         ok &= render(folder, u"dialog-join-busy"_s + suffix, size, u"Workspace/dialogs/JoinDialog.qml"_s,
                      {{u"joinCode"_s, u"ABCI2345"_s}, {u"busy"_s, true}});
 

@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Zarimok_WorkspacePlugin)
@@ -185,6 +186,52 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale::c());
     }
 
+    void joinFieldShowsWhatIsStored_data()
+    {
+        QTest::addColumn<bool>("refuseFirst");
+        QTest::newRow("same letters retyped in lower case") << false;
+        QTest::newRow("Enter after a refused code") << true;
+    }
+    void joinFieldShowsWhatIsStored()
+    {
+        QFETCH(bool, refuseFirst);
+
+        const TestAccount joiner = newAccount(u"deniz"_s);
+        Seat seat;
+        QVERIFY(seat.show(joiner, m_server.origin()));
+        seat.workspace->openDialog(u"join"_s);
+        QTRY_VERIFY(seat.harness.item(u"joinCodeField"_s));
+        QQuickItem *field = seat.harness.item(u"joinCodeField"_s);
+        const auto shown = [field] { return field->property("text").toString(); };
+        seat.typeInto(u"joinCodeField"_s, u"abcd"_s);
+        QCOMPARE(seat.workspace->joinCode(), u"ABCD"_s);
+        QCOMPARE(shown(), u"ABCD"_s);
+        if (refuseFirst) {
+            seat.pressEnter();
+            QTRY_COMPARE(seat.workspace->dialogError(), u"Davet kodu geçersiz"_s);
+            QTRY_VERIFY(!seat.workspace->busy());
+            QCOMPARE(shown(), u"ABCD"_s);
+            seat.typeInto(u"joinCodeField"_s, u"e"_s);
+            QCOMPARE(seat.workspace->joinCode(), u"ABCDE"_s);
+            QCOMPARE(shown(), u"ABCDE"_s);
+            seat.pressEnter();
+            QTRY_VERIFY(!seat.workspace->busy());
+            QCOMPARE(shown(), u"ABCDE"_s);
+        }
+        // Over the whole code, then the last letters again: the stored code is the same, and
+        // the field still shows it in capitals.
+        const QString stored = seat.workspace->joinCode();
+        QTest::keyClick(&seat.harness.view(), Qt::Key_A, Qt::ControlModifier);
+        seat.typeInto(u"joinCodeField"_s, stored.toLower());
+        QCOMPARE(seat.workspace->joinCode(), stored);
+        QCOMPARE(shown(), stored);
+        QTest::keyClick(&seat.harness.view(), Qt::Key_Left, Qt::ShiftModifier);
+        seat.typeInto(u"joinCodeField"_s, stored.right(1).toLower());
+        QCOMPARE(seat.workspace->joinCode(), stored);
+        QCOMPARE(shown(), stored);
+        QCOMPARE(field->property("cursorPosition").toInt(), stored.size());
+    }
+
     void accountTabShowsTheSignedInUsersEmail()
     {
         Seat seat;
@@ -194,6 +241,63 @@ private Q_SLOTS:
         seat.harness.click(seat.harness.item(u"accountTab"_s));
         QTRY_VERIFY(seat.harness.item(u"accountEmail"_s));
         QCOMPARE(seat.harness.item(u"accountEmail"_s)->property("value").toString(), m_owner.email);
+    }
+
+    void refusalIsToldInsideTheDialogAboveItsButton_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+
+        // Limits the field lets through and the service does not.
+        QTest::newRow("unknown invite code") << u"join"_s << u"joinCodeField"_s << u"nope2345"_s
+                                             << u"Davet kodu geçersiz"_s;
+        QTest::newRow("community name of spaces") << u"create-channel"_s << u"nameField"_s << u"   "_s
+                                                  << u"Üst kanal adı 2 ile 32 karakter arasında olmalı"_s;
+        QTest::newRow("room name of spaces") << u"create-room"_s << u"nameField"_s << u"   "_s
+                                             << u"Oda adı 2 ile 32 karakter arasında olmalı"_s;
+    }
+    void refusalIsToldInsideTheDialogAboveItsButton()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+
+        Seat seat;
+        QVERIFY(seat.show(m_owner, m_server.origin()));
+        QVERIFY(waitForCommunity(*seat.workspace, m_team.id));
+        seat.workspace->openDialog(dialog, u"TEXT"_s);
+        QTRY_VERIFY(seat.harness.item(field));
+        QVERIFY(!seat.harness.item(u"dialogError"_s));
+        seat.typeInto(field, typed);
+        seat.pressEnter();
+        QTRY_VERIFY(!seat.workspace->busy());
+        QCOMPARE(seat.workspace->dialog(), dialog);
+
+        QQuickItem *line = seat.harness.item(u"dialogError"_s);
+        QVERIFY(line);
+        QCOMPARE(line->property("text").toString(), refusal);
+        QCOMPARE(QuickHarness::accessibleName(line), refusal);
+        QQuickItem *panel = seat.harness.item(u"dialogPanel"_s);
+        QVERIFY(panel->isAncestorOf(line));
+        QQuickItem *submit = seat.harness.item(u"dialogSubmit"_s);
+        QVERIFY(panel->isAncestorOf(submit));
+        QQuickTest::qWaitForPolish(&seat.harness.view());
+        const QRectF lineRect = line->mapRectToItem(panel, line->boundingRect());
+        const QRectF submitRect = submit->mapRectToItem(panel, submit->boundingRect());
+        QVERIFY(lineRect.height() > 0);
+        QVERIFY2(lineRect.bottom() <= submitRect.top(), "the line is not above the button");
+        QVERIFY(QRectF(QPointF(0, 0), panel->size()).contains(lineRect));
+
+        // The refusal belongs to that dialog: opened again, it starts without it.
+        seat.workspace->closeDialog();
+        QTRY_VERIFY(!seat.harness.item(u"dialogPanel"_s));
+        seat.workspace->openDialog(dialog, u"TEXT"_s);
+        QTRY_VERIFY(seat.harness.item(field));
+        QVERIFY(!seat.harness.item(u"dialogError"_s));
+        QCOMPARE(seat.workspace->error(), refusal);
     }
 
     void refusedJoinKeepsDialogAndField()

@@ -94,12 +94,10 @@ private Q_SLOTS:
         QTRY_COMPARE(textOf(*m_harness, u"settingsTitle"_s), u"Ses & Donanım"_s);
     }
 
-    void onlyTheDarkLayerCloses()
+    void darkLayerCloseButtonAndEscapeClose()
     {
         QVERIFY(show());
         QSignalSpy closes(m_harness->root(), SIGNAL(close()));
-        QTest::keyClick(&m_harness->view(), Qt::Key_Escape);
-        QCOMPARE(closes.count(), 0);
         QQuickItem *panel = m_harness->item(u"settingsPanel"_s);
         QTest::mouseClick(&m_harness->view(), Qt::LeftButton, Qt::NoModifier,
                           panel->mapToScene(QPointF(panel->width() - 40, panel->height() - 10)).toPoint());
@@ -108,6 +106,46 @@ private Q_SLOTS:
         QCOMPARE(closes.count(), 1);
         m_harness->click(m_harness->item(u"settingsCloseButton"_s));
         QCOMPARE(closes.count(), 2);
+        QTest::keyClick(&m_harness->view(), Qt::Key_Escape);
+        QCOMPARE(closes.count(), 3);
+    }
+
+    void closeButtonClosesByKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void closeButtonClosesByKey()
+    {
+        QFETCH(int, key);
+        QVERIFY(show());
+        QSignalSpy closes(m_harness->root(), SIGNAL(close()));
+        QQuickItem *closeButton = m_harness->item(u"settingsCloseButton"_s);
+        closeButton->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(closeButton->hasActiveFocus());
+        QTest::keyClick(&m_harness->view(), Qt::Key(key));
+        QCOMPARE(closes.count(), 1);
+    }
+
+    void escapeClosesAnOpenDropDownBeforeTheDialog()
+    {
+        QVERIFY(show());
+        QSignalSpy closes(m_harness->root(), SIGNAL(close()));
+        QQuickItem *picker = m_harness->item(u"inputPicker"_s);
+        QVERIFY(picker);
+        QQuickItem *combo = picker->findChild<QQuickItem *>(u"deviceCombo"_s);
+        QVERIFY(combo);
+        m_harness->click(combo);
+        QTRY_VERIFY(combo->property("popup").value<QObject *>()->property("opened").toBool());
+
+        QTest::keyClick(&m_harness->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!combo->property("popup").value<QObject *>()->property("visible").toBool());
+        QCOMPARE(closes.count(), 0);
+        // The next Escape reaches the dialog: the first one was the list's alone.
+        QTest::keyClick(&m_harness->view(), Qt::Key_Escape);
+        QCOMPARE(closes.count(), 1);
     }
 
     void sensitivityLeftEndStoresFivePercent()

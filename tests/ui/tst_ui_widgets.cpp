@@ -91,7 +91,8 @@ private Q_SLOTS:
 
     void modalDialogClosesOnlyFromItsCloseControls_data();
     void modalDialogClosesOnlyFromItsCloseControls();
-    void escapeLeavesModalDialogOpen();
+    void modalDialogClosesByKey_data();
+    void modalDialogClosesByKey();
 
     void disabledButtonsIgnoreClicksAndKeys_data();
     void disabledButtonsIgnoreClicksAndKeys();
@@ -249,19 +250,45 @@ void UiWidgetsTest::modalDialogClosesOnlyFromItsCloseControls()
     QCOMPARE(scene.root()->property("clicksBelow").toInt(), 0);
 }
 
-void UiWidgetsTest::escapeLeavesModalDialogOpen()
+void UiWidgetsTest::modalDialogClosesByKey_data()
 {
+    QTest::addColumn<bool>("focusCloseButton");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("closes");
+
+    QTest::newRow("Escape") << false << int(Qt::Key_Escape) << 1;
+    QTest::newRow("Escape on the close button") << true << int(Qt::Key_Escape) << 1;
+    QTest::newRow("Return on the close button") << true << int(Qt::Key_Return) << 1;
+    QTest::newRow("Enter on the close button") << true << int(Qt::Key_Enter) << 1;
+    QTest::newRow("Space on the close button") << true << int(Qt::Key_Space) << 1;
+    QTest::newRow("Return elsewhere") << false << int(Qt::Key_Return) << 0;
+    QTest::newRow("Space elsewhere") << false << int(Qt::Key_Space) << 0;
+}
+
+void UiWidgetsTest::modalDialogClosesByKey()
+{
+    QFETCH(bool, focusCloseButton);
+    QFETCH(int, key);
+    QFETCH(int, closes);
+
     Scene scene(*m_engine, dialogScene);
     QVERIFY2(scene.ok(), qPrintable(scene.errors()));
     QQuickItem *panel = scene.find(u"dialogPanel"_s);
     QVERIFY(panel);
     QTRY_VERIFY(panel->isVisible());
+    QQuickItem *closeButton = scene.find(u"dialogCloseButton"_s);
+    if (focusCloseButton) {
+        closeButton->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(closeButton->hasActiveFocus());
+    } else {
+        QVERIFY(!closeButton->hasActiveFocus());
+    }
 
-    QTest::keyClick(scene.window(), Qt::Key_Escape);
-    QTest::keyClick(scene.window(), Qt::Key_Return);
-    QTest::keyClick(scene.window(), Qt::Key_Escape);
-
-    QCOMPARE(scene.root()->property("closes").toInt(), 0);
+    QTest::keyClick(scene.window(), Qt::Key(key));
+    // A second, different key proves the first one was handled once and no more.
+    QTest::keyClick(scene.window(), Qt::Key_A);
+    QCOMPARE(scene.root()->property("closes").toInt(), closes);
+    // The dialog only asks; its owner decides.
     QVERIFY(panel->isVisible());
 }
 

@@ -25,6 +25,22 @@ bool WorkspaceScreen::show()
                                     {{QStringLiteral("workspace"), QVariant::fromValue(m_workspace.data())}});
 }
 
+bool WorkspaceScreen::showLoaded(int timeoutMs)
+{
+    return show() && QTest::qWaitFor([this] { return m_workspace->channelsLoaded(); }, timeoutMs);
+}
+
+QQuickItem *WorkspaceScreen::descendant(QQuickItem *item, const QString &objectName)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = descendant(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
 namespace {
 
 // Visual children, not QObject ones: items a view creates from a model have no QObject parent.

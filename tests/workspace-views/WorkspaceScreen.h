@@ -23,6 +23,8 @@ public:
     ~WorkspaceScreen();
 
     bool show();
+    // Shows the screen and waits until the community list has loaded.
+    bool showLoaded(int timeoutMs = 10'000);
     WorkspaceController &workspace() { return *m_workspace; }
     QuickHarness &harness() { return m_harness; }
     QQuickWindow *window() { return &m_harness.view(); }
@@ -34,6 +36,8 @@ public:
     // The visible item named `objectName` whose property `property` equals `value`.
     QQuickItem *itemWhere(const QString &objectName, const char *property,
                           const QVariant &value) const;
+    // The item named `objectName` inside `item`, visible or not.
+    static QQuickItem *descendant(QQuickItem *item, const QString &objectName);
     // The sidebar row of the room with this name.
     QQuickItem *roomRow(const QString &name) const;
 

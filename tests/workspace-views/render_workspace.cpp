@@ -154,6 +154,24 @@ int main(int argc, char *argv[])
         ok &= waitFor([&] { return !screen.workspace().typingUsername().isEmpty(); }, "the typing line");
         ok &= save(screen, folder, u"workspace-text-room"_s + suffix);
 
+        // The question before deleting, and a refusal told inside its dialog.
+        screen.workspace().deleteSelectedChannel();
+        ok &= waitFor([&] { return !screen.workspace().deleteQuestion().isEmpty(); }, "the delete question");
+        ok &= save(screen, folder, u"workspace-delete-question"_s + suffix);
+        screen.workspace().answerDeleteConfirmation(false);
+        screen.workspace().openDialog(u"join"_s);
+        screen.workspace().setJoinCode(u"YOK12345"_s);
+        screen.workspace().submitJoinCode();
+        ok &= waitFor([&] { return !screen.workspace().dialogError().isEmpty(); }, "the refusal");
+        ok &= save(screen, folder, u"workspace-join-refused"_s + suffix);
+        screen.workspace().closeDialog();
+
+        // A plain member is offered no room additions.
+        WorkspaceScreen member(origin, zeynep, size);
+        ok &= member.show();
+        ok &= waitFor([&] { return member.workspace().myRole() == u"member"; }, "the member's view");
+        ok &= save(member, folder, u"workspace-member"_s + suffix);
+
         screen.workspace().openDmWith(mehmet.userId);
         ok &= waitFor([&] { return screen.workspace().hasActiveDm(); }, "the conversation");
         ok &= save(screen, folder, u"workspace-dm"_s + suffix);

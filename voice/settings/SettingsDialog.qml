@@ -4,8 +4,8 @@ import QtQuick.Templates as T
 import Zarimok.Ui
 
 // The settings window inside the main window: "Ses & Donanım" and "Hesabım". Opens on
-// "Ses & Donanım" every time. A click on the dark layer or the close button asks to
-// close; no key does. It talks to nothing but its inputs, the stored voice preferences,
+// "Ses & Donanım" every time. A click on the dark layer, the close button or Escape asks
+// to close. It talks to nothing but its inputs, the stored voice preferences,
 // the cues and the microphone.
 Item {
     id: root
@@ -31,181 +31,137 @@ Item {
             tab = "voice";
     }
 
-    T.Popup {
-        parent: T.Overlay.overlay
-        visible: root.visible
-        modal: true
-        dim: false
-        closePolicy: T.Popup.NoAutoClose
-        focus: true
-        x: 0
-        y: 0
-        width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
-        padding: 0
+    DialogLayer {
+        id: layer
 
-        contentItem: Item {
-            T.AbstractButton {
-                objectName: "settingsBackdrop"
-                anchors.fill: parent
-                focusPolicy: Qt.NoFocus
-                Accessible.role: Accessible.Button
-                Accessible.name: "Kapat"
-                onClicked: root.close()
-                background: Rectangle {
-                    color: Theme.backdrop
-                }
-            }
+        anchors.fill: parent
+        backdropName: "settingsBackdrop"
+        panelName: "settingsPanel"
+        panelWidth: Math.min(860, roomWidth)
+        panelHeight: Math.min(640, 0.9 * (roomHeight + 32), roomHeight)
+        onClose: root.close()
 
-            BoxShadow {
-                x: panel.x
-                y: panel.y
-                width: panel.width
-                height: panel.height
-                radius: panel.radius
-                layers: Theme.shadowModal
-            }
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
 
             Rectangle {
-                id: panel
+                Layout.preferredWidth: 200
+                Layout.minimumWidth: 200
+                Layout.fillHeight: true
+                // Rounded with the panel on the left, square towards the content.
+                radius: layer.panelRadius
+                color: Theme.dcServer
 
-                objectName: "settingsPanel"
-                anchors.centerIn: parent
-                width: Math.min(860, parent.width - 32)
-                height: Math.min(640, 0.9 * parent.height, parent.height - 32)
-                radius: 8
-                color: Theme.dcChannel
-                clip: true
-
-                // Keeps clicks on the panel away from the dark layer.
-                MouseArea {
-                    anchors.fill: parent
-                    acceptedButtons: Qt.AllButtons
+                Rectangle {
+                    anchors.right: parent.right
+                    width: parent.radius
+                    height: parent.height
+                    color: parent.color
                 }
 
-                RowLayout {
-                    anchors.fill: parent
-                    spacing: 0
+                Column {
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
+                    spacing: 2
 
-                    Rectangle {
-                        Layout.preferredWidth: 200
-                        Layout.minimumWidth: 200
-                        Layout.fillHeight: true
-                        // Rounded with the panel on the left, square towards the content.
-                        radius: panel.radius
-                        color: Theme.dcServer
+                    SettingsHeading {
+                        objectName: "settingsHeading"
+                        x: 8
+                        width: parent.width - 16
+                        bottomPadding: 8 - parent.spacing
+                        caption: "Ayarlar"
+                        size: 11
+                    }
 
-                        Rectangle {
-                            anchors.right: parent.right
-                            width: parent.radius
-                            height: parent.height
-                            color: parent.color
+                    SettingsNavItem {
+                        objectName: "voiceTab"
+                        width: parent.width
+                        text: "Ses & Donanım"
+                        active: root.tab === "voice"
+                        onClicked: root.tab = "voice"
+                    }
+
+                    SettingsNavItem {
+                        objectName: "accountTab"
+                        width: parent.width
+                        text: "Hesabım"
+                        active: root.tab === "account"
+                        onClicked: root.tab = "account"
+                    }
+                }
+            }
+
+            Flickable {
+                id: scroller
+
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                contentWidth: width
+                contentHeight: content.implicitHeight + 48
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+
+                T.ScrollBar.vertical: ThinScrollBar {}
+
+                ColumnLayout {
+                    id: content
+
+                    x: 24
+                    y: 24
+                    width: scroller.width - 48
+                    spacing: 20
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 16
+
+                        Text {
+                            objectName: "settingsTitle"
+                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignTop
+                            text: root.tab === "voice" ? "Ses & Donanım" : "Hesabım"
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Theme.dcHeader
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.textLg
+                            font.weight: Font.DemiBold
+                            font.letterSpacing: Theme.trackingTight * Theme.textLg
+                            lineHeight: Theme.lineLg
+                            lineHeightMode: Text.FixedHeight
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
                         }
 
-                        Column {
-                            x: 12
-                            y: 12
-                            width: parent.width - 24
-                            spacing: 2
-
-                            SettingsHeading {
-                                objectName: "settingsHeading"
-                                x: 8
-                                width: parent.width - 16
-                                bottomPadding: 8 - parent.spacing
-                                caption: "Ayarlar"
-                                size: 11
-                            }
-
-                            SettingsNavItem {
-                                objectName: "voiceTab"
-                                width: parent.width
-                                text: "Ses & Donanım"
-                                active: root.tab === "voice"
-                                onClicked: root.tab = "voice"
-                            }
-
-                            SettingsNavItem {
-                                objectName: "accountTab"
-                                width: parent.width
-                                text: "Hesabım"
-                                active: root.tab === "account"
-                                onClicked: root.tab = "account"
-                            }
+                        SettingsCloseButton {
+                            Layout.alignment: Qt.AlignTop
+                            onClicked: root.close()
                         }
                     }
 
-                    Flickable {
-                        id: scroller
-
+                    Loader {
+                        objectName: "voicePanelLoader"
                         Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        contentWidth: width
-                        contentHeight: content.implicitHeight + 48
-                        clip: true
-                        boundsBehavior: Flickable.StopAtBounds
+                        // Made afresh each time the tab is shown; gone, it frees the microphone.
+                        active: root.visible && root.tab === "voice"
+                        visible: active
 
-                        T.ScrollBar.vertical: ThinScrollBar {}
-
-                        ColumnLayout {
-                            id: content
-
-                            x: 24
-                            y: 24
-                            width: scroller.width - 48
-                            spacing: 20
-
-                            RowLayout {
-                                Layout.fillWidth: true
-                                spacing: 16
-
-                                Text {
-                                    objectName: "settingsTitle"
-                                    Layout.fillWidth: true
-                                    Layout.alignment: Qt.AlignTop
-                                    text: root.tab === "voice" ? "Ses & Donanım" : "Hesabım"
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    color: Theme.dcHeader
-                                    font.family: Theme.fontFamily
-                                    font.pixelSize: Theme.textLg
-                                    font.weight: Font.DemiBold
-                                    font.letterSpacing: Theme.trackingTight * Theme.textLg
-                                    lineHeight: Theme.lineLg
-                                    lineHeightMode: Text.FixedHeight
-                                    Accessible.role: Accessible.Heading
-                                    Accessible.name: text
-                                }
-
-                                SettingsCloseButton {
-                                    Layout.alignment: Qt.AlignTop
-                                    onClicked: root.close()
-                                }
-                            }
-
-                            Loader {
-                                objectName: "voicePanelLoader"
-                                Layout.fillWidth: true
-                                // Made afresh each time the tab is shown; gone, it frees the microphone.
-                                active: root.visible && root.tab === "voice"
-                                visible: active
-
-                                sourceComponent: VoiceHardwarePanel {
-                                    onDeviceChange: (kind, deviceId) => root.deviceChange(kind, deviceId)
-                                    onVoicePrefsChange: root.voicePrefsChange()
-                                }
-                            }
-
-                            AccountPanel {
-                                Layout.fillWidth: true
-                                visible: root.tab === "account"
-                                user: root.user
-                                channelName: root.channelName
-                                canDeleteChannel: root.canDeleteChannel
-                                onDeleteChannel: root.deleteChannel()
-                                onLogout: root.logout()
-                            }
+                        sourceComponent: VoiceHardwarePanel {
+                            onDeviceChange: (kind, deviceId) => root.deviceChange(kind, deviceId)
+                            onVoicePrefsChange: root.voicePrefsChange()
                         }
+                    }
+
+                    AccountPanel {
+                        Layout.fillWidth: true
+                        visible: root.tab === "account"
+                        user: root.user
+                        channelName: root.channelName
+                        canDeleteChannel: root.canDeleteChannel
+                        onDeleteChannel: root.deleteChannel()
+                        onLogout: root.logout()
                     }
                 }
             }

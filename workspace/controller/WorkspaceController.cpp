@@ -404,11 +404,17 @@ void WorkspaceController::runBusy(const std::function<void(const BusyFinish &)> 
 {
     setBusyRuns(m_busyRuns + 1);
     setError({});
+    setDialogError({});
+    // A failure of an action started from a dialog is told inside that dialog too, as long as
+    // it is still the one open.
+    const QString startedIn = m_dialog;
     // The reply callbacks never run once this controller is gone, so neither does `finish`.
-    task([this](const std::optional<ApiFailure> &failure) {
+    task([this, startedIn](const std::optional<ApiFailure> &failure) {
         if (failure) {
             qCInfo(lcWorkspace).noquote() << u"Workspace operation failed: " + failure->detail();
             setError(errorText(*failure));
+            if (!startedIn.isEmpty() && startedIn == m_dialog)
+                setDialogError(errorText(*failure));
         }
         setBusyRuns(m_busyRuns - 1);
     });
@@ -423,7 +429,15 @@ void WorkspaceController::selectChannel(const QString &channelId)
 
 void WorkspaceController::selectRoom(const QString &roomId)
 {
+    const bool leavesDm = m_activeDm.has_value();
     setActiveDm(std::nullopt);
+    // Messages for the selected room only raised its counter while the DM was open: coming
+    // back to that room fetches what was missed instead of showing the list from before.
+    if (leavesDm && roomId == m_selectedRoomId) {
+        if (const Room *room = m_community->room(roomId); room && !room->isVoice())
+            mergeRoomMessages(roomId);
+        return;
+    }
     setSelectedRoomId(roomId);
 }
 
@@ -526,12 +540,15 @@ void WorkspaceController::deleteSelectedChannel()
     if (m_selectedChannelId.isEmpty() || !isOwner())
         return;
     m_pendingDeleteId = m_selectedChannelId;
-    Q_EMIT deleteConfirmationRequested(QStringLiteral("Bu üst kanal ve tüm odaları silinsin mi?"));
+    const QString question = QStringLiteral("Bu üst kanal ve tüm odaları silinsin mi?");
+    setDeleteQuestion(question);
+    Q_EMIT deleteConfirmationRequested(question);
 }
 
 void WorkspaceController::answerDeleteConfirmation(bool confirmed)
 {
     const QString channelId = std::exchange(m_pendingDeleteId, QString());
+    setDeleteQuestion({});
     // The answer is about the community the question was asked for; if the user has moved on
     // since, nothing is deleted.
     if (!confirmed || channelId.isEmpty() || channelId != m_selectedChannelId || !isOwner())
@@ -774,7 +791,22 @@ void WorkspaceController::setActiveDm(const std::optional<DmConversation> &conve
 
 void WorkspaceController::setDialog(const QString &dialog)
 {
-    assign(this, m_dialog, dialog, &WorkspaceController::dialogChanged);
+    if (dialog == m_dialog)
+        return;
+    // A refusal belongs to the dialog it happened in.
+    setDialogError({});
+    m_dialog = dialog;
+    Q_EMIT dialogChanged();
+}
+
+void WorkspaceController::setDialogError(const QString &error)
+{
+    assign(this, m_dialogError, error, &WorkspaceController::dialogErrorChanged);
+}
+
+void WorkspaceController::setDeleteQuestion(const QString &question)
+{
+    assign(this, m_deleteQuestion, question, &WorkspaceController::deleteQuestionChanged);
 }
 
 void WorkspaceController::setInviteCode(const QString &code)
@@ -1035,6 +1067,14 @@ QString WorkspaceController::newRoomKind() const
 QString WorkspaceController::dialog() const
 {
     return m_dialog;
+}
+QString WorkspaceController::dialogError() const
+{
+    return m_dialogError;
+}
+QString WorkspaceController::deleteQuestion() const
+{
+    return m_deleteQuestion;
 }
 QString WorkspaceController::inviteCode() const
 {

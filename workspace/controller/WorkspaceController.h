@@ -105,6 +105,11 @@ class WorkspaceController : public QObject
 
     // "", "create-channel", "create-room", "invite", "settings" or "join".
     Q_PROPERTY(QString dialog READ dialog NOTIFY dialogChanged)
+    // Why the open dialog's own action was refused; empty when it was not. Shown inside that
+    // dialog, since the error line lies behind its backdrop.
+    Q_PROPERTY(QString dialogError READ dialogError NOTIFY dialogErrorChanged)
+    // The question asked before the selected community is deleted; empty while none is asked.
+    Q_PROPERTY(QString deleteQuestion READ deleteQuestion NOTIFY deleteQuestionChanged)
     Q_PROPERTY(QString inviteCode READ inviteCode NOTIFY inviteCodeChanged)
     Q_PROPERTY(bool hasInviteCode READ hasInviteCode NOTIFY inviteCodeChanged)
 
@@ -201,6 +206,8 @@ public:
     QString joinCode() const;
     QString newRoomKind() const;
     QString dialog() const;
+    QString dialogError() const;
+    QString deleteQuestion() const;
     QString inviteCode() const;
     bool hasInviteCode() const;
     bool busy() const;
@@ -218,6 +225,8 @@ public:
 
     // Navigation.
     Q_INVOKABLE void selectChannel(const QString &channelId);
+    // Closes an open conversation; coming back from one to the selected text room fetches
+    // that room's messages again, since those that arrived meanwhile only raised its counter.
     Q_INVOKABLE void selectRoom(const QString &roomId);
 
     // Dialogs: "create-channel", "create-room" (with the kind of the section, "TEXT" or
@@ -231,7 +240,7 @@ public:
     // Puts the stored invite code on the system clipboard.
     Q_INVOKABLE void copyInviteCode();
 
-    // Asks through deleteConfirmationRequested(); the view answers with
+    // Asks through `deleteQuestion` and deleteConfirmationRequested(); the view answers with
     // answerDeleteConfirmation().
     Q_INVOKABLE void deleteSelectedChannel();
     Q_INVOKABLE void answerDeleteConfirmation(bool confirmed);
@@ -268,6 +277,8 @@ Q_SIGNALS:
     void joinCodeChanged();
     void newRoomKindChanged();
     void dialogChanged();
+    void dialogErrorChanged();
+    void deleteQuestionChanged();
     void inviteCodeChanged();
     void busyChanged();
     void errorChanged();
@@ -319,6 +330,8 @@ private:
     void setSelectedRoomId(const QString &roomId);
     void setActiveDm(const std::optional<DmConversation> &conversation);
     void setDialog(const QString &dialog);
+    void setDialogError(const QString &error);
+    void setDeleteQuestion(const QString &question);
     void setInviteCode(const QString &code);
     void setBusyRuns(int runs);
     void setError(const QString &error);
@@ -356,6 +369,8 @@ private:
     QString m_joinCode;
     QString m_newRoomKind = QStringLiteral("TEXT");
     QString m_dialog;
+    QString m_dialogError;
+    QString m_deleteQuestion;
     std::optional<QString> m_inviteCode;
     QString m_pendingDeleteId;
     int m_busyRuns = 0;

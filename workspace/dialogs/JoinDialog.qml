@@ -2,13 +2,15 @@ import QtQuick
 import QtQuick.Layouts
 import Zarimok.Ui
 
-// "Davetle katıl": the invite code, kept in capitals (the locale-independent mapping, so
-// a typed i becomes I) from the first keystroke on.
+// "Davetle katıl": the invite code, stored in capitals (the locale-independent mapping, so
+// a typed i becomes I); the field shows exactly what is stored from the first keystroke on.
 ModalDialog {
     id: root
 
     required property string joinCode
     required property bool busy
+    // Why the service refused the last submit; empty when it did not.
+    property string error
 
     signal joinCodeEdited(string code)
     signal submitted
@@ -17,6 +19,7 @@ ModalDialog {
 
     DialogForm {
         busy: root.busy
+        error: root.error
         field: codeField
         submitText: "Katıl"
         onSubmitted: root.submitted()
@@ -44,6 +47,10 @@ ModalDialog {
                 onTextEdited: {
                     const cursor = cursorPosition;
                     root.joinCodeEdited(TextTools.invariantUpper(text));
+                    // A stored code that did not change sends no change: the typed letters
+                    // would stay as typed (lower case) unless the field takes the code back.
+                    if (text !== root.joinCode)
+                        text = Qt.binding(() => root.joinCode);
                     cursorPosition = cursor;
                 }
             }

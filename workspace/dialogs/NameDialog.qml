@@ -9,6 +9,8 @@ ModalDialog {
 
     required property string nameDraft
     required property bool busy
+    // Why the service refused the last submit; empty when it did not.
+    property string error
     property alias fieldCaption: label.caption
     property alias submitText: form.submitText
     default property alias above: extra.data
@@ -20,6 +22,7 @@ ModalDialog {
         id: form
 
         busy: root.busy
+        error: root.error
         field: nameField
         onSubmitted: root.submitted()
 

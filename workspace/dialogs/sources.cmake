@@ -7,4 +7,5 @@ list(APPEND WORKSPACE_QML_FILES
     dialogs/RoomKindToggle.qml
     dialogs/InviteDialog.qml
     dialogs/JoinDialog.qml
+    dialogs/DeleteChannelDialog.qml
     dialogs/WorkspaceDialogs.qml)

@@ -22,8 +22,17 @@ Item {
 
     signal memberClicked(string memberId)
     signal emptySpaceClicked
+    // Escape while a popover is open.
+    signal popoverDismissed
     signal messageRequested(string memberId)
     signal roleChangeRequested(string memberId, string role)
+
+    // Wherever the focus is; a dialog above blocks it and takes Escape for itself.
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: root.openMemberId !== ""
+        onActivated: root.popoverDismissed()
+    }
 
     Flickable {
         id: scroller

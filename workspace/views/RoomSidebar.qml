@@ -56,6 +56,8 @@ Rectangle {
                     objectName: "textSection"
                     width: parent.width
                     title: "Metin kanalları"
+                    // The service lets only the owner and admins add rooms.
+                    canAdd: root.workspace.canManage
                     onAddClicked: root.workspace.openDialog("create-room", "TEXT")
 
                     Repeater {
@@ -72,6 +74,7 @@ Rectangle {
                     objectName: "voiceSection"
                     width: parent.width
                     title: "Ses kanalları"
+                    canAdd: root.workspace.canManage
                     onAddClicked: root.workspace.openDialog("create-room", "VOICE")
 
                     Repeater {

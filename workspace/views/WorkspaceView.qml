@@ -74,6 +74,7 @@ Rectangle {
                 canManage: root.workspace.canManage
                 onMemberClicked: memberId => root.workspace.toggleMemberMenu(memberId)
                 onEmptySpaceClicked: root.workspace.closeMemberMenu()
+                onPopoverDismissed: root.workspace.closeMemberMenu()
                 onMessageRequested: memberId => root.workspace.openDmWith(memberId)
                 onRoleChangeRequested: (memberId, role) => root.workspace.changeMemberRole(memberId, role)
             }
