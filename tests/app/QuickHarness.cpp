@@ -1,6 +1,7 @@
 #include "QuickHarness.h"
 
 #include "AssetTable.h"
+#include "PointerMoves.h"
 #include "ThemeFonts.h"
 
 #include <QQmlEngine>
@@ -105,10 +106,7 @@ void QuickHarness::hover(QQuickItem *item)
 
 void QuickHarness::movePointer(QPoint scenePos)
 {
-    // A move to where the pointer already is (an earlier window's last move) is no move to
-    // the application: step beside the point first.
-    QTest::mouseMove(m_view.get(), scenePos + QPoint(1, 1));
-    QTest::mouseMove(m_view.get(), scenePos);
+    zarimok::test::movePointer(m_view.get(), scenePos);
 }
 
 } // namespace zarimok::test

@@ -67,8 +67,17 @@ public:
 
     QImage grab()
     {
-        // A few frames, so that whatever was loaded or changed is drawn.
-        QTest::qWait(200);
+        // The grab lays out and draws the scene as it stands: only pictures still loading
+        // would be missing from it.
+        const auto stillLoading = [this] {
+            for (QQuickItem *item : m_harness.root()->findChildren<QQuickItem *>()) {
+                if (item->inherits("QQuickImageBase") && item->property("status").toInt() == 2)
+                    return true;
+            }
+            return false;
+        };
+        if (!QTest::qWaitFor([&] { return !stillLoading(); }, 10000))
+            qWarning() << "pictures of the sign-in screen are still loading";
         return m_harness.view().grabWindow();
     }
 

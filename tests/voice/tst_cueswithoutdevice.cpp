@@ -1,5 +1,6 @@
 #include "cues/CueState.h"
 #include "cues/Cues.h"
+#include "QueuedWork.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -30,7 +31,7 @@ private Q_SLOTS:
         playMemeClip(QStringLiteral("karakopek"));
         playMemeClip(QStringLiteral("saat2"));
         playMemeClip(QStringLiteral("kedi"));
-        QTest::qWait(0); // let queued work run
+        QVERIFY(zarimok::test::waitForQueuedWork());
         QCOMPARE(sharedAudioOutput(), nullptr);
         QCOMPARE(openSpeakerTestOutputs(), 0);
     }
