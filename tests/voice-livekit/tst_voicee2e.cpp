@@ -266,12 +266,10 @@ void VoiceEndToEnd::zeroVolumeSilencesOnlyThatParticipant()
     const auto hearsBoth = [&] { return c.level(kTone) > kAudible && c.level(kSecondTone) > kAudible; };
     QTRY_VERIFY2_WITH_TIMEOUT(hearsBoth(), c.heard().constData(), 15000);
 
-    qInfo() << "DBG" << c.heard();
     c.session->setUserVolume(a.account.userId, 0);
     // Only b's tone is left in c's mix.
     QTRY_VERIFY2_WITH_TIMEOUT(c.level(kTone) < kGone && c.level(kSecondTone) > kAudible,
                               c.heard().constData(), 15000);
-    qInfo() << "DBG" << c.heard();
     c.session->setUserVolume(a.account.userId, 1);
     QTRY_VERIFY2_WITH_TIMEOUT(hearsBoth(), c.heard().constData(), 15000);
 }
