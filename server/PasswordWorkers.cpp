@@ -3,6 +3,7 @@
 #include "Passwords.h"
 
 #include <QPromise>
+#include <QSemaphore>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,6 +24,19 @@ PasswordWorkers::PasswordWorkers(int threads, int queueMax)
     : m_queueMax(queueMax)
 {
     m_pool.setMaxThreadCount(threads);
+    // Made on demand, each new thread waits for the memory of those already hashing to be
+    // mapped, and the event loop that starts it waits with it: make them all now and keep them.
+    m_pool.setExpiryTimeout(-1);
+    auto started = std::make_shared<QSemaphore>();
+    auto go = std::make_shared<QSemaphore>();
+    for (int i = 0; i < threads; ++i) {
+        m_pool.start([started, go] {
+            started->release();
+            go->acquire();
+        });
+    }
+    started->acquire(threads);
+    go->release(threads);
 }
 
 PasswordWorkers::~PasswordWorkers()

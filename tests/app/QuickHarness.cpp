@@ -1,6 +1,7 @@
 #include "QuickHarness.h"
 
 #include "AssetTable.h"
+#include "PointerMoves.h"
 #include "ThemeFonts.h"
 
 #include <QQmlEngine>
@@ -91,13 +92,31 @@ void QuickHarness::type(QQuickItem *field, const QString &text)
     }
 }
 
+namespace {
+
+// The middle of `item` in its window, once the pending layout pass has placed it: until
+// then a fresh item stands where nobody sees it, and a pointer there lands on something else.
+QPoint drawnCentre(QQuickWindow *window, QQuickItem *item)
+{
+    QQuickTest::qWaitForPolish(window);
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+} // namespace
+
 void QuickHarness::click(QQuickItem *item)
 {
-    // Layouts place what just appeared at the next polish, before its first frame: until
-    // then the item stands where nobody sees it, and a click there lands on something else.
-    QQuickTest::qWaitForPolish(m_view.get());
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, drawnCentre(m_view.get(), item));
+}
+
+void QuickHarness::hover(QQuickItem *item)
+{
+    movePointer(drawnCentre(m_view.get(), item));
+}
+
+void QuickHarness::movePointer(QPoint scenePos)
+{
+    zarimok::test::movePointer(m_view.get(), scenePos);
 }
 
 } // namespace zarimok::test

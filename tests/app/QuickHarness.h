@@ -33,6 +33,10 @@ public:
     static void type(QQuickItem *field, const QString &text);
     // Clicks the middle of the item, where the window's next frame shows it.
     void click(QQuickItem *item);
+    // Moves the pointer over the middle of the item, where the window's next frame shows it.
+    void hover(QQuickItem *item);
+    // Moves the pointer to `scenePos` in the window, a real move even where it already is.
+    void movePointer(QPoint scenePos);
 
 private:
     std::unique_ptr<QQuickView> m_view;

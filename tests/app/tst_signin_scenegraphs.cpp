@@ -13,7 +13,6 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQuickTest/quicktest.h>
 
 using namespace zarimok;
 using namespace zarimok::test;
@@ -42,9 +41,13 @@ public:
         m_logo = m_harness.item(u"logoPicture"_s);
         // The card is centred: on a half pixel, one scene graph would antialias its edges
         // and the other snap them to the grid. A pixel more puts it on whole pixels.
-        if (m_card && cardArea().top() != std::floor(cardArea().top())) {
+        if (m_card && !onWholePixels()) {
             m_harness.view().resize(1280, 801);
-            QQuickTest::qWaitForPolish(&m_harness.view());
+            // The window system answers the resize in its own time: the card moves then.
+            if (!QTest::qWaitFor([this] { return onWholePixels(); })) {
+                m_ready = false;
+                return;
+            }
         }
         QQuickItem *scenery = m_card ? m_card->property("scenery").value<QQuickItem *>() : nullptr;
         if (!scenery || !m_logo) {
@@ -63,12 +66,22 @@ public:
     bool ready() const { return m_ready; }
     QQuickItem *card() const { return m_card; }
     QRectF cardArea() const { return m_card->mapRectToScene(m_card->boundingRect()); }
+    bool onWholePixels() const { return cardArea().top() == std::floor(cardArea().top()); }
     QRectF logoArea() const { return m_logo->mapRectToScene(m_logo->boundingRect()); }
 
     QImage grab()
     {
-        // A few frames, so that whatever was loaded or changed is drawn.
-        QTest::qWait(200);
+        // The grab lays out and draws the scene as it stands: only pictures still loading
+        // would be missing from it.
+        const auto stillLoading = [this] {
+            for (QQuickItem *item : m_harness.root()->findChildren<QQuickItem *>()) {
+                if (item->inherits("QQuickImageBase") && item->property("status").toInt() == 2)
+                    return true;
+            }
+            return false;
+        };
+        if (!QTest::qWaitFor([&] { return !stillLoading(); }, 10000))
+            qWarning() << "pictures of the sign-in screen are still loading";
         return m_harness.view().grabWindow();
     }
 

@@ -1,4 +1,5 @@
 #include "LinkOpener.h"
+#include "QueuedWork.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -94,7 +95,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(!opener.revealItem(dir.filePath(u"missing.txt"_s)));
         QVERIFY(!opener.revealItem(QString()));
-        QTest::qWait(0);
+        // An opening would be queued: once queued work has run, none came.
+        QVERIFY(zarimok::test::waitForQueuedWork());
         QVERIFY(m_catcher.opened.isEmpty());
     }
 

@@ -3,9 +3,10 @@
 #include "Percentile.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QTcpSocket>
-#include <QTest>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,14 @@ LoginFloodResult runLoginFlood(const QUrl &origin, const TestAccount &account,
     QElapsedTimer clock;
     clock.start();
     const int expected = plan.clients * plan.loginsEach;
+    // A real event loop, not a polling wait: a poll sleeps between its rounds, and every
+    // question and answer would wait out those sleeps instead of the server.
+    QEventLoop loop;
+    bool probing = true;
+    const auto quitWhenDone = [&] {
+        if ((result.loginsAnswered >= expected && !probing) || !result.failure.isEmpty())
+            loop.quit();
+    };
     qint64 lastLoginAt = 0;
     std::vector<std::unique_ptr<QTcpSocket>> flooders;
     std::vector<int> answered(size_t(plan.clients), 0);
@@ -60,6 +69,7 @@ LoginFloodResult runLoginFlood(const QUrl &origin, const TestAccount &account,
             lastLoginAt = clock.nsecsElapsed();
             if (count > 0 && answered[size_t(i)] < plan.loginsEach)
                 socket->write(login);
+            quitWhenDone();
         });
         socket->write(login);
     }
@@ -70,11 +80,11 @@ LoginFloodResult runLoginFlood(const QUrl &origin, const TestAccount &account,
         return result;
     }
     qint64 askedAt = clock.nsecsElapsed();
-    bool probing = true;
     QObject::connect(prober.get(), &QTcpSocket::readyRead, prober.get(), [&] {
         if (!prober->readAll().contains("HTTP/1.1 200")) {
             result.failure = u"GET /users/me failed"_s;
             probing = false;
+            quitWhenDone();
             return;
         }
         result.probeLatenciesMs.append(double(clock.nsecsElapsed() - askedAt) / 1e6);
@@ -85,11 +95,13 @@ LoginFloodResult runLoginFlood(const QUrl &origin, const TestAccount &account,
             askedAt = clock.nsecsElapsed();
             prober->write(me);
         }
+        quitWhenDone();
     });
     prober->write(me);
 
-    const bool done = QTest::qWaitFor(
-        [&] { return result.loginsAnswered >= expected && !probing; }, plan.timeoutMs);
+    QTimer::singleShot(plan.timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool done = result.loginsAnswered >= expected && !probing;
     if (!done && result.failure.isEmpty()) {
         result.failure = u"%1 of %2 sign-ins answered"_s.arg(result.loginsAnswered).arg(expected);
     }

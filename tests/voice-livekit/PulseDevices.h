@@ -4,6 +4,8 @@
 // with-pulseaudio.sh: a null sink per ear, and a microphone remapped from a sink that
 // the test plays into, so each client captures and plays on devices of its own.
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -43,6 +45,21 @@ inline int addMicrophone(const QString &name, const QString &from)
                   QStringLiteral("source_name=") + name, QStringLiteral("master=") + from + QStringLiteral(".monitor"),
                   QStringLiteral("channels=1"),
                   QStringLiteral("source_properties=device.description=") + name});
+}
+
+// Whether the program's own device lists hold the sink `speaker` and the source `mic` yet.
+// It learns of new devices from the sound server a moment after they are made, and a
+// session that looks for them before then plays and captures on the defaults.
+inline bool devicesKnown(const QString &speaker, const QString &mic)
+{
+    const auto holds = [](const QList<QAudioDevice> &devices, const QString &id) {
+        for (const QAudioDevice &device : devices) {
+            if (QString::fromUtf8(device.id()) == id)
+                return true;
+        }
+        return false;
+    };
+    return holds(QMediaDevices::audioOutputs(), speaker) && holds(QMediaDevices::audioInputs(), mic);
 }
 
 // Plays 16-bit mono 48 kHz samples on a sink in real time until stopped.

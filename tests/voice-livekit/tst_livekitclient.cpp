@@ -2,6 +2,7 @@
 // the first room is made, and each request's completion reaches the room that asked.
 #include "livekit/FfiClient.h"
 #include "livekit/LiveKitMediaRoom.h"
+#include "QueuedWork.h"
 
 #include <QFile>
 #include <QTest>
@@ -65,7 +66,8 @@ void LiveKitClientTest::eachRoomGetsItsOwnConnectFailure()
     QVERIFY(!secondOutcome->ok);
     QVERIFY2(!firstOutcome->message.isEmpty(), "the SDK's reason reaches the caller");
     QVERIFY(first->localParticipant() == nullptr);
-    QTest::qWait(0);
+    // A third answer would be queued behind the two.
+    QVERIFY(zarimok::test::waitForQueuedWork());
     QCOMPARE(calls, 2);
 }
 

@@ -2,13 +2,13 @@
 // received by our voice session: its picture arrives at its size and colours, is received
 // only while a view is attached, and goes away cleanly while frames are still arriving.
 #include "MediaTestRoom.h"
+#include "QueuedWork.h"
 #include "livekit/LiveKitRemoteVideo.h"
 #include "rest/ApiClient.h"
 #include "session/VoiceSession.h"
 
 #include <QImage>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QVideoFrame>
@@ -214,8 +214,12 @@ void VideoEndToEnd::trackSeenTwiceIsDecodedOnceAndStopsWithTheLastView()
     source->detach(&tile.sink);
     QVERIFY(!streaming(source));
     const int afterDetach = tile.frames;
-    QSignalSpy more(&tile.sink, &QVideoSink::videoFrameChanged);
-    QVERIFY(!more.wait(1000));
+    // A view that comes later starts the stream again: its frames come after any that a
+    // stream left running would have sent the detached view.
+    FrameProbe later;
+    source->attach(&later.sink);
+    QTRY_VERIFY_WITH_TIMEOUT(later.frames >= 3, 15000);
+    source->detach(&later.sink);
     QCOMPARE(tile.frames, afterDetach);
     QVERIFY(source); // the track stays while it is subscribed
 }
@@ -252,8 +256,8 @@ void VideoEndToEnd::sharerLeavingWhileFramesArriveRemovesTheTrack()
     QTRY_VERIFY_WITH_TIMEOUT(source.isNull(), 15000);
     QCOMPARE(share(), nullptr);
     const int afterGone = view.frames;
-    QSignalSpy more(&view.sink, &QVideoSink::videoFrameChanged);
-    QVERIFY(!more.wait(500));
+    // The track is gone: a frame it had decoded would be queued for the view by now.
+    QVERIFY(waitForQueuedWork());
     QCOMPARE(view.frames, afterGone);
     QCOMPARE(m_session->state(), VoiceSession::State::Connected);
 }
@@ -269,8 +273,8 @@ void VideoEndToEnd::leavingWhileFramesArriveTearsDown()
 
     QTRY_VERIFY_WITH_TIMEOUT(source.isNull(), 15000);
     const int afterLeave = view.frames;
-    QSignalSpy more(&view.sink, &QVideoSink::videoFrameChanged);
-    QVERIFY(!more.wait(500));
+    // The track is gone: a frame it had decoded would be queued for the view by now.
+    QVERIFY(waitForQueuedWork());
     QCOMPARE(view.frames, afterLeave);
 }
 

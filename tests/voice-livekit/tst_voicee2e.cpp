@@ -21,6 +21,10 @@ using namespace zarimok::test;
 namespace {
 
 constexpr double kTone = 440.0;
+constexpr double kSecondTone = 660.0;
+// A tone this loud in what a client plays is heard; one below kGone is not there.
+constexpr double kAudible = 0.02;
+constexpr double kGone = 0.005;
 
 QByteArray sine(double frequency, double seconds)
 {
@@ -66,14 +70,21 @@ struct Client
         return rms(samples) > 0.02
                && std::abs(soundtest::frequency(samples, MonitorRecorder::kRate, 0, 0.3) - frequency) < 5;
     }
+    // How loud the tone at `frequency` is in the last 300 ms of what this client played.
+    double level(double frequency) const
+    {
+        return soundtest::toneLevel(recent(), MonitorRecorder::kRate, frequency);
+    }
     // What this client plays now, for failure messages.
     QByteArray heard() const
     {
         const auto samples = recent();
-        return QStringLiteral("%1 heard rms %2 at %3 Hz after %4 s")
+        return QStringLiteral("%1 heard rms %2 at %3 Hz (440 Hz at %4, 660 Hz at %5) after %6 s")
             .arg(name)
             .arg(rms(samples))
             .arg(soundtest::frequency(samples, MonitorRecorder::kRate, 0, 0.3))
+            .arg(soundtest::toneLevel(samples, MonitorRecorder::kRate, kTone))
+            .arg(soundtest::toneLevel(samples, MonitorRecorder::kRate, kSecondTone))
             .arg(ear->seconds())
             .toUtf8();
     }
@@ -168,6 +179,7 @@ void VoiceEndToEnd::join(Client &client)
     // A steady test tone is exactly what noise suppression learns to remove.
     devices.noiseSuppression = false;
     saveVoicePrefs(devices);
+    QTRY_VERIFY_WITH_TIMEOUT(devicesKnown(client.speaker(), client.mic()), 10000);
     std::optional<VoiceSession::JoinResult> result;
     client.session->join(VoiceSessionInfo{m_room.roomId, QStringLiteral("Sohbet"), QStringLiteral("Ses")},
                          [&](const VoiceSession::JoinResult &r) { result = r; });
@@ -250,14 +262,16 @@ void VoiceEndToEnd::zeroVolumeSilencesOnlyThatParticipant()
     Client &c = *m_clients[2];
     joinAll({&a, &b, &c});
     m_voice = std::make_unique<SinkPlayer>(a.talkSink(), sine(kTone, 60));
-    SinkPlayer second(b.talkSink(), sine(660, 60));
-    QTRY_VERIFY2_WITH_TIMEOUT(rms(c.recent()) > 0.03, c.heard().constData(), 15000);
+    SinkPlayer second(b.talkSink(), sine(kSecondTone, 60));
+    const auto hearsBoth = [&] { return c.level(kTone) > kAudible && c.level(kSecondTone) > kAudible; };
+    QTRY_VERIFY2_WITH_TIMEOUT(hearsBoth(), c.heard().constData(), 15000);
 
     c.session->setUserVolume(a.account.userId, 0);
-    // Only b's 660 Hz is left in c's mix (b's sound may still be on its way).
-    QTRY_VERIFY2_WITH_TIMEOUT(c.hears(660), c.heard().constData(), 15000);
+    // Only b's tone is left in c's mix.
+    QTRY_VERIFY2_WITH_TIMEOUT(c.level(kTone) < kGone && c.level(kSecondTone) > kAudible,
+                              c.heard().constData(), 15000);
     c.session->setUserVolume(a.account.userId, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!c.hears(660) && rms(c.recent()) > 0.03, 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(hearsBoth(), c.heard().constData(), 15000);
 }
 
 void VoiceEndToEnd::statusAndMetadataReachTheOthersAndLateJoiners()

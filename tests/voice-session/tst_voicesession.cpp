@@ -1,3 +1,4 @@
+#include "QueuedWork.h"
 #include "VoiceSessionFixture.h"
 
 #include "prefs/DeferredVolumeSave.h"
@@ -517,7 +518,8 @@ void TestVoiceSession::sliderDragIsStoredWhenItEnds_data()
 
     using End = std::function<void(TestVoiceSession &)>;
     QTest::newRow("drag goes quiet") << End([](TestVoiceSession &) {
-        QTest::qWait(int(DeferredVolumeSave::kQuietTime.count()) + 100);
+        QTRY_VERIFY_WITH_TIMEOUT(!loadVoicePrefs().volumes.isEmpty(),
+                                 int(DeferredVolumeSave::kQuietTime.count()) + 5000);
     });
     QTest::newRow("room left right after the drag")
         << End([](TestVoiceSession &t) { t.m_subject->session->leave(); });
@@ -624,8 +626,7 @@ void TestVoiceSession::lateMicToggleAfterLeaveIsDropped()
     session.toggleMic();
     session.leave();
 
-    QTest::qWait(0);
-    QCoreApplication::processEvents();
+    QVERIFY(waitForQueuedWork());
     QVERIFY(session.micOn());
     QCOMPARE(micChanges.size(), 0);
     QVERIFY(!room->log.contains(uR"(publishData {"t":"voice","micOn":false,"deafened":false} reliable)"_s));

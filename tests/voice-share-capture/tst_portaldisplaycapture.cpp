@@ -8,10 +8,12 @@
 #include "PortalDisplayCapture.h"
 #include "PortalScreenCast.h"
 #include "PortalStandIn.h"
+#include "QueuedWork.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusUnixFileDescriptor>
 #include <QSet>
 #include <QSignalSpy>
@@ -31,6 +33,29 @@ QVariantMap optionsOf(const QDBusMessage &message)
 QString pathArgument(const QDBusMessage &message, int index)
 {
     return qdbus_cast<QDBusObjectPath>(message.arguments().value(index)).path();
+}
+
+// A call from the program's connection to the portal, answered: what the portal sent before
+// the answer has reached the program, and what the program sent before the call has reached
+// the portal.
+bool roundTripToThePortal()
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        u"org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s,
+        u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    get << u"org.freedesktop.portal.ScreenCast"_s << u"version"_s;
+    QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(get));
+    QSignalSpy answered(&watcher, &QDBusPendingCallWatcher::finished);
+    return answered.wait(5000) && !watcher.isError();
+}
+
+// Whatever the stand-in has queued is sent, the program has taken it in and acted on it, and
+// what it sent in answer has reached the stand-in: the later event after which a late answer
+// can no longer be on its way.
+bool exchangeHasSettled()
+{
+    return waitForQueuedWork() && roundTripToThePortal() && waitForQueuedWork()
+           && roundTripToThePortal();
 }
 
 } // namespace
@@ -172,7 +197,7 @@ private Q_SLOTS:
                                  5000);
         portal.closeSession();
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
-        QTest::qWait(300); // a second answer would arrive within this
+        QVERIFY(exchangeHasSettled());
         QCOMPARE(failed.count(), 1);
         QCOMPARE(ended.count(), 0);
         QVERIFY(!capture.hasVideo());
@@ -194,7 +219,7 @@ private Q_SLOTS:
         QTRY_VERIFY(portal.callNames().contains(u"Session.Close"_s));
         // The picker answers late: nothing may come of it.
         portal.answerStart();
-        QTest::qWait(300);
+        QVERIFY(exchangeHasSettled());
         QVERIFY(!portal.callNames().contains(u"ScreenCast.OpenPipeWireRemote"_s));
         QCOMPARE(cancelled.count() + failed.count() + started.count(), 0);
     }

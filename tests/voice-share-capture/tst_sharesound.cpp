@@ -15,6 +15,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 Q_IMPORT_QML_PLUGIN(Zarimok_UiPlugin)
@@ -96,6 +97,43 @@ Measured measure(const std::vector<int16_t> &interleaved, int channel)
     return {crossings / (2 * seconds), 20 * std::log10(rms * std::sqrt(2.0))};
 }
 
+// Whether the recording holds a loud part and goes on for `quietSeconds` after it: the
+// tail of a tone has come through once the sound server has sent what followed it.
+bool heardPast(const std::vector<int16_t> &interleaved, double quietSeconds)
+{
+    const size_t frames = interleaved.size() / 2;
+    for (size_t frame = frames; frame > 0; --frame) {
+        if (std::abs(interleaved[2 * (frame - 1)]) > 327) // 0.01 of full scale
+            return double(frames - frame) >= quietSeconds * rate;
+    }
+    return false;
+}
+
+// A recording of the monitor that delivers all along. The sound server sends its monitor
+// to every recording alike: once this one has heard past a tone, another would have had it.
+class MonitorWitness
+{
+public:
+    bool open()
+    {
+        m_slot.set(&m_recorder);
+        m_monitor = std::make_unique<PulseMonitorCapture>(m_slot, [this](bool ok) { m_opened = ok ? 1 : 0; });
+        m_monitor->open();
+        if (!QTest::qWaitFor([this] { return m_opened.load() == 1; }, 5000))
+            return false;
+        m_monitor->setDelivering(true);
+        return true;
+    }
+    bool heardPast(double quietSeconds) const { return ::heardPast(m_recorder.audio(), quietSeconds); }
+    ~MonitorWitness() { m_slot.set(nullptr); }
+
+private:
+    FrameRecorder m_recorder;
+    ConsumerSlot m_slot;
+    std::atomic<int> m_opened = -1;
+    std::unique_ptr<PulseMonitorCapture> m_monitor;
+};
+
 bool soundServerRuns()
 {
     return qEnvironmentVariableIsSet("ZARIMOK_PULSE_SINK");
@@ -138,8 +176,7 @@ private Q_SLOTS:
 
         TonePlayer tone(frequency, dbfs, 1.5);
         QVERIFY(tone.finished(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(measure(recorder.audio(), 0).frequency > 0, 3000);
-        QTest::qWait(300); // the tail of the tone through the monitor
+        QTRY_VERIFY_WITH_TIMEOUT(heardPast(recorder.audio(), 0.1), 5000);
         slot.set(nullptr);
         for (int channel : {0, 1}) {
             const Measured got = measure(recorder.audio(), channel);
@@ -160,9 +197,11 @@ private Q_SLOTS:
         PulseMonitorCapture monitor(slot, [&opened](bool ok) { opened = ok ? 1 : 0; });
         monitor.open();
         QTRY_COMPARE_WITH_TIMEOUT(opened.load(), 1, 5000);
+        MonitorWitness witness;
+        QVERIFY(witness.open());
         TonePlayer tone(440, -12, 0.5);
         QVERIFY(tone.finished(10000));
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(witness.heardPast(0.1), 5000);
         QVERIFY(recorder.audio().empty());
     }
 
@@ -235,10 +274,12 @@ private Q_SLOTS:
         QCOMPARE(capture.hasAudio(), expectAudio);
         QCOMPARE(capture.audioLatency().has_value(), expectAudio);
 
+        MonitorWitness witness;
+        QVERIFY(witness.open());
         TonePlayer tone(440, -12, 0.6);
         QVERIFY(tone.finished(10000));
-        QTest::qWait(300);
-        QCOMPARE(!recorder.audio().empty(), expectAudio);
+        QTRY_VERIFY_WITH_TIMEOUT(witness.heardPast(0.1), 5000);
+        QCOMPARE(heardPast(recorder.audio(), 0), expectAudio);
         capture.setConsumer(nullptr);
     }
 };

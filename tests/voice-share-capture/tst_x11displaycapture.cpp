@@ -2,6 +2,7 @@
 // cap and the end of the shared window.
 #include "FrameRecorder.h"
 #include "PatternWindow.h"
+#include "QueuedWork.h"
 #include "SharePicker.h"
 #include "ThemeFonts.h"
 #include "X11DisplayCapture.h"
@@ -24,6 +25,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString patternTitle = u"Desen penceresi"_s;
+const QString otherTitle = u"Öbür desen"_s;
 const QRect patternGeometry(100, 80, 200, 120);
 
 QQuickView *pickerView()
@@ -149,8 +151,9 @@ private Q_SLOTS:
         X11DisplayCapture capture;
         capture.setConsumer(&recorder);
         QVERIFY(pick(capture, patternTitle, frameRate));
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.frameCount() >= 1, 5000);
-        QTest::qWait(2000); // the span over which the frames are counted
+        // Two seconds' worth at the cap: a capture that loses frames takes longer to get there.
+        const int counted = 2 * frameRate + 1;
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.frameCount() >= counted, 20000);
         capture.stop();
 
         const QList<std::int64_t> times = recorder.frameTimes();
@@ -188,7 +191,8 @@ private Q_SLOTS:
             pattern.withdraw();
         QVERIFY(ended.wait(5000));
         QVERIFY(!capture.hasVideo());
-        QTest::qWait(300); // a second end would arrive within this
+        // The end stopped the grabbing thread: what it had posted is queued by now.
+        QVERIFY(waitForQueuedWork());
         QCOMPARE(ended.count(), 1);
         QCOMPARE(failed.count(), 0);
         // The capture can start again after its end.
@@ -208,10 +212,23 @@ private Q_SLOTS:
         QSignalSpy ended(&capture, &DisplayCapture::ended);
         capture.stop();
         const int framesAtStop = recorder.frameCount();
+
+        // A second capture paces the wait: a grabber left running would have delivered, and
+        // seen its window go, in the time the second one delivers its frames.
+        PatternWindow other(otherTitle, patternGeometry.translated(0, 200));
+        FrameRecorder otherRecorder;
+        X11DisplayCapture second;
+        second.setConsumer(&otherRecorder);
+        QVERIFY(pick(second, otherTitle));
+        QTRY_VERIFY_WITH_TIMEOUT(otherRecorder.frameCount() >= 3, 5000);
+        QCOMPARE(recorder.frameCount(), framesAtStop);
         pattern.destroy();
-        QTest::qWait(500);
+        const int framesAtDestroy = otherRecorder.frameCount();
+        QTRY_VERIFY_WITH_TIMEOUT(otherRecorder.frameCount() >= framesAtDestroy + 3, 5000);
+        QVERIFY(waitForQueuedWork());
         QCOMPARE(recorder.frameCount(), framesAtStop);
         QCOMPARE(ended.count(), 0);
+        second.setConsumer(nullptr);
     }
 
     void pickerListsWindowTitlesButNotItsOwn()

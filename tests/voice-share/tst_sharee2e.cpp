@@ -183,6 +183,7 @@ void ShareEndToEnd::playedVoiceLeavesTheShareSoundAtLeast25dBWeaker()
     devices.speakerId = ear;
     devices.volumes = QJsonObject{};
     saveVoicePrefs(devices);
+    QTRY_VERIFY_WITH_TIMEOUT(devicesKnown(ear, systemSound), 10000);
 
     ApiClient api(m_origin);
     VoiceSession session(&api, m_sharer.token, defaultMediaRoomFactory(),

@@ -1,6 +1,7 @@
 #include "StageScene.h"
 
 #include "AssetTable.h"
+#include "PointerMoves.h"
 #include "ThemeFonts.h"
 
 #include <QImage>
@@ -136,9 +137,9 @@ void StageScene::doubleClick(QQuickItem *item)
 
 void StageScene::hover(QQuickItem *item)
 {
-    // Let the scene settle first: hover is worked out against the items as they are laid out.
+    // Hover is worked out against the items where they are drawn: after the pending layout.
     QQuickTest::qWaitForPolish(m_view.get());
-    QTest::mouseMove(m_view.get(), centreOf(item));
+    movePointer(m_view.get(), centreOf(item));
 }
 
 std::unique_ptr<QQuickView> showStageView(const QString &file, const QVariantMap &properties, QSize size,

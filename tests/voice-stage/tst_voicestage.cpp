@@ -1,3 +1,4 @@
+#include "QueuedWork.h"
 #include "StageScene.h"
 
 #include <QQuickItem>
@@ -268,7 +269,8 @@ void TestVoiceStage::doubleClickOpensViewerOnlyOnSharingTile()
 {
     m_scene->addSpeaker(u"u1"_s, u"Ayşe"_s);
     m_scene->doubleClick(m_scene->item(u"tile-u1"_s));
-    QTest::qWait(50);
+    // An opening the double click queued would have run by now.
+    QVERIFY(waitForQueuedWork());
     QVERIFY(!popupOpen(*m_scene, "shareViewer"));
 
     m_scene->addRemoteShare(u"u1"_s, false);

@@ -53,6 +53,22 @@ inline double frequency(std::span<const float> samples, int rate, double from, d
     return double(rising.size() - 1) / (rising.back() - rising.front());
 }
 
+// The amplitude of the `frequency` component of the samples, from their correlation with a
+// sine and a cosine of it: one tone of a mix measured apart from the others, where the zero
+// crossings of the mix belong to no tone.
+inline double toneLevel(std::span<const float> samples, int rate, double frequency)
+{
+    if (samples.empty())
+        return 0;
+    double inPhase = 0, quadrature = 0;
+    const double step = 2 * M_PI * frequency / rate;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        inPhase += samples[i] * std::cos(step * double(i));
+        quadrature += samples[i] * std::sin(step * double(i));
+    }
+    return 2 * std::hypot(inPhase, quadrature) / double(samples.size());
+}
+
 struct Line
 {
     double slope = 0; // of ln(amplitude) per second

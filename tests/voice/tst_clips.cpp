@@ -22,10 +22,9 @@ private Q_SLOTS:
             QSKIP(qPrintable(QStringLiteral("clips play only with an output device; no sound "
                                             "server: ") +
                              qEnvironmentVariable("ZARIMOK_PULSE_SKIP")));
-        for (const MemeClip &clip : memeClips()) {
-            if (!AssetTable::read(clip.src))
-                QSKIP("the packaged clips are not in the asset table yet");
-        }
+        // The clips are packaged: one missing from the asset table is a packaging fault.
+        for (const MemeClip &clip : memeClips())
+            QVERIFY2(AssetTable::read(clip.src), qPrintable(clip.src + QStringLiteral(" is not packaged")));
     }
 
     void memeClipsAreListedInMenuOrder()

@@ -2,6 +2,7 @@
 #include "cues/SharedAudioOutput.h"
 #include "cues/SpeakerTest.h"
 #include "cues/ToneCues.h"
+#include "QueuedWork.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -32,7 +33,7 @@ private Q_SLOTS:
         playMemeClip(QStringLiteral("karakopek"));
         playMemeClip(QStringLiteral("saat2"));
         playMemeClip(QStringLiteral("kedi"));
-        QTest::qWait(0); // let queued work run
+        QVERIFY(zarimok::test::waitForQueuedWork());
         QCOMPARE(sharedAudioOutput(), nullptr);
         QCOMPARE(openSpeakerTestOutputs(), 0);
     }

@@ -183,8 +183,7 @@ private Q_SLOTS:
 
     void joinClipPlaysWhole()
     {
-        if (!AssetTable::read(kJoinClipAsset))
-            QSKIP("the join clip is not in the asset table yet");
+        QVERIFY2(AssetTable::read(kJoinClipAsset), "the join clip is not packaged");
         const std::vector<float> samples = record(
             sinkName(), [] { playJoinCue(); }, 2.0);
         const auto first = soundtest::firstLoud(samples, kLoud);
@@ -199,8 +198,7 @@ private Q_SLOTS:
     // over and is heard whole from there.
     void repeatedJoinCueStartsTheClipOver()
     {
-        if (!AssetTable::read(kJoinClipAsset))
-            QSKIP("the join clip is not in the asset table yet");
+        QVERIFY2(AssetTable::read(kJoinClipAsset), "the join clip is not packaged");
         MonitorRecorder recorder(sinkName());
         QVERIFY(recorder.started());
         QTRY_VERIFY(recorder.seconds() > 0.1);
@@ -279,8 +277,7 @@ private Q_SLOTS:
     // end, when the packaged clip goes back in.
     void joinCueFallsBackToTwoTonesWhenTheClipCannotStart()
     {
-        if (!AssetTable::read(kJoinClipAsset))
-            QSKIP("the join clip is not in the asset table yet");
+        QVERIFY2(AssetTable::read(kJoinClipAsset), "the join clip is not packaged");
         // The player is made by priming, not by a join cue: a cue waiting for its clip to
         // start would take the broken clip for its own failure and sound the tones before
         // the recording.

@@ -21,8 +21,12 @@ WorkspaceScreen::~WorkspaceScreen() = default;
 
 bool WorkspaceScreen::show()
 {
-    return m_harness.showModuleFile(QStringLiteral("Workspace"), QStringLiteral("views/WorkspaceView.qml"),
-                                    {{QStringLiteral("workspace"), QVariant::fromValue(m_workspace.data())}});
+    if (!m_harness.showModuleFile(QStringLiteral("Workspace"), QStringLiteral("views/WorkspaceView.qml"),
+                                  {{QStringLiteral("workspace"), QVariant::fromValue(m_workspace.data())}}))
+        return false;
+    // The window opens under wherever the pointer was left: start every screen from one place.
+    parkPointer();
+    return true;
 }
 
 bool WorkspaceScreen::showLoaded(int timeoutMs)
@@ -85,12 +89,10 @@ QQuickItem *WorkspaceScreen::roomRow(const QString &name) const
     return itemWhere(QStringLiteral("roomRow"), "name", name);
 }
 
-void WorkspaceScreen::hover(QQuickItem *item)
+void WorkspaceScreen::parkPointer()
 {
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    // A move to where the pointer already is (an earlier window's hover) is dropped as no move.
-    QTest::mouseMove(&m_harness.view(), centre.toPoint() + QPoint(1, 1));
-    QTest::mouseMove(&m_harness.view(), centre.toPoint());
+    // The top edge of the main header: nothing there reacts to the pointer.
+    m_harness.movePointer(QPoint(window()->width() / 2, 1));
 }
 
 } // namespace zarimok::test

@@ -42,7 +42,9 @@ public:
     QQuickItem *roomRow(const QString &name) const;
 
     void click(QQuickItem *item) { m_harness.click(item); }
-    void hover(QQuickItem *item);
+    void hover(QQuickItem *item) { m_harness.hover(item); }
+    // Puts the pointer where no control of the screen reacts to it.
+    void parkPointer();
 
 private:
     std::unique_ptr<ApiClient> m_api;

@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 using namespace Qt::StringLiterals;
 using namespace zarimok;
@@ -49,18 +50,19 @@ void LongTimelineTest::settledListDrawsNoFramesAfterAnArrival()
     model.replaceAll(roomOf(10000));
     QTRY_VERIFY(qAbs(list->property("distanceFromBottom").toReal()) < 1);
     // A reader scrolls up through the room, drawing as he goes, and comes back to the bottom.
+    // Each step is laid out before the next, as it would be drawn on a screen.
     for (int step = 0; step < 300; ++step) {
         list->setProperty("contentY", list->property("contentY").toReal() - 45);
-        QTest::qWait(1);
+        QVERIFY(QQuickTest::qWaitForPolish(&harness.view()));
     }
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     list->setProperty("stick", true);
-    QTest::qWait(200);
+    QTRY_VERIFY(qAbs(list->property("distanceFromBottom").toReal()) < 1);
 
     // Its time cannot be read: an empty time stamp, otherwise drawn normally.
     model.appendUnique({u"new"_s, u"room"_s, u"u2"_s, u"Mehmet"_s, u"yeni"_s, QString()});
     QTRY_VERIFY(qAbs(list->property("distanceFromBottom").toReal()) < 1);
-    // What the arrival itself draws comes to rest within this time.
+    // What the arrival itself draws comes to rest: 300 ms without a frame is the measure.
     QSignalSpy frames(&harness.view(), &QQuickWindow::frameSwapped);
     QTRY_VERIFY_WITH_TIMEOUT((frames.clear(), QTest::qWait(300), frames.isEmpty()), 5000);
 

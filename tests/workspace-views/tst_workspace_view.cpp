@@ -2,6 +2,7 @@
 // zarimok-server on loopback.
 #include "CommunitySeed.h"
 #include "FakeMedia.h"
+#include "QueuedWork.h"
 #include "ServerProcess.h"
 #include "WorkspaceFixture.h"
 #include "WorkspaceScreen.h"
@@ -355,14 +356,15 @@ void WorkspaceViewTest::deleteButtonNeedsManageRightAndTwoRooms()
     QTRY_COMPARE(screen->workspace().canManage(), viewerRole != u"member");
     QQuickItem *row = screen->roomRow(u"genel"_s);
     // Hidden until the pointer is over the row.
+    screen->parkPointer();
+    QVERIFY(!row->property("pointerOver").toBool());
     QVERIFY(!screen->item(u"deleteRoomButton"_s));
     screen->hover(row);
-    if (!offered) {
-        QTest::qWait(50); // a hover look that should not come has no event to wait for
-        QVERIFY(!screen->item(u"deleteRoomButton"_s));
+    // The row's own hover look comes with the same move as the button would.
+    QTRY_VERIFY(row->property("pointerOver").toBool());
+    QCOMPARE(screen->item(u"deleteRoomButton"_s) != nullptr, offered);
+    if (!offered)
         return;
-    }
-    QTRY_VERIFY(screen->item(u"deleteRoomButton"_s));
     screen->click(screen->item(u"deleteRoomButton"_s));
     // No question asked: the room goes.
     QTRY_VERIFY(!screen->roomRow(u"genel"_s));
@@ -490,8 +492,8 @@ void WorkspaceViewTest::timelineFollowsOnlyReadersNearTheBottom()
     if (follows) {
         QTRY_VERIFY(qAbs(distanceFromBottom(timeline)) < 1);
     } else {
-        // Give a wrong follow its chance to happen: it is queued for the next turn.
-        QTest::qWait(100);
+        // A wrong follow would be queued for the next turn: let everything queued run.
+        QVERIFY(waitForQueuedWork());
         QCOMPARE(timeline->property("contentY").toReal(), bottom - scrolledUp);
     }
 }
