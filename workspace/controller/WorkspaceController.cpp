@@ -17,7 +17,6 @@ namespace zarimok {
 namespace {
 
 constexpr int typingLineMs = 2500;
-constexpr qint64 typingNoticeSpacingMs = 1500;
 
 QString createChannelDialog()
 {
@@ -46,11 +45,6 @@ QString voiceKind()
 QString textKind()
 {
     return QStringLiteral("TEXT");
-}
-
-bool isBlank(const QString &text)
-{
-    return text.trimmed().isEmpty();
 }
 
 // Stores a new value and tells the views, only when it differs.
@@ -94,6 +88,8 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
           m_rosters, [this](const QString &userId) { return isOnline(userId); }, this))
     , m_messages(new MessageListModel(this))
     , m_dmMessages(new MessageListModel(this))
+    , m_roomComposer(new Composer(roomRoute(), busyRunner(), m_options.clock, this))
+    , m_dmComposer(new Composer(dmRoute(), busyRunner(), m_options.clock, this))
     , m_voice(new VoiceSession(m_api, m_token, m_options.mediaRooms,
                                defaultDisplayCaptureFactory(), m_options.cues, this))
 {
@@ -103,6 +99,8 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     connect(m_rosters, &VoiceRosters::membershipChanged, m_community,
             &LoadedCommunity::refreshMembers);
     connect(m_voice, &VoiceSession::sessionChanged, this, &WorkspaceController::navigationChanged);
+    connect(m_roomComposer, &Composer::draftChanged, this, &WorkspaceController::draftChanged);
+    connect(m_dmComposer, &Composer::draftChanged, this, &WorkspaceController::dmDraftChanged);
     connect(m_voice, &VoiceSession::errorChanged, this, &WorkspaceController::errorChanged);
 
     qCInfo(lcWorkspace) << "Workspace opened for user" << m_user.id;
@@ -398,6 +396,45 @@ void WorkspaceController::reloadChannels(const QString &preferredId, const BusyF
             }));
 }
 
+// ---- Composers -------------------------------------------------------------------------------
+
+// The gateway is read at every send: it is created after the composers.
+Composer::Route WorkspaceController::roomRoute()
+{
+    Composer::Route route;
+    route.target = [this] { return m_selectedRoomId; };
+    route.viaGateway = [this](const QString &roomId, const QString &text) {
+        return m_gateway->sendMessage(roomId, text);
+    };
+    route.viaRest = [this](const QString &roomId, const QString &text, QObject *context,
+                           ApiCallback<Message> done) {
+        m_api->sendMessage(m_token, roomId, text, context, std::move(done));
+    };
+    route.typing = [this](const QString &roomId) { m_gateway->typing(roomId); };
+    route.shownIn = m_messages;
+    return route;
+}
+
+Composer::Route WorkspaceController::dmRoute()
+{
+    Composer::Route route;
+    route.target = [this] { return activeDmId(); };
+    route.viaGateway = [this](const QString &conversationId, const QString &text) {
+        return m_gateway->sendDm(conversationId, text);
+    };
+    route.viaRest = [this](const QString &conversationId, const QString &text, QObject *context,
+                           ApiCallback<Message> done) {
+        m_api->sendDm(m_token, conversationId, text, context, std::move(done));
+    };
+    route.shownIn = m_dmMessages;
+    return route;
+}
+
+Composer::BusyRunner WorkspaceController::busyRunner()
+{
+    return [this](const std::function<void(const BusyFinish &)> &task) { runBusy(task); };
+}
+
 // ---- Busy wrapper ----------------------------------------------------------------------------
 
 void WorkspaceController::runBusy(const std::function<void(const BusyFinish &)> &task)
@@ -644,61 +681,22 @@ void WorkspaceController::openDmWith(const QString &memberId)
 
 void WorkspaceController::setRoomDraft(const QString &text)
 {
-    if (text != m_draft) {
-        m_draft = text;
-        Q_EMIT draftChanged();
-    }
-    if (m_selectedRoomId.isEmpty() || isBlank(text))
-        return;
-    const qint64 now = m_options.clock();
-    if (now - m_lastTypingSentAt < typingNoticeSpacingMs)
-        return;
-    m_lastTypingSentAt = now;
-    m_gateway->typing(m_selectedRoomId);
+    m_roomComposer->setDraft(text);
 }
 
 void WorkspaceController::sendRoomMessage()
 {
-    if (m_selectedRoomId.isEmpty() || isBlank(m_draft))
-        return;
-    const QString roomId = m_selectedRoomId;
-    const QString content = std::exchange(m_draft, QString());
-    Q_EMIT draftChanged();
-    if (m_gateway->sendMessage(roomId, content))
-        return;
-    runBusy([=, this](const BusyFinish &finish) {
-        m_api->sendMessage(m_token, roomId, content, this,
-                           busyStep<Message>(finish, [=, this](const Message &sent) {
-                               // Shown only where it was sent, not in a room chosen since.
-                               if (roomId == m_selectedRoomId)
-                                   m_messages->appendUnique(sent);
-                               finish(std::nullopt);
-                           }));
-    });
+    m_roomComposer->send();
 }
 
 void WorkspaceController::setDmDraft(const QString &text)
 {
-    assign(this, m_dmDraft, text, &WorkspaceController::dmDraftChanged);
+    m_dmComposer->setDraft(text);
 }
 
 void WorkspaceController::sendDmMessage()
 {
-    if (!m_activeDm || isBlank(m_dmDraft))
-        return;
-    const QString conversationId = m_activeDm->id;
-    const QString content = std::exchange(m_dmDraft, QString());
-    Q_EMIT dmDraftChanged();
-    if (m_gateway->sendDm(conversationId, content))
-        return;
-    runBusy([=, this](const BusyFinish &finish) {
-        m_api->sendDm(m_token, conversationId, content, this,
-                      busyStep<Message>(finish, [=, this](const Message &sent) {
-                          if (m_activeDm && m_activeDm->id == conversationId)
-                              m_dmMessages->appendUnique(sent);
-                          finish(std::nullopt);
-                      }));
-    });
+    m_dmComposer->send();
 }
 
 void WorkspaceController::joinVoiceRoom(const QString &roomId)
@@ -1046,11 +1044,11 @@ WorkspaceController::MainArea WorkspaceController::mainArea() const
 
 QString WorkspaceController::draft() const
 {
-    return m_draft;
+    return m_roomComposer->draft();
 }
 QString WorkspaceController::dmDraft() const
 {
-    return m_dmDraft;
+    return m_dmComposer->draft();
 }
 QString WorkspaceController::nameDraft() const
 {

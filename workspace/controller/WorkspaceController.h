@@ -2,6 +2,7 @@
 
 #include "BusyTask.h"
 #include "ChannelListModel.h"
+#include "Composer.h"
 #include "GatewayHandlers.h"
 #include "MemberListModel.h"
 #include "MessageListModel.h"
@@ -301,6 +302,9 @@ private:
     };
 
     GatewayHandlers gatewayHandlers();
+    Composer::Route roomRoute();
+    Composer::Route dmRoute();
+    Composer::BusyRunner busyRunner();
 
     void loadChannels();
     void loadDetail();
@@ -350,6 +354,8 @@ private:
     LoadedCommunity *const m_community;
     MessageListModel *const m_messages;
     MessageListModel *const m_dmMessages;
+    Composer *const m_roomComposer;
+    Composer *const m_dmComposer;
     GatewayClient *m_gateway = nullptr;
     VoiceSession *m_voice = nullptr;
     VoiceAnnouncer *m_voiceAnnouncer = nullptr;
@@ -363,8 +369,6 @@ private:
     // READY frames seen on the current gateway: every one after the first is a reconnect.
     int m_readyCount = 0;
 
-    QString m_draft;
-    QString m_dmDraft;
     QString m_nameDraft;
     QString m_joinCode;
     QString m_newRoomKind = QStringLiteral("TEXT");
@@ -378,7 +382,6 @@ private:
     QString m_typingUserId;
     QString m_typingUsername;
     QTimer m_typingTimer;
-    qint64 m_lastTypingSentAt = 0;
     std::optional<Member> m_memberMenu;
 };
 
