@@ -5,6 +5,7 @@
 #include "LoadedCommunity.h"
 #include "VoiceAnnouncer.h"
 #include "VoiceRosters.h"
+#include "WorkspaceRefresh.h"
 #include "WorkspaceLogging.h"
 #include "session/VoiceSession.h"
 
@@ -90,6 +91,7 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     , m_dmMessages(new MessageListModel(this))
     , m_roomComposer(new Composer(roomRoute(), busyRunner(), m_options.clock, this))
     , m_dmComposer(new Composer(dmRoute(), busyRunner(), m_options.clock, this))
+    , m_refresh(std::make_unique<WorkspaceRefresh>(this))
     , m_voice(new VoiceSession(m_api, m_token, m_options.mediaRooms,
                                defaultDisplayCaptureFactory(), m_options.cues, this))
 {
@@ -108,7 +110,7 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     gatewayOptions.origin = m_api->origin();
     m_gateway = new GatewayClient(m_token, gatewayHandlers(), std::move(gatewayOptions), this);
     m_voiceAnnouncer = new VoiceAnnouncer(m_voice, m_gateway, this);
-    loadChannels();
+    m_refresh->loadChannels();
 }
 
 WorkspaceController::~WorkspaceController()
@@ -244,156 +246,13 @@ void WorkspaceController::catchUpAfterReconnect()
 {
     qCInfo(lcWorkspace) << "Gateway reconnected; catching up on the open community and chats.";
     if (m_activeDm)
-        mergeDmMessages(m_activeDm->id);
+        m_refresh->mergeDmMessages(m_activeDm->id);
     if (m_selectedChannelId.isEmpty())
         return;
-    const QString channelId = m_selectedChannelId;
-    m_api->getChannel(
-        m_token, channelId, this, [this, channelId](const ApiResult<ChannelDetail> &reply) {
-            if (channelId != m_selectedChannelId)
-                return;
-            if (!reply) {
-                setError(errorText(reply.failure()));
-                return;
-            }
-            setDetail(reply.value());
-            keepOrSelectFirstRoom();
-            if (const Room *room = m_community->room(m_selectedRoomId); room && !room->isVoice())
-                mergeRoomMessages(room->id);
-        });
-}
-
-void WorkspaceController::mergeRoomMessages(const QString &roomId)
-{
-    m_api->listMessages(
-        m_token, roomId, this, [this, roomId](const ApiResult<QList<Message>> &reply) {
-            if (roomId != m_selectedRoomId)
-                return;
-            if (!reply) {
-                setError(errorText(reply.failure()));
-                return;
-            }
-            bool othersArrived = false;
-            for (const Message &message : reply.value()) {
-                if (!m_messages->contains(message.id) && !isOwnId(message.authorId))
-                    othersArrived = true;
-            }
-            // The service's list, then whatever arrived here that it did not list yet.
-            QList<Message> merged = reply.value();
-            QSet<QString> listed;
-            for (const Message &message : std::as_const(merged))
-                listed.insert(message.id);
-            for (const Message &message : m_messages->rows()) {
-                if (!listed.contains(message.id))
-                    merged.append(message);
-            }
-            m_messages->replaceAll(merged);
-            // The user has the room open, as if these had arrived live.
-            if (othersArrived)
-                m_api->markRead(m_token, roomId, this, [](const ApiResult<Ack> &) {});
-            m_community->clearUnread(roomId);
-        });
-}
-
-void WorkspaceController::mergeDmMessages(const QString &conversationId)
-{
-    m_api->listDmMessages(m_token, conversationId, this,
-                          [this, conversationId](const ApiResult<QList<Message>> &reply) {
-                              if (!m_activeDm || m_activeDm->id != conversationId)
-                                  return;
-                              if (!reply) {
-                                  setError(errorText(reply.failure()));
-                                  return;
-                              }
-                              for (const Message &message : reply.value())
-                                  m_dmMessages->appendUnique(message);
-                          });
-}
-
-// ---- Loads -----------------------------------------------------------------------------------
-
-void WorkspaceController::loadChannels()
-{
-    m_api->listChannels(m_token, this, [this](const ApiResult<QList<ChannelSummary>> &reply) {
-        if (reply) {
-            setChannels(reply.value());
-            if (m_selectedChannelId.isEmpty() && !reply.value().isEmpty())
-                setSelectedChannelId(reply.value().first().id);
-        } else {
-            setError(errorText(reply.failure()));
-        }
-        setChannelsLoaded();
+    m_refresh->refreshDetail(m_selectedChannelId, {}, m_refresh->showFailure(), [this] {
+        if (const Room *room = m_community->room(m_selectedRoomId); room && !room->isVoice())
+            m_refresh->mergeRoomMessages(room->id);
     });
-}
-
-void WorkspaceController::loadDetail()
-{
-    if (m_selectedChannelId.isEmpty()) {
-        clearDetail();
-        setSelectedRoomId({});
-        m_messages->clear();
-        return;
-    }
-    const QString channelId = m_selectedChannelId;
-    m_api->getChannel(m_token, channelId, this,
-                      [this, channelId](const ApiResult<ChannelDetail> &reply) {
-                          // A community that is no longer selected: its rooms would show under
-                          // the newer one's name.
-                          if (channelId != m_selectedChannelId)
-                              return;
-                          if (!reply) {
-                              setError(errorText(reply.failure()));
-                              return;
-                          }
-                          setDetail(reply.value());
-                          keepOrSelectFirstRoom();
-                      });
-}
-
-void WorkspaceController::loadMessagesWhenTriggered()
-{
-    const Room *room = m_community->room(m_selectedRoomId);
-    MessagesTrigger trigger{m_selectedRoomId,
-                            room ? std::optional<QString>(room->kind) : std::nullopt};
-    if (trigger == m_messagesTrigger)
-        return;
-    m_messagesTrigger = trigger;
-
-    if (m_selectedRoomId.isEmpty() || (room && room->isVoice())) {
-        m_messages->clear();
-        return;
-    }
-    if (!room)
-        return;
-    const QString roomId = m_selectedRoomId;
-    m_api->listMessages(m_token, roomId, this,
-                        [this, roomId](const ApiResult<QList<Message>> &reply) {
-                            // A room that is no longer selected: its messages would show under
-                            // the newer room's name.
-                            if (roomId != m_selectedRoomId)
-                                return;
-                            if (!reply) {
-                                setError(errorText(reply.failure()));
-                                return;
-                            }
-                            m_messages->replaceAll(reply.value());
-                            m_community->clearUnread(roomId);
-                        });
-}
-
-void WorkspaceController::reloadChannels(const QString &preferredId, const BusyFinish &finish)
-{
-    m_api->listChannels(
-        m_token, this,
-        busyStep<QList<ChannelSummary>>(
-            finish, [this, preferredId, finish](const QList<ChannelSummary> &channels) {
-                setChannels(channels);
-                if (!preferredId.isEmpty())
-                    setSelectedChannelId(preferredId);
-                else if (m_selectedChannelId.isEmpty() && !channels.isEmpty())
-                    setSelectedChannelId(channels.first().id);
-                finish(std::nullopt);
-            }));
 }
 
 // ---- Composers -------------------------------------------------------------------------------
@@ -472,7 +331,7 @@ void WorkspaceController::selectRoom(const QString &roomId)
     // back to that room fetches what was missed instead of showing the list from before.
     if (leavesDm && roomId == m_selectedRoomId) {
         if (const Room *room = m_community->room(roomId); room && !room->isVoice())
-            mergeRoomMessages(roomId);
+            m_refresh->mergeRoomMessages(roomId);
         return;
     }
     setSelectedRoomId(roomId);
@@ -508,7 +367,7 @@ void WorkspaceController::submitCreateChannel()
                              busyStep<CreatedId>(finish, [this, finish](const CreatedId &created) {
                                  setNameDraft({});
                                  closeDialog();
-                                 reloadChannels(created.id, finish);
+                                 m_refresh->refreshChannels({created.id}, finish);
                              }));
     });
 }
@@ -525,15 +384,7 @@ void WorkspaceController::submitCreateRoom()
                           busyStep<CreatedId>(finish, [=, this](const CreatedId &created) {
                               setNameDraft({});
                               closeDialog();
-                              m_api->getChannel(m_token, channelId, this,
-                                                busyStep<ChannelDetail>(
-                                                    finish, [=, this](const ChannelDetail &detail) {
-                                                        if (channelId == m_selectedChannelId) {
-                                                            setDetail(detail);
-                                                            setSelectedRoomId(created.id);
-                                                        }
-                                                        finish(std::nullopt);
-                                                    }));
+                              m_refresh->refreshDetail(channelId, created.id, finish);
                           }));
     });
 }
@@ -561,7 +412,7 @@ void WorkspaceController::submitJoinCode()
                           busyStep<CreatedId>(finish, [this, finish](const CreatedId &joined) {
                               setJoinCode({});
                               closeDialog();
-                              reloadChannels(joined.id, finish);
+                              m_refresh->refreshChannels({joined.id}, finish);
                           }));
     });
 }
@@ -593,15 +444,7 @@ void WorkspaceController::answerDeleteConfirmation(bool confirmed)
     runBusy([=, this](const BusyFinish &finish) {
         m_api->deleteChannel(
             m_token, channelId, this, busyStep<Ack>(finish, [=, this](const Ack &) {
-                m_api->listChannels(m_token, this,
-                                    busyStep<QList<ChannelSummary>>(
-                                        finish, [=, this](const QList<ChannelSummary> &channels) {
-                                            setChannels(channels);
-                                            setSelectedChannelId(channels.isEmpty()
-                                                                     ? QString()
-                                                                     : channels.first().id);
-                                            finish(std::nullopt);
-                                        }));
+                m_refresh->refreshChannels({QString(), false}, finish);
             }));
     });
 }
@@ -614,16 +457,7 @@ void WorkspaceController::removeRoom(const QString &roomId)
     runBusy([=, this](const BusyFinish &finish) {
         m_api->deleteRoom(
             m_token, channelId, roomId, this, busyStep<Ack>(finish, [=, this](const Ack &) {
-                m_api->getChannel(
-                    m_token, channelId, this,
-                    busyStep<ChannelDetail>(finish, [=, this](const ChannelDetail &detail) {
-                        if (channelId == m_selectedChannelId) {
-                            setDetail(detail);
-                            if (m_selectedRoomId == roomId)
-                                setSelectedRoomId(m_community->firstRoomId());
-                        }
-                        finish(std::nullopt);
-                    }));
+                m_refresh->refreshDetail(channelId, {}, finish);
             }));
     });
 }
@@ -749,14 +583,14 @@ void WorkspaceController::setSelectedChannelId(const QString &channelId)
         return;
     m_selectedChannelId = channelId;
     Q_EMIT navigationChanged();
-    loadDetail();
+    m_refresh->loadDetail();
 }
 
 void WorkspaceController::setDetail(const ChannelDetail &detail)
 {
     m_community->set(detail);
     Q_EMIT navigationChanged();
-    loadMessagesWhenTriggered();
+    m_refresh->loadMessagesWhenTriggered();
 }
 
 void WorkspaceController::clearDetail()
@@ -767,19 +601,13 @@ void WorkspaceController::clearDetail()
     Q_EMIT navigationChanged();
 }
 
-void WorkspaceController::keepOrSelectFirstRoom()
-{
-    if (!m_community->room(m_selectedRoomId))
-        setSelectedRoomId(m_community->firstRoomId());
-}
-
 void WorkspaceController::setSelectedRoomId(const QString &roomId)
 {
     if (roomId != m_selectedRoomId) {
         m_selectedRoomId = roomId;
         Q_EMIT navigationChanged();
     }
-    loadMessagesWhenTriggered();
+    m_refresh->loadMessagesWhenTriggered();
 }
 
 void WorkspaceController::setActiveDm(const std::optional<DmConversation> &conversation)

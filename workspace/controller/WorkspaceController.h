@@ -31,6 +31,7 @@ class MediaRoomFactory;
 class VoiceAnnouncer;
 class VoiceRosters;
 class VoiceSession;
+class WorkspaceRefresh;
 
 // Everything the main screen of a signed-in user shows and does: the communities, the selected
 // community with its rooms and members, the open room's messages, the open direct conversation,
@@ -292,27 +293,15 @@ Q_SIGNALS:
     void logoutRequested();
 
 private:
-    // What the room message load depends on: it runs again whenever one of these changes.
-    struct MessagesTrigger
-    {
-        QString roomId;
-        std::optional<QString> kind;
-
-        friend bool operator==(const MessagesTrigger &, const MessagesTrigger &) = default;
-    };
+    // Fetches and stores on the workspace's behalf, through its state setters.
+    friend class WorkspaceRefresh;
 
     GatewayHandlers gatewayHandlers();
     Composer::Route roomRoute();
     Composer::Route dmRoute();
     Composer::BusyRunner busyRunner();
 
-    void loadChannels();
-    void loadDetail();
-    void loadMessagesWhenTriggered();
-    void reloadChannels(const QString &preferredId, const BusyFinish &finish);
     void catchUpAfterReconnect();
-    void mergeRoomMessages(const QString &roomId);
-    void mergeDmMessages(const QString &conversationId);
     void runBusy(const std::function<void(const BusyFinish &)> &task);
 
     void onMessage(const Message &message);
@@ -330,7 +319,6 @@ private:
     void setSelectedChannelId(const QString &channelId);
     void setDetail(const ChannelDetail &detail);
     void clearDetail();
-    void keepOrSelectFirstRoom();
     void setSelectedRoomId(const QString &roomId);
     void setActiveDm(const std::optional<DmConversation> &conversation);
     void setDialog(const QString &dialog);
@@ -356,6 +344,7 @@ private:
     MessageListModel *const m_dmMessages;
     Composer *const m_roomComposer;
     Composer *const m_dmComposer;
+    const std::unique_ptr<WorkspaceRefresh> m_refresh;
     GatewayClient *m_gateway = nullptr;
     VoiceSession *m_voice = nullptr;
     VoiceAnnouncer *m_voiceAnnouncer = nullptr;
@@ -363,7 +352,6 @@ private:
     bool m_channelsLoaded = false;
     QString m_selectedChannelId;
     QString m_selectedRoomId;
-    MessagesTrigger m_messagesTrigger;
     std::optional<DmConversation> m_activeDm;
     QSet<QString> m_onlineUserIds;
     // READY frames seen on the current gateway: every one after the first is a reconnect.

@@ -5,4 +5,5 @@ list(APPEND WORKSPACE_SOURCES
     controller/LoadedCommunity.h controller/LoadedCommunity.cpp
     controller/VoiceAnnouncer.h controller/VoiceAnnouncer.cpp
     controller/Composer.h controller/Composer.cpp
+    controller/WorkspaceRefresh.h controller/WorkspaceRefresh.cpp
     controller/WorkspaceController.h controller/WorkspaceController.cpp)
