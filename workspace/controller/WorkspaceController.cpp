@@ -5,6 +5,7 @@
 #include "LoadedCommunity.h"
 #include "VoiceAnnouncer.h"
 #include "VoiceRosters.h"
+#include "WorkspaceGatewayEvents.h"
 #include "WorkspaceRefresh.h"
 #include "WorkspaceLogging.h"
 #include "session/VoiceSession.h"
@@ -92,6 +93,7 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     , m_roomComposer(new Composer(roomRoute(), busyRunner(), m_options.clock, this))
     , m_dmComposer(new Composer(dmRoute(), busyRunner(), m_options.clock, this))
     , m_refresh(std::make_unique<WorkspaceRefresh>(this))
+    , m_gatewayEvents(std::make_unique<WorkspaceGatewayEvents>(this))
     , m_voice(new VoiceSession(m_api, m_token, m_options.mediaRooms,
                                defaultDisplayCaptureFactory(), m_options.cues, this))
 {
@@ -108,7 +110,8 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     qCInfo(lcWorkspace) << "Workspace opened for user" << m_user.id;
     GatewayClient::Options gatewayOptions;
     gatewayOptions.origin = m_api->origin();
-    m_gateway = new GatewayClient(m_token, gatewayHandlers(), std::move(gatewayOptions), this);
+    m_gateway =
+        new GatewayClient(m_token, m_gatewayEvents->handlers(), std::move(gatewayOptions), this);
     m_voiceAnnouncer = new VoiceAnnouncer(m_voice, m_gateway, this);
     m_refresh->loadChannels();
 }
@@ -123,136 +126,6 @@ WorkspaceController::~WorkspaceController()
     disconnect(m_voice, nullptr, this, nullptr);
     delete m_voice;
     delete m_gateway;
-}
-
-// ---- Gateway ---------------------------------------------------------------------------------
-
-// Every callback reads the controller's state when the event arrives, never a copy taken when
-// the connection opened.
-GatewayHandlers WorkspaceController::gatewayHandlers()
-{
-    GatewayHandlers handlers([this](const Message &message) { onMessage(message); },
-                             [this](const QString &userId, const QString &username,
-                                    const QString &roomId) { onTyping(userId, username, roomId); });
-    handlers.onVoiceSnapshot = [this](const QList<VoiceState> &states) {
-        m_rosters->replaceAll(states);
-    };
-    handlers.onOnlineSnapshot = [this](const QStringList &ids) { onReady(ids); };
-    handlers.onPresence = [this](const QString &userId, bool online) {
-        onPresence(userId, online);
-    };
-    handlers.onVoiceJoin = [this](const VoiceState &state) { onVoiceJoin(state); };
-    handlers.onVoiceLeave = [this](const VoiceState &state) { m_rosters->leave(state); };
-    handlers.onVoiceState = [this](const VoiceState &state) { m_rosters->update(state); };
-    handlers.onVoiceMeme = [this](const QString &clipId, const QString &, const QString &) {
-        onVoiceMeme(clipId);
-    };
-    handlers.onRoomCreate = [this](const QString &communityId, const Room &room) {
-        onRoomCreate(communityId, room);
-    };
-    handlers.onRoomDelete = [this](const QString &communityId, const QString &roomId) {
-        onRoomDelete(communityId, roomId);
-    };
-    handlers.onDm = [this](const QString &conversationId, const Message &message) {
-        onDm(conversationId, message);
-    };
-    handlers.onError = [this](const QString &text) { setError(text); };
-    return handlers;
-}
-
-void WorkspaceController::onMessage(const Message &message)
-{
-    const bool own = isOwnId(message.authorId);
-    if (message.channelId == m_selectedRoomId && !m_activeDm) {
-        m_messages->appendUnique(message);
-        if (!own)
-            m_api->markRead(m_token, message.channelId, this, [](const ApiResult<Ack> &) {});
-        m_community->clearUnread(message.channelId);
-        return;
-    }
-    if (!own)
-        m_community->bumpUnread(message.channelId);
-}
-
-void WorkspaceController::onTyping(const QString &userId, const QString &username,
-                                   const QString &roomId)
-{
-    if (roomId != m_selectedRoomId || isOwnId(userId))
-        return;
-    setTypingUser(userId, username);
-    m_typingTimer.start();
-}
-
-// READY always ends with the online snapshot, so it marks each (re)connection.
-void WorkspaceController::onReady(const QStringList &onlineUserIds)
-{
-    m_onlineUserIds = QSet<QString>(onlineUserIds.cbegin(), onlineUserIds.cend());
-    m_community->refreshMembers();
-    Q_EMIT presenceChanged();
-    if (++m_readyCount > 1)
-        catchUpAfterReconnect();
-}
-
-void WorkspaceController::onPresence(const QString &userId, bool online)
-{
-    if (online)
-        m_onlineUserIds.insert(userId);
-    else
-        m_onlineUserIds.remove(userId);
-    m_community->refreshMembers();
-    Q_EMIT presenceChanged();
-}
-
-void WorkspaceController::onVoiceJoin(const VoiceState &state)
-{
-    if (!isOwnId(state.userId) && !state.channelId.isEmpty() &&
-        state.channelId == connectedVoiceRoomId())
-        m_options.cues.playJoinCue();
-    m_rosters->join(state);
-}
-
-// The clip plays when the service sends the meme back, for the sender too.
-void WorkspaceController::onVoiceMeme(const QString &clipId)
-{
-    if (m_voice->session() && !m_voice->deafened())
-        m_options.cues.playMemeClip(clipId);
-}
-
-void WorkspaceController::onRoomCreate(const QString &communityId, const Room &room)
-{
-    if (channelDetailId() == communityId && m_community->addRoom(room))
-        Q_EMIT navigationChanged();
-}
-
-void WorkspaceController::onRoomDelete(const QString &communityId, const QString &roomId)
-{
-    if (!hasChannelDetail() || channelDetailId() != communityId)
-        return;
-    m_community->removeRoom(roomId);
-    Q_EMIT navigationChanged();
-    if (roomId == m_selectedRoomId)
-        setSelectedRoomId(m_community->firstRoomId());
-}
-
-void WorkspaceController::onDm(const QString &conversationId, const Message &message)
-{
-    if (m_activeDm && m_activeDm->id == conversationId)
-        m_dmMessages->appendUnique(message);
-}
-
-// Messages posted while the gateway was down were never pushed: fetch what the user is
-// looking at again and merge it, so counters are right and nothing is missing or doubled.
-void WorkspaceController::catchUpAfterReconnect()
-{
-    qCInfo(lcWorkspace) << "Gateway reconnected; catching up on the open community and chats.";
-    if (m_activeDm)
-        m_refresh->mergeDmMessages(m_activeDm->id);
-    if (m_selectedChannelId.isEmpty())
-        return;
-    m_refresh->refreshDetail(m_selectedChannelId, {}, m_refresh->showFailure(), [this] {
-        if (const Room *room = m_community->room(m_selectedRoomId); room && !room->isVoice())
-            m_refresh->mergeRoomMessages(room->id);
-    });
 }
 
 // ---- Composers -------------------------------------------------------------------------------
@@ -661,6 +534,19 @@ void WorkspaceController::setTypingUser(const QString &userId, const QString &us
     m_typingUserId = userId;
     m_typingUsername = username;
     Q_EMIT typingChanged();
+}
+
+void WorkspaceController::showTyping(const QString &userId, const QString &username)
+{
+    setTypingUser(userId, username);
+    m_typingTimer.start();
+}
+
+void WorkspaceController::setOnlineUserIds(const QSet<QString> &userIds)
+{
+    m_onlineUserIds = userIds;
+    m_community->refreshMembers();
+    Q_EMIT presenceChanged();
 }
 
 void WorkspaceController::setMemberMenu(const std::optional<Member> &member)

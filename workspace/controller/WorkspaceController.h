@@ -3,7 +3,6 @@
 #include "BusyTask.h"
 #include "ChannelListModel.h"
 #include "Composer.h"
-#include "GatewayHandlers.h"
 #include "MemberListModel.h"
 #include "MessageListModel.h"
 #include "Records.h"
@@ -31,6 +30,7 @@ class MediaRoomFactory;
 class VoiceAnnouncer;
 class VoiceRosters;
 class VoiceSession;
+class WorkspaceGatewayEvents;
 class WorkspaceRefresh;
 
 // Everything the main screen of a signed-in user shows and does: the communities, the selected
@@ -295,24 +295,14 @@ Q_SIGNALS:
 private:
     // Fetches and stores on the workspace's behalf, through its state setters.
     friend class WorkspaceRefresh;
+    // Applies what the gateway pushes, through the same setters.
+    friend class WorkspaceGatewayEvents;
 
-    GatewayHandlers gatewayHandlers();
     Composer::Route roomRoute();
     Composer::Route dmRoute();
     Composer::BusyRunner busyRunner();
-
-    void catchUpAfterReconnect();
     void runBusy(const std::function<void(const BusyFinish &)> &task);
 
-    void onMessage(const Message &message);
-    void onTyping(const QString &userId, const QString &username, const QString &roomId);
-    void onReady(const QStringList &onlineUserIds);
-    void onPresence(const QString &userId, bool online);
-    void onVoiceJoin(const VoiceState &state);
-    void onVoiceMeme(const QString &clipId);
-    void onRoomCreate(const QString &communityId, const Room &room);
-    void onRoomDelete(const QString &communityId, const QString &roomId);
-    void onDm(const QString &conversationId, const Message &message);
 
     void setChannels(const QList<ChannelSummary> &channels);
     void setChannelsLoaded();
@@ -328,6 +318,9 @@ private:
     void setBusyRuns(int runs);
     void setError(const QString &error);
     void setTypingUser(const QString &userId, const QString &username);
+    // Shows the typist for 2500 ms after his latest notice.
+    void showTyping(const QString &userId, const QString &username);
+    void setOnlineUserIds(const QSet<QString> &userIds);
     void setMemberMenu(const std::optional<Member> &member);
 
     bool isOwnId(const QString &userId) const { return userId == m_user.id; }
@@ -345,6 +338,7 @@ private:
     Composer *const m_roomComposer;
     Composer *const m_dmComposer;
     const std::unique_ptr<WorkspaceRefresh> m_refresh;
+    const std::unique_ptr<WorkspaceGatewayEvents> m_gatewayEvents;
     GatewayClient *m_gateway = nullptr;
     VoiceSession *m_voice = nullptr;
     VoiceAnnouncer *m_voiceAnnouncer = nullptr;
@@ -354,8 +348,6 @@ private:
     QString m_selectedRoomId;
     std::optional<DmConversation> m_activeDm;
     QSet<QString> m_onlineUserIds;
-    // READY frames seen on the current gateway: every one after the first is a reconnect.
-    int m_readyCount = 0;
 
     QString m_nameDraft;
     QString m_joinCode;

@@ -6,4 +6,5 @@ list(APPEND WORKSPACE_SOURCES
     controller/VoiceAnnouncer.h controller/VoiceAnnouncer.cpp
     controller/Composer.h controller/Composer.cpp
     controller/WorkspaceRefresh.h controller/WorkspaceRefresh.cpp
+    controller/WorkspaceGatewayEvents.h controller/WorkspaceGatewayEvents.cpp
     controller/WorkspaceController.h controller/WorkspaceController.cpp)
