@@ -16,6 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using Dialog = WorkspaceController::Dialog;
+
 using MainArea = WorkspaceController::MainArea;
 
 // One user at the program: a service client and a workspace over it.
@@ -270,8 +272,8 @@ void WorkspaceSyncTest::newRoomIsSelectedAndReachesOthers()
         QCOMPARE(s->workspace->channelDetailId(), m_team.id);
     }
 
-    alice->workspace->openDialog(u"create-room"_s, u"VOICE"_s);
-    QCOMPARE(alice->workspace->dialog(), u"create-room"_s);
+    alice->workspace->openDialog(Dialog::CreateRoom, u"VOICE"_s);
+    QCOMPARE(alice->workspace->dialog(), Dialog::CreateRoom);
     QCOMPARE(alice->workspace->newRoomKind(), u"VOICE"_s);
     alice->workspace->setNameDraft(u"toplantı"_s);
     alice->workspace->submitCreateRoom();
@@ -280,7 +282,7 @@ void WorkspaceSyncTest::newRoomIsSelectedAndReachesOthers()
     const QString created = alice->workspace->voiceRooms()->at(1).id;
     QCOMPARE(alice->workspace->selectedRoomId(), created);
     QCOMPARE(alice->workspace->mainArea(), MainArea::VoiceHint);
-    QCOMPARE(alice->workspace->dialog(), QString());
+    QCOMPARE(alice->workspace->dialog(), Dialog::NoDialog);
     QCOMPARE(alice->workspace->nameDraft(), QString());
 
     // Her own ROOM_CREATE echo did not add the room twice; Bob got it once.
@@ -354,7 +356,7 @@ void WorkspaceSyncTest::failedStepKeepsTheStepsBefore()
     auto alice = seat(m_alice, relay.origin());
     QVERIFY(waitForCommunity(*alice->workspace, m_team.id));
 
-    alice->workspace->openDialog(u"create-channel"_s);
+    alice->workspace->openDialog(Dialog::CreateChannel);
     alice->workspace->setNameDraft(u"Yeni"_s);
     relay.failNext(u"GET /channels HTTP"_s, u"Liste alınamadı"_s);
     QSignalSpy busy(alice->workspace.get(), &WorkspaceController::busyChanged);
@@ -364,7 +366,7 @@ void WorkspaceSyncTest::failedStepKeepsTheStepsBefore()
     QCOMPARE(busy.size(), 2);
 
     QCOMPARE(alice->workspace->error(), u"Liste alınamadı"_s);
-    QCOMPARE(alice->workspace->dialog(), QString());
+    QCOMPARE(alice->workspace->dialog(), Dialog::NoDialog);
     QCOMPARE(alice->workspace->nameDraft(), QString());
     const QJsonArray onService =
         callRest(m_origin, "GET", u"/channels"_s, m_alice.token).json.toArray();
@@ -484,7 +486,7 @@ void WorkspaceSyncTest::lateDetailAfterAnEditIsDropped()
     const QString heldPath = u"/channels/"_s + m_team.id;
     relay.holdNext(u"GET %1 "_s.arg(heldPath));
     if (addsRoom) {
-        alice->workspace->openDialog(u"create-room"_s, u"TEXT"_s);
+        alice->workspace->openDialog(Dialog::CreateRoom, u"TEXT"_s);
         alice->workspace->setNameDraft(u"yeni"_s);
         alice->workspace->submitCreateRoom();
     } else {
@@ -515,7 +517,7 @@ void WorkspaceSyncTest::olderCommunityListIsDropped()
     auto alice = seat(m_alice, relay.origin());
     QTRY_COMPARE(relay.heldCount(), 1);
 
-    alice->workspace->openDialog(u"create-channel"_s);
+    alice->workspace->openDialog(Dialog::CreateChannel);
     alice->workspace->setNameDraft(u"Yeni"_s);
     alice->workspace->submitCreateChannel();
     QTRY_COMPARE(alice->workspace->railEntries()->rowCount(), 2);

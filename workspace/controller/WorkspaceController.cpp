@@ -20,26 +20,6 @@ namespace {
 
 constexpr int typingLineMs = 2500;
 
-QString createChannelDialog()
-{
-    return QStringLiteral("create-channel");
-}
-QString createRoomDialog()
-{
-    return QStringLiteral("create-room");
-}
-QString inviteDialog()
-{
-    return QStringLiteral("invite");
-}
-QString settingsDialog()
-{
-    return QStringLiteral("settings");
-}
-QString joinDialog()
-{
-    return QStringLiteral("join");
-}
 QString voiceKind()
 {
     return QStringLiteral("VOICE");
@@ -176,13 +156,13 @@ void WorkspaceController::runBusy(const std::function<void(const BusyFinish &)> 
     setDialogError({});
     // A failure of an action started from a dialog is told inside that dialog too, as long as
     // it is still the one open.
-    const QString startedIn = m_dialog;
+    const Dialog startedIn = m_dialog;
     // The reply callbacks never run once this controller is gone, so neither does `finish`.
     task([this, startedIn](const std::optional<ApiFailure> &failure) {
         if (failure) {
             qCInfo(lcWorkspace).noquote() << u"Workspace operation failed: " + failure->detail();
             setError(errorText(*failure));
-            if (!startedIn.isEmpty() && startedIn == m_dialog)
+            if (startedIn != Dialog::NoDialog && startedIn == m_dialog)
                 setDialogError(errorText(*failure));
         }
         setBusyRuns(m_busyRuns - 1);
@@ -210,26 +190,33 @@ void WorkspaceController::selectRoom(const QString &roomId)
     setSelectedRoomId(roomId);
 }
 
-void WorkspaceController::openDialog(const QString &kind, const QString &roomKind)
+void WorkspaceController::openDialog(Dialog kind, const QString &roomKind)
 {
-    if (kind == createChannelDialog() || kind == joinDialog() || kind == createRoomDialog()) {
-        if (kind == joinDialog())
-            setJoinCode({});
-        else
-            setNameDraft({});
-        if (kind == createRoomDialog())
-            setNewRoomKind(roomKind == voiceKind() ? voiceKind() : textKind());
-        setDialog(kind);
-    } else if (kind == settingsDialog()) {
-        setDialog(kind);
-    } else {
-        qCWarning(lcWorkspace) << "Ignored a request to open the unknown dialog" << kind;
+    switch (kind) {
+    case Dialog::CreateChannel:
+        setNameDraft({});
+        break;
+    case Dialog::CreateRoom:
+        setNameDraft({});
+        setNewRoomKind(roomKind == voiceKind() ? voiceKind() : textKind());
+        break;
+    case Dialog::Join:
+        setJoinCode({});
+        break;
+    case Dialog::Settings:
+        break;
+    case Dialog::NoDialog:
+    case Dialog::Invite:
+        // The invite dialog shows a code, so only requestInvite() opens it.
+        qCWarning(lcWorkspace) << "Ignored a request to open the dialog" << kind;
+        return;
     }
+    setDialog(kind);
 }
 
 void WorkspaceController::closeDialog()
 {
-    setDialog({});
+    setDialog(Dialog::NoDialog);
 }
 
 void WorkspaceController::submitCreateChannel()
@@ -271,7 +258,7 @@ void WorkspaceController::requestInvite()
         m_api->createInvite(m_token, channelId, this,
                             busyStep<InviteCode>(finish, [this, finish](const InviteCode &invite) {
                                 setInviteCode(invite.code);
-                                setDialog(inviteDialog());
+                                setDialog(Dialog::Invite);
                                 finish(std::nullopt);
                             }));
     });
@@ -488,7 +475,7 @@ void WorkspaceController::setActiveDm(const std::optional<DmConversation> &conve
     assign(this, m_activeDm, conversation, &WorkspaceController::navigationChanged);
 }
 
-void WorkspaceController::setDialog(const QString &dialog)
+void WorkspaceController::setDialog(Dialog dialog)
 {
     if (dialog == m_dialog)
         return;
@@ -776,7 +763,7 @@ QString WorkspaceController::newRoomKind() const
 {
     return m_newRoomKind;
 }
-QString WorkspaceController::dialog() const
+WorkspaceController::Dialog WorkspaceController::dialog() const
 {
     return m_dialog;
 }

@@ -105,8 +105,7 @@ class WorkspaceController : public QObject
     // "TEXT" or "VOICE".
     Q_PROPERTY(QString newRoomKind READ newRoomKind WRITE setNewRoomKind NOTIFY newRoomKindChanged)
 
-    // "", "create-channel", "create-room", "invite", "settings" or "join".
-    Q_PROPERTY(QString dialog READ dialog NOTIFY dialogChanged)
+    Q_PROPERTY(Dialog dialog READ dialog NOTIFY dialogChanged)
     // Why the open dialog's own action was refused; empty when it was not. Shown inside that
     // dialog, since the error line lies behind its backdrop.
     Q_PROPERTY(QString dialogError READ dialogError NOTIFY dialogErrorChanged)
@@ -141,6 +140,17 @@ public:
         TextRoom,   // the text room view, also when no room is selected
     };
     Q_ENUM(MainArea)
+
+    // The open dialog; at most one is open.
+    enum class Dialog {
+        NoDialog,
+        CreateChannel, // a new community
+        CreateRoom,    // a new room in the selected community
+        Invite,        // the invite code of the selected community
+        Settings,      // voice and account settings
+        Join,          // joining a community by invite code
+    };
+    Q_ENUM(Dialog)
 
     struct Options
     {
@@ -207,7 +217,7 @@ public:
     QString nameDraft() const;
     QString joinCode() const;
     QString newRoomKind() const;
-    QString dialog() const;
+    Dialog dialog() const;
     QString dialogError() const;
     QString deleteQuestion() const;
     QString inviteCode() const;
@@ -231,9 +241,10 @@ public:
     // that room's messages again, since those that arrived meanwhile only raised its counter.
     Q_INVOKABLE void selectRoom(const QString &roomId);
 
-    // Dialogs: "create-channel", "create-room" (with the kind of the section, "TEXT" or
-    // "VOICE"), "join" or "settings". The invite dialog opens through requestInvite().
-    Q_INVOKABLE void openDialog(const QString &kind, const QString &roomKind = QString());
+    // Opens a dialog with its field cleared; CreateRoom takes the kind of the section, "TEXT" or
+    // "VOICE". The invite dialog opens through requestInvite().
+    Q_INVOKABLE void openDialog(zarimok::WorkspaceController::Dialog kind,
+                                const QString &roomKind = QString());
     Q_INVOKABLE void closeDialog();
     Q_INVOKABLE void submitCreateChannel();
     Q_INVOKABLE void submitCreateRoom();
@@ -311,7 +322,7 @@ private:
     void clearDetail();
     void setSelectedRoomId(const QString &roomId);
     void setActiveDm(const std::optional<DmConversation> &conversation);
-    void setDialog(const QString &dialog);
+    void setDialog(Dialog dialog);
     void setDialogError(const QString &error);
     void setDeleteQuestion(const QString &question);
     void setInviteCode(const QString &code);
@@ -352,7 +363,7 @@ private:
     QString m_nameDraft;
     QString m_joinCode;
     QString m_newRoomKind = QStringLiteral("TEXT");
-    QString m_dialog;
+    Dialog m_dialog = Dialog::NoDialog;
     QString m_dialogError;
     QString m_deleteQuestion;
     std::optional<QString> m_inviteCode;
