@@ -1,5 +1,7 @@
 #include "Composer.h"
 
+#include "ApiClient.h"
+#include "GatewayClient.h"
 #include "MessageListModel.h"
 
 #include <utility>
@@ -17,11 +19,10 @@ bool isBlank(const QString &text)
 
 } // namespace
 
-Composer::Composer(Route route, BusyRunner runBusy, std::function<qint64()> clock, QObject *parent)
+Composer::Composer(Route route, Services services, QObject *parent)
     : QObject(parent)
     , m_route(std::move(route))
-    , m_runBusy(std::move(runBusy))
-    , m_clock(std::move(clock))
+    , m_services(std::move(services))
 {
 }
 
@@ -31,16 +32,16 @@ void Composer::setDraft(const QString &text)
         m_draft = text;
         Q_EMIT draftChanged();
     }
-    if (!m_route.typing)
+    if (!m_route.typingNotices)
         return;
     const QString target = m_route.target();
     if (target.isEmpty() || isBlank(text))
         return;
-    const qint64 now = m_clock();
+    const qint64 now = m_services.clock();
     if (now - m_lastTypingSentAt < typingNoticeSpacingMs)
         return;
     m_lastTypingSentAt = now;
-    m_route.typing(target);
+    m_services.gateway->typing(target);
 }
 
 void Composer::send()
@@ -50,20 +51,21 @@ void Composer::send()
         return;
     const QString text = std::exchange(m_draft, QString());
     Q_EMIT draftChanged();
-    if (!m_route.viaGateway(target, text))
+    if (!(m_services.gateway->*m_route.viaGateway)(target, text))
         sendThroughRest(target, text);
 }
 
 void Composer::sendThroughRest(const QString &target, const QString &text)
 {
-    m_runBusy([=, this](const BusyFinish &finish) {
-        m_route.viaRest(target, text, this,
-                        busyStep<Message>(finish, [=, this](const Message &sent) {
-                            // Shown only where it was sent, not where the user went since.
-                            if (m_route.target() == target)
-                                m_route.shownIn->appendUnique(sent);
-                            finish(std::nullopt);
-                        }));
+    m_services.runBusy([=, this](const BusyFinish &finish) {
+        (m_services.api->*m_route.viaRest)(
+            m_services.token, target, text, this,
+            busyStep<Message>(finish, [=, this](const Message &sent) {
+                // Shown only where it was sent, not where the user went since.
+                if (m_route.target() == target)
+                    m_route.shownIn->appendUnique(sent);
+                finish(std::nullopt);
+            }));
     });
 }
 

@@ -10,6 +10,8 @@
 
 namespace zarimok {
 
+class ApiClient;
+class GatewayClient;
 class MessageListModel;
 
 // One message composer: its draft, the typing notices it sends while the user writes, and the
@@ -24,26 +26,33 @@ public:
     // A task that runs inside the workspace's busy wrapper.
     using BusyRunner = std::function<void(const std::function<void(const BusyFinish &)> &task)>;
 
+    // What both composers share; the clients outlive the composer.
+    struct Services
+    {
+        ApiClient *api = nullptr;
+        QString token;
+        GatewayClient *gateway = nullptr;
+        BusyRunner runBusy;
+        // Wall-clock milliseconds, for the spacing of typing notices.
+        std::function<qint64()> clock;
+    };
+
     struct Route
     {
         // The room or conversation the composer writes to now; empty when none is open. Read at
         // every use, so a reply is shown only where the user still is.
         std::function<QString()> target;
         // Sends over the gateway; false when the connection was not open.
-        std::function<bool(const QString &target, const QString &text)> viaGateway;
-        // Sends through REST; `context` owns the callback.
-        std::function<void(const QString &target, const QString &text, QObject *context,
-                           ApiCallback<Message> done)>
-            viaRest;
-        // Tells the others that the user is typing; empty where no notices exist.
-        std::function<void(const QString &target)> typing;
+        bool (GatewayClient::*viaGateway)(const QString &target, const QString &text);
+        void (ApiClient::*viaRest)(const QString &token, const QString &target, const QString &text,
+                                   QObject *context, ApiCallback<Message> done);
+        // Whether the others are told that the user is typing.
+        bool typingNotices = false;
         // Where a message sent through REST is shown at once (a gateway send shows with its echo).
         MessageListModel *shownIn = nullptr;
     };
 
-    // `clock` gives wall-clock milliseconds, for the spacing of typing notices.
-    Composer(Route route, BusyRunner runBusy, std::function<qint64()> clock,
-             QObject *parent = nullptr);
+    Composer(Route route, Services services, QObject *parent = nullptr);
 
     QString draft() const { return m_draft; }
     // Stores the text and, while the user writes to a target, sends a typing notice at most
@@ -60,8 +69,7 @@ private:
     void sendThroughRest(const QString &target, const QString &text);
 
     const Route m_route;
-    const BusyRunner m_runBusy;
-    const std::function<qint64()> m_clock;
+    const Services m_services;
     QString m_draft;
     qint64 m_lastTypingSentAt = 0;
 };

@@ -6,8 +6,8 @@
 #include "VoiceAnnouncer.h"
 #include "VoiceRosters.h"
 #include "WorkspaceGatewayEvents.h"
-#include "WorkspaceRefresh.h"
 #include "WorkspaceLogging.h"
+#include "WorkspaceRefresh.h"
 #include "session/VoiceSession.h"
 
 #include <QClipboard>
@@ -19,15 +19,6 @@ namespace zarimok {
 namespace {
 
 constexpr int typingLineMs = 2500;
-
-QString voiceKind()
-{
-    return QStringLiteral("VOICE");
-}
-QString textKind()
-{
-    return QStringLiteral("TEXT");
-}
 
 // Stores a new value and tells the views, only when it differs.
 template <typename T>
@@ -70,8 +61,6 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
           m_rosters, [this](const QString &userId) { return isOnline(userId); }, this))
     , m_messages(new MessageListModel(this))
     , m_dmMessages(new MessageListModel(this))
-    , m_roomComposer(new Composer(roomRoute(), busyRunner(), m_options.clock, this))
-    , m_dmComposer(new Composer(dmRoute(), busyRunner(), m_options.clock, this))
     , m_refresh(std::make_unique<WorkspaceRefresh>(this))
     , m_gatewayEvents(std::make_unique<WorkspaceGatewayEvents>(this))
     , m_voice(new VoiceSession(m_api, m_token, m_options.mediaRooms,
@@ -83,8 +72,6 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     connect(m_rosters, &VoiceRosters::membershipChanged, m_community,
             &LoadedCommunity::refreshMembers);
     connect(m_voice, &VoiceSession::sessionChanged, this, &WorkspaceController::navigationChanged);
-    connect(m_roomComposer, &Composer::draftChanged, this, &WorkspaceController::draftChanged);
-    connect(m_dmComposer, &Composer::draftChanged, this, &WorkspaceController::dmDraftChanged);
     connect(m_voice, &VoiceSession::errorChanged, this, &WorkspaceController::errorChanged);
 
     qCInfo(lcWorkspace) << "Workspace opened for user" << m_user.id;
@@ -93,6 +80,7 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     m_gateway =
         new GatewayClient(m_token, m_gatewayEvents->handlers(), std::move(gatewayOptions), this);
     m_voiceAnnouncer = new VoiceAnnouncer(m_voice, m_gateway, this);
+    createComposers();
     m_refresh->loadChannels();
 }
 
@@ -108,43 +96,18 @@ WorkspaceController::~WorkspaceController()
     delete m_gateway;
 }
 
-// ---- Composers -------------------------------------------------------------------------------
-
-// The gateway is read at every send: it is created after the composers.
-Composer::Route WorkspaceController::roomRoute()
+void WorkspaceController::createComposers()
 {
-    Composer::Route route;
-    route.target = [this] { return m_selectedRoomId; };
-    route.viaGateway = [this](const QString &roomId, const QString &text) {
-        return m_gateway->sendMessage(roomId, text);
-    };
-    route.viaRest = [this](const QString &roomId, const QString &text, QObject *context,
-                           ApiCallback<Message> done) {
-        m_api->sendMessage(m_token, roomId, text, context, std::move(done));
-    };
-    route.typing = [this](const QString &roomId) { m_gateway->typing(roomId); };
-    route.shownIn = m_messages;
-    return route;
-}
-
-Composer::Route WorkspaceController::dmRoute()
-{
-    Composer::Route route;
-    route.target = [this] { return activeDmId(); };
-    route.viaGateway = [this](const QString &conversationId, const QString &text) {
-        return m_gateway->sendDm(conversationId, text);
-    };
-    route.viaRest = [this](const QString &conversationId, const QString &text, QObject *context,
-                           ApiCallback<Message> done) {
-        m_api->sendDm(m_token, conversationId, text, context, std::move(done));
-    };
-    route.shownIn = m_dmMessages;
-    return route;
-}
-
-Composer::BusyRunner WorkspaceController::busyRunner()
-{
-    return [this](const std::function<void(const BusyFinish &)> &task) { runBusy(task); };
+    const Composer::Services services{
+        m_api, m_token, m_gateway, [this](const auto &task) { runBusy(task); }, m_options.clock};
+    m_roomComposer = new Composer({[this] { return m_selectedRoomId; }, &GatewayClient::sendMessage,
+                                   &ApiClient::sendMessage, true, m_messages},
+                                  services, this);
+    m_dmComposer = new Composer({[this] { return activeDmId(); }, &GatewayClient::sendDm,
+                                 &ApiClient::sendDm, false, m_dmMessages},
+                                services, this);
+    connect(m_roomComposer, &Composer::draftChanged, this, &WorkspaceController::draftChanged);
+    connect(m_dmComposer, &Composer::draftChanged, this, &WorkspaceController::dmDraftChanged);
 }
 
 // ---- Busy wrapper ----------------------------------------------------------------------------
@@ -198,7 +161,7 @@ void WorkspaceController::openDialog(Dialog kind, const QString &roomKind)
         break;
     case Dialog::CreateRoom:
         setNameDraft({});
-        setNewRoomKind(roomKind == voiceKind() ? voiceKind() : textKind());
+        setNewRoomKind(roomKind == u"VOICE" ? QStringLiteral("VOICE") : QStringLiteral("TEXT"));
         break;
     case Dialog::Join:
         setJoinCode({});
@@ -558,41 +521,6 @@ void WorkspaceController::setNewRoomKind(const QString &kind)
 
 // ---- Reading ---------------------------------------------------------------------------------
 
-ChannelListModel *WorkspaceController::railEntries() const
-{
-    return m_railEntries;
-}
-RoomListModel *WorkspaceController::textRooms() const
-{
-    return m_community->textRooms();
-}
-RoomListModel *WorkspaceController::voiceRooms() const
-{
-    return m_community->voiceRooms();
-}
-
-MemberListModel *WorkspaceController::onlineMembers() const
-{
-    return m_community->onlineMembers();
-}
-
-MemberListModel *WorkspaceController::offlineMembers() const
-{
-    return m_community->offlineMembers();
-}
-MessageListModel *WorkspaceController::messages() const
-{
-    return m_messages;
-}
-MessageListModel *WorkspaceController::dmMessages() const
-{
-    return m_dmMessages;
-}
-VoiceSession *WorkspaceController::voice() const
-{
-    return m_voice;
-}
-
 VoiceRosterModel *WorkspaceController::rosterFor(const QString &roomId) const
 {
     return m_rosters->roster(roomId);
@@ -603,62 +531,11 @@ bool WorkspaceController::isOnline(const QString &userId) const
     return isOwnId(userId) || m_onlineUserIds.contains(userId);
 }
 
-QString WorkspaceController::userId() const
-{
-    return m_user.id;
-}
-QString WorkspaceController::username() const
-{
-    return m_user.username;
-}
-QString WorkspaceController::email() const
-{
-    return m_user.email;
-}
-bool WorkspaceController::channelsLoaded() const
-{
-    return m_channelsLoaded;
-}
-
 int WorkspaceController::ownedCount() const
 {
     const QList<ChannelSummary> &channels = m_railEntries->rows();
     return int(std::count_if(channels.cbegin(), channels.cend(),
                              [this](const ChannelSummary &c) { return isOwnId(c.ownerId); }));
-}
-
-bool WorkspaceController::canCreateChannel() const
-{
-    return ownedCount() < 2;
-}
-QString WorkspaceController::selectedChannelId() const
-{
-    return m_selectedChannelId;
-}
-bool WorkspaceController::hasChannelDetail() const
-{
-    return m_community->detail().has_value();
-}
-
-QString WorkspaceController::channelDetailId() const
-{
-    return hasChannelDetail() ? m_community->detail()->id : QString();
-}
-
-QString WorkspaceController::channelName() const
-{
-    return hasChannelDetail() ? m_community->detail()->name : QString();
-}
-
-QString WorkspaceController::myRole() const
-{
-    const Member *me = m_community->member(m_user.id);
-    return me ? me->role : QString();
-}
-
-bool WorkspaceController::isOwner() const
-{
-    return hasChannelDetail() && isOwnId(m_community->detail()->ownerId);
 }
 
 bool WorkspaceController::canManage() const
@@ -667,65 +544,28 @@ bool WorkspaceController::canManage() const
     return isOwner() || role == u"admin" || role == u"owner";
 }
 
-int WorkspaceController::roomCount() const
-{
-    return hasChannelDetail() ? int(m_community->detail()->rooms.size()) : 0;
-}
-QString WorkspaceController::selectedRoomId() const
-{
-    return m_selectedRoomId;
-}
-bool WorkspaceController::hasSelectedRoom() const
-{
-    return m_community->room(m_selectedRoomId);
-}
-
 QString WorkspaceController::selectedRoomName() const
 {
-    const Room *room = m_community->room(m_selectedRoomId);
+    const Room *room = selectedRoom();
     return room ? room->name : QString();
 }
 
 QString WorkspaceController::selectedRoomKind() const
 {
-    const Room *room = m_community->room(m_selectedRoomId);
+    const Room *room = selectedRoom();
     return room ? room->kind : QString();
 }
 
 bool WorkspaceController::selectedRoomIsVoice() const
 {
-    const Room *room = m_community->room(m_selectedRoomId);
+    const Room *room = selectedRoom();
     return room && room->isVoice();
-}
-
-bool WorkspaceController::hasActiveDm() const
-{
-    return m_activeDm.has_value();
-}
-QString WorkspaceController::activeDmId() const
-{
-    return m_activeDm ? m_activeDm->id : QString();
-}
-
-QString WorkspaceController::activeDmPeerId() const
-{
-    return m_activeDm ? m_activeDm->peerId : QString();
-}
-
-QString WorkspaceController::activeDmPeerUsername() const
-{
-    return m_activeDm ? m_activeDm->peerUsername : QString();
 }
 
 QString WorkspaceController::connectedVoiceRoomId() const
 {
     const std::optional<VoiceSessionInfo> session = m_voice->session();
     return session ? session->roomId : QString();
-}
-
-bool WorkspaceController::inConnectedVoiceRoom() const
-{
-    return selectedRoomIsVoice() && connectedVoiceRoomId() == m_selectedRoomId;
 }
 
 WorkspaceController::MainArea WorkspaceController::mainArea() const
@@ -743,79 +583,8 @@ WorkspaceController::MainArea WorkspaceController::mainArea() const
     return MainArea::TextRoom;
 }
 
-QString WorkspaceController::draft() const
-{
-    return m_roomComposer->draft();
-}
-QString WorkspaceController::dmDraft() const
-{
-    return m_dmComposer->draft();
-}
-QString WorkspaceController::nameDraft() const
-{
-    return m_nameDraft;
-}
-QString WorkspaceController::joinCode() const
-{
-    return m_joinCode;
-}
-QString WorkspaceController::newRoomKind() const
-{
-    return m_newRoomKind;
-}
-WorkspaceController::Dialog WorkspaceController::dialog() const
-{
-    return m_dialog;
-}
-QString WorkspaceController::dialogError() const
-{
-    return m_dialogError;
-}
-QString WorkspaceController::deleteQuestion() const
-{
-    return m_deleteQuestion;
-}
-QString WorkspaceController::inviteCode() const
-{
-    return m_inviteCode.value_or(QString());
-}
-bool WorkspaceController::hasInviteCode() const
-{
-    return m_inviteCode.has_value();
-}
-bool WorkspaceController::busy() const
-{
-    return m_busyRuns > 0;
-}
-QString WorkspaceController::error() const
-{
-    return m_error;
-}
 QString WorkspaceController::errorLine() const
 {
     return m_error.isEmpty() ? m_voice->error() : m_error;
 }
-QString WorkspaceController::typingUserId() const
-{
-    return m_typingUserId;
-}
-QString WorkspaceController::typingUsername() const
-{
-    return m_typingUsername;
-}
-QString WorkspaceController::memberMenuId() const
-{
-    return m_memberMenu ? m_memberMenu->id : QString();
-}
-
-QString WorkspaceController::memberMenuUsername() const
-{
-    return m_memberMenu ? m_memberMenu->username : QString();
-}
-
-QString WorkspaceController::memberMenuRole() const
-{
-    return m_memberMenu ? m_memberMenu->role : QString();
-}
-
 } // namespace zarimok

@@ -3,6 +3,7 @@
 #include "BusyTask.h"
 #include "ChannelListModel.h"
 #include "Composer.h"
+#include "LoadedCommunity.h"
 #include "MemberListModel.h"
 #include "MessageListModel.h"
 #include "Records.h"
@@ -25,7 +26,6 @@ namespace zarimok {
 
 class ApiClient;
 class GatewayClient;
-class LoadedCommunity;
 class MediaRoomFactory;
 class VoiceAnnouncer;
 class VoiceRosters;
@@ -171,65 +171,71 @@ public:
     // Closes the gateway and tears the voice session down; no VOICE_LEAVE is sent.
     ~WorkspaceController() override;
 
-    ChannelListModel *railEntries() const;
-    RoomListModel *textRooms() const;
-    RoomListModel *voiceRooms() const;
-    MemberListModel *onlineMembers() const;
-    MemberListModel *offlineMembers() const;
-    MessageListModel *messages() const;
-    MessageListModel *dmMessages() const;
-    VoiceSession *voice() const;
+    ChannelListModel *railEntries() const { return m_railEntries; }
+    RoomListModel *textRooms() const { return m_community->textRooms(); }
+    RoomListModel *voiceRooms() const { return m_community->voiceRooms(); }
+    MemberListModel *onlineMembers() const { return m_community->onlineMembers(); }
+    MemberListModel *offlineMembers() const { return m_community->offlineMembers(); }
+    MessageListModel *messages() const { return m_messages; }
+    MessageListModel *dmMessages() const { return m_dmMessages; }
+    VoiceSession *voice() const { return m_voice; }
     // The roster of one voice room, empty when nobody is listed there.
     Q_INVOKABLE zarimok::VoiceRosterModel *rosterFor(const QString &roomId) const;
     // The user always counts as online.
     Q_INVOKABLE bool isOnline(const QString &userId) const;
 
-    QString userId() const;
-    QString username() const;
-    QString email() const;
+    QString userId() const { return m_user.id; }
+    QString username() const { return m_user.username; }
+    QString email() const { return m_user.email; }
 
-    bool channelsLoaded() const;
+    bool channelsLoaded() const { return m_channelsLoaded; }
     int ownedCount() const;
-    bool canCreateChannel() const;
-    QString selectedChannelId() const;
-    bool hasChannelDetail() const;
-    QString channelDetailId() const;
-    QString channelName() const;
-    QString myRole() const;
-    bool isOwner() const;
+    bool canCreateChannel() const { return ownedCount() < 2; }
+    QString selectedChannelId() const { return m_selectedChannelId; }
+    bool hasChannelDetail() const { return m_community->detail().has_value(); }
+    QString channelDetailId() const { return m_community->id(); }
+    QString channelName() const { return m_community->name(); }
+    QString myRole() const { return m_community->roleOf(m_user.id); }
+    bool isOwner() const { return hasChannelDetail() && isOwnId(m_community->ownerId()); }
     bool canManage() const;
-    int roomCount() const;
-    QString selectedRoomId() const;
-    bool hasSelectedRoom() const;
+    int roomCount() const { return m_community->roomCount(); }
+    QString selectedRoomId() const { return m_selectedRoomId; }
+    bool hasSelectedRoom() const { return selectedRoom() != nullptr; }
     QString selectedRoomName() const;
     QString selectedRoomKind() const;
     bool selectedRoomIsVoice() const;
-    bool hasActiveDm() const;
-    QString activeDmId() const;
-    QString activeDmPeerId() const;
-    QString activeDmPeerUsername() const;
+    bool hasActiveDm() const { return m_activeDm.has_value(); }
+    QString activeDmId() const { return m_activeDm ? m_activeDm->id : QString(); }
+    QString activeDmPeerId() const { return m_activeDm ? m_activeDm->peerId : QString(); }
+    QString activeDmPeerUsername() const
+    {
+        return m_activeDm ? m_activeDm->peerUsername : QString();
+    }
     QString connectedVoiceRoomId() const;
-    bool inConnectedVoiceRoom() const;
+    bool inConnectedVoiceRoom() const
+    {
+        return selectedRoomIsVoice() && connectedVoiceRoomId() == m_selectedRoomId;
+    }
     MainArea mainArea() const;
 
-    QString draft() const;
-    QString dmDraft() const;
-    QString nameDraft() const;
-    QString joinCode() const;
-    QString newRoomKind() const;
-    Dialog dialog() const;
-    QString dialogError() const;
-    QString deleteQuestion() const;
-    QString inviteCode() const;
-    bool hasInviteCode() const;
-    bool busy() const;
-    QString error() const;
+    QString draft() const { return m_roomComposer->draft(); }
+    QString dmDraft() const { return m_dmComposer->draft(); }
+    QString nameDraft() const { return m_nameDraft; }
+    QString joinCode() const { return m_joinCode; }
+    QString newRoomKind() const { return m_newRoomKind; }
+    Dialog dialog() const { return m_dialog; }
+    QString dialogError() const { return m_dialogError; }
+    QString deleteQuestion() const { return m_deleteQuestion; }
+    QString inviteCode() const { return m_inviteCode.value_or(QString()); }
+    bool hasInviteCode() const { return m_inviteCode.has_value(); }
+    bool busy() const { return m_busyRuns > 0; }
+    QString error() const { return m_error; }
     QString errorLine() const;
-    QString typingUserId() const;
-    QString typingUsername() const;
-    QString memberMenuId() const;
-    QString memberMenuUsername() const;
-    QString memberMenuRole() const;
+    QString typingUserId() const { return m_typingUserId; }
+    QString typingUsername() const { return m_typingUsername; }
+    QString memberMenuId() const { return m_memberMenu ? m_memberMenu->id : QString(); }
+    QString memberMenuUsername() const { return m_memberMenu ? m_memberMenu->username : QString(); }
+    QString memberMenuRole() const { return m_memberMenu ? m_memberMenu->role : QString(); }
 
     void setNameDraft(const QString &text);
     void setJoinCode(const QString &text);
@@ -309,11 +315,9 @@ private:
     // Applies what the gateway pushes, through the same setters.
     friend class WorkspaceGatewayEvents;
 
-    Composer::Route roomRoute();
-    Composer::Route dmRoute();
-    Composer::BusyRunner busyRunner();
+    // Both write through the gateway, so they are made once it exists.
+    void createComposers();
     void runBusy(const std::function<void(const BusyFinish &)> &task);
-
 
     void setChannels(const QList<ChannelSummary> &channels);
     void setChannelsLoaded();
@@ -335,6 +339,8 @@ private:
     void setMemberMenu(const std::optional<Member> &member);
 
     bool isOwnId(const QString &userId) const { return userId == m_user.id; }
+    // The selected room's record, when the loaded detail lists it.
+    const Room *selectedRoom() const { return m_community->room(m_selectedRoomId); }
 
     ApiClient *const m_api;
     const Options m_options;
@@ -346,8 +352,8 @@ private:
     LoadedCommunity *const m_community;
     MessageListModel *const m_messages;
     MessageListModel *const m_dmMessages;
-    Composer *const m_roomComposer;
-    Composer *const m_dmComposer;
+    Composer *m_roomComposer = nullptr;
+    Composer *m_dmComposer = nullptr;
     const std::unique_ptr<WorkspaceRefresh> m_refresh;
     const std::unique_ptr<WorkspaceGatewayEvents> m_gatewayEvents;
     GatewayClient *m_gateway = nullptr;

@@ -141,7 +141,7 @@ void WorkspaceGatewayEvents::catchUpAfterReconnect()
     if (w->m_selectedChannelId.isEmpty())
         return;
     refresh->refreshDetail(w->m_selectedChannelId, {}, refresh->showFailure(), [w, refresh] {
-        if (const Room *room = w->m_community->room(w->m_selectedRoomId); room && !room->isVoice())
+        if (const Room *room = w->selectedRoom(); room && !room->isVoice())
             refresh->mergeRoomMessages(room->id);
     });
 }

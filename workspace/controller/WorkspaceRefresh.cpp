@@ -98,7 +98,7 @@ void WorkspaceRefresh::refreshDetail(const QString &channelId, const QString &pr
                                  w->setDetail(detail);
                                  if (!preferredRoomId.isEmpty())
                                      w->setSelectedRoomId(preferredRoomId);
-                                 else if (!w->m_community->room(w->m_selectedRoomId))
+                                 else if (!w->selectedRoom())
                                      w->setSelectedRoomId(w->m_community->firstRoomId());
                                  if (stored)
                                      stored();
@@ -108,7 +108,7 @@ void WorkspaceRefresh::refreshDetail(const QString &channelId, const QString &pr
 void WorkspaceRefresh::loadMessagesWhenTriggered()
 {
     WorkspaceController *const w = m_workspace;
-    const Room *room = w->m_community->room(w->m_selectedRoomId);
+    const Room *room = w->selectedRoom();
     MessagesTrigger trigger{w->m_selectedRoomId,
                             room ? std::optional<QString>(room->kind) : std::nullopt};
     if (trigger == m_messagesTrigger)
