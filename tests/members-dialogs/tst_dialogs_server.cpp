@@ -22,6 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using Dialog = WorkspaceController::Dialog;
+
 // One user at the program: the workspace and its dialogs on screen.
 struct Seat
 {
@@ -96,7 +98,7 @@ private Q_SLOTS:
         Seat seat;
         QVERIFY(seat.show(m_owner, m_server.origin()));
         QVERIFY(waitForCommunity(*seat.workspace, m_team.id));
-        seat.workspace->openDialog(u"create-channel"_s);
+        seat.workspace->openDialog(Dialog::CreateChannel);
         QTRY_VERIFY(seat.harness.item(u"nameField"_s));
         QTRY_VERIFY(seat.harness.item(u"nameField"_s)->hasActiveFocus());
 
@@ -104,14 +106,14 @@ private Q_SLOTS:
         seat.pressEnter();
         QCOMPARE(seat.workspace->nameDraft(), u"a"_s);
         QCOMPARE(seat.workspace->busy(), false);
-        QCOMPARE(seat.workspace->dialog(), u"create-channel"_s);
+        QCOMPARE(seat.workspace->dialog(), Dialog::CreateChannel);
 
         // 34 more keys; the field stops taking them at 32 characters.
         seat.typeInto(u"nameField"_s, QString(34, u'b'));
         const QString name = u"a"_s + QString(31, u'b');
         QCOMPARE(seat.workspace->nameDraft(), name);
         seat.pressEnter();
-        QTRY_COMPARE(seat.workspace->dialog(), QString());
+        QTRY_COMPARE(seat.workspace->dialog(), Dialog::NoDialog);
         QTRY_VERIFY(channelNames(*seat.workspace).contains(name));
         QTRY_COMPARE(seat.workspace->channelName(), name);
     }
@@ -121,7 +123,7 @@ private Q_SLOTS:
         Seat seat;
         QVERIFY(seat.show(m_owner, m_server.origin()));
         QVERIFY(waitForCommunity(*seat.workspace, m_team.id));
-        seat.workspace->openDialog(u"create-room"_s, u"TEXT"_s);
+        seat.workspace->openDialog(Dialog::CreateRoom, u"TEXT"_s);
         QTRY_VERIFY(seat.harness.item(u"nameField"_s));
         QTRY_VERIFY(seat.harness.item(u"nameField"_s)->hasActiveFocus());
         seat.harness.click(seat.harness.item(u"kindVoice"_s));
@@ -132,7 +134,7 @@ private Q_SLOTS:
         seat.typeInto(u"nameField"_s, u"sesli oda"_s);
         seat.harness.click(seat.harness.item(u"dialogSubmit"_s));
         QTRY_COMPARE(roomNames(seat.workspace->voiceRooms()), QStringList{u"sesli oda"_s});
-        QCOMPARE(seat.workspace->dialog(), QString());
+        QCOMPARE(seat.workspace->dialog(), Dialog::NoDialog);
     }
 
     void inviteCodeGoesToTheClipboardEachPress()
@@ -151,7 +153,7 @@ private Q_SLOTS:
             clipboard->setText(u"something else"_s);
             seat.harness.click(seat.harness.item(u"copyInviteButton"_s));
             QCOMPARE(clipboard->text(), code);
-            QCOMPARE(seat.workspace->dialog(), u"invite"_s);
+            QCOMPARE(seat.workspace->dialog(), Dialog::Invite);
         }
     }
 
@@ -169,7 +171,7 @@ private Q_SLOTS:
         const TestAccount joiner = newAccount(u"bora"_s);
         Seat seat;
         QVERIFY(seat.show(joiner, m_server.origin()));
-        seat.workspace->openDialog(u"join"_s);
+        seat.workspace->openDialog(Dialog::Join);
         QTRY_VERIFY(seat.harness.item(u"joinCodeField"_s));
         QTRY_VERIFY(seat.harness.item(u"joinCodeField"_s)->hasActiveFocus());
         seat.typeInto(u"joinCodeField"_s, u"i"_s);
@@ -182,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(seat.workspace->joinCode(), code);
         seat.pressEnter();
         QTRY_COMPARE(seat.workspace->selectedChannelId(), m_team.id);
-        QCOMPARE(seat.workspace->dialog(), QString());
+        QCOMPARE(seat.workspace->dialog(), Dialog::NoDialog);
         QLocale::setDefault(QLocale::c());
     }
 
@@ -199,7 +201,7 @@ private Q_SLOTS:
         const TestAccount joiner = newAccount(u"deniz"_s);
         Seat seat;
         QVERIFY(seat.show(joiner, m_server.origin()));
-        seat.workspace->openDialog(u"join"_s);
+        seat.workspace->openDialog(Dialog::Join);
         QTRY_VERIFY(seat.harness.item(u"joinCodeField"_s));
         QQuickItem *field = seat.harness.item(u"joinCodeField"_s);
         const auto shown = [field] { return field->property("text").toString(); };
@@ -236,7 +238,7 @@ private Q_SLOTS:
     {
         Seat seat;
         QVERIFY(seat.show(m_owner, m_server.origin()));
-        seat.workspace->openDialog(u"settings"_s);
+        seat.workspace->openDialog(Dialog::Settings);
         QTRY_VERIFY(seat.harness.item(u"accountTab"_s));
         seat.harness.click(seat.harness.item(u"accountTab"_s));
         QTRY_VERIFY(seat.harness.item(u"accountEmail"_s));
@@ -245,22 +247,23 @@ private Q_SLOTS:
 
     void refusalIsToldInsideTheDialogAboveItsButton_data()
     {
-        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<Dialog>("dialog");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("refusal");
 
         // Limits the field lets through and the service does not.
-        QTest::newRow("unknown invite code") << u"join"_s << u"joinCodeField"_s << u"nope2345"_s
-                                             << u"Davet kodu geçersiz"_s;
-        QTest::newRow("community name of spaces") << u"create-channel"_s << u"nameField"_s << u"   "_s
-                                                  << u"Üst kanal adı 2 ile 32 karakter arasında olmalı"_s;
-        QTest::newRow("room name of spaces") << u"create-room"_s << u"nameField"_s << u"   "_s
+        QTest::newRow("unknown invite code")
+            << Dialog::Join << u"joinCodeField"_s << u"nope2345"_s << u"Davet kodu geçersiz"_s;
+        QTest::newRow("community name of spaces")
+            << Dialog::CreateChannel << u"nameField"_s << u"   "_s
+            << u"Üst kanal adı 2 ile 32 karakter arasında olmalı"_s;
+        QTest::newRow("room name of spaces") << Dialog::CreateRoom << u"nameField"_s << u"   "_s
                                              << u"Oda adı 2 ile 32 karakter arasında olmalı"_s;
     }
     void refusalIsToldInsideTheDialogAboveItsButton()
     {
-        QFETCH(QString, dialog);
+        QFETCH(Dialog, dialog);
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(QString, refusal);
@@ -305,13 +308,13 @@ private Q_SLOTS:
         const TestAccount joiner = newAccount(u"cem"_s);
         Seat seat;
         QVERIFY(seat.show(joiner, m_server.origin()));
-        seat.workspace->openDialog(u"join"_s);
+        seat.workspace->openDialog(Dialog::Join);
         QTRY_VERIFY(seat.harness.item(u"joinCodeField"_s));
         seat.typeInto(u"joinCodeField"_s, u"nope2345"_s);
         seat.pressEnter();
         QTRY_VERIFY(!seat.workspace->errorLine().isEmpty());
         QTRY_VERIFY(!seat.workspace->busy());
-        QCOMPARE(seat.workspace->dialog(), u"join"_s);
+        QCOMPARE(seat.workspace->dialog(), Dialog::Join);
         QCOMPARE(seat.harness.item(u"joinCodeField"_s)->property("text").toString(), u"NOPE2345"_s);
     }
 };

@@ -21,6 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using Dialog = WorkspaceController::Dialog;
+
 constexpr int settleMs = 800;
 
 bool save(WorkspaceScreen &screen, const QString &folder, const QString &name)
@@ -159,7 +161,7 @@ int main(int argc, char *argv[])
         ok &= waitFor([&] { return !screen.workspace().deleteQuestion().isEmpty(); }, "the delete question");
         ok &= save(screen, folder, u"workspace-delete-question"_s + suffix);
         screen.workspace().answerDeleteConfirmation(false);
-        screen.workspace().openDialog(u"join"_s);
+        screen.workspace().openDialog(Dialog::Join);
         screen.workspace().setJoinCode(u"YOK12345"_s);
         screen.workspace().submitJoinCode();
         ok &= waitFor([&] { return !screen.workspace().dialogError().isEmpty(); }, "the refusal");

@@ -19,6 +19,8 @@ using namespace zarimok::test;
 
 namespace {
 
+using Dialog = WorkspaceController::Dialog;
+
 QQuickItem *descendant(QQuickItem *item, const QString &objectName)
 {
     return WorkspaceScreen::descendant(item, objectName);
@@ -273,25 +275,26 @@ void WorkspaceActionsTest::leavingAConversationForTheSameRoomShowsWhatArrived()
 void WorkspaceActionsTest::escapeClosesTheDialogAndFocusGoesBack_data()
 {
     QTest::addColumn<QString>("opener");
-    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<Dialog>("dialog");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("byKeyboard");
 
     QTest::newRow("join, from its field")
-        << u"joinChannelButton"_s << u"join"_s << u"joinCodeField"_s << false;
+        << u"joinChannelButton"_s << Dialog::Join << u"joinCodeField"_s << false;
     QTest::newRow("create community")
-        << u"createChannelButton"_s << u"create-channel"_s << u"nameField"_s << false;
-    QTest::newRow("settings") << u"footerSettingsButton"_s << u"settings"_s << u"settingsPanel"_s
+        << u"createChannelButton"_s << Dialog::CreateChannel << u"nameField"_s << false;
+    QTest::newRow("settings") << u"footerSettingsButton"_s << Dialog::Settings << u"settingsPanel"_s
                               << false;
     QTest::newRow("settings, opened by keyboard")
-        << u"footerSettingsButton"_s << u"settings"_s << u"settingsPanel"_s << true;
-    QTest::newRow("invite") << u"inviteButton"_s << u"invite"_s << u"copyInviteButton"_s << false;
+        << u"footerSettingsButton"_s << Dialog::Settings << u"settingsPanel"_s << true;
+    QTest::newRow("invite") << u"inviteButton"_s << Dialog::Invite << u"copyInviteButton"_s
+                            << false;
 }
 
 void WorkspaceActionsTest::escapeClosesTheDialogAndFocusGoesBack()
 {
     QFETCH(QString, opener);
-    QFETCH(QString, dialog);
+    QFETCH(Dialog, dialog);
     QFETCH(QString, shown);
     QFETCH(bool, byKeyboard);
 
@@ -315,7 +318,7 @@ void WorkspaceActionsTest::escapeClosesTheDialogAndFocusGoesBack()
     QTRY_VERIFY(screen->harness().item(shown));
 
     QTest::keyClick(screen->window(), Qt::Key_Escape);
-    QCOMPARE(screen->workspace().dialog(), QString());
+    QCOMPARE(screen->workspace().dialog(), Dialog::NoDialog);
     QTRY_VERIFY(!screen->harness().item(shown));
     QTRY_VERIFY(button->hasActiveFocus());
     // A keyboard user sees where the focus came back; a pointer user gets no ring.

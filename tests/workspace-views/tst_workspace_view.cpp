@@ -19,6 +19,8 @@ using namespace zarimok::test;
 
 namespace {
 
+using Dialog = WorkspaceController::Dialog;
+
 // What the main area should show for each state of the workspace.
 enum class Scenario { Loading, NoCommunities, TextRoom, NoRoomSelected, VoiceHint, DirectChat };
 
@@ -385,10 +387,10 @@ void WorkspaceViewTest::createButtonDoesNothingWithTwoOwnedCommunities()
     QVERIFY(!create->isEnabled());
     QCOMPARE(create->opacity(), 0.4);
     screen->click(create);
-    QCOMPARE(screen->workspace().dialog(), QString());
+    QCOMPARE(screen->workspace().dialog(), Dialog::NoDialog);
 
     screen->click(screen->item(u"joinChannelButton"_s));
-    QTRY_COMPARE(screen->workspace().dialog(), u"join"_s);
+    QTRY_COMPARE(screen->workspace().dialog(), Dialog::Join);
 }
 
 void WorkspaceViewTest::enterOnWhiteSpaceDraftSendsNothing()
@@ -605,7 +607,7 @@ void WorkspaceViewTest::voiceControlsRestOutsideAVoiceSession()
 
     QCOMPARE(screen->item(u"footerUserName"_s)->property("text").toString(), user.username);
     screen->click(screen->item(u"footerSettingsButton"_s));
-    QTRY_COMPARE(screen->workspace().dialog(), u"settings"_s);
+    QTRY_COMPARE(screen->workspace().dialog(), Dialog::Settings);
 }
 
 void WorkspaceViewTest::tabReachesRailRoomsComposerAndFooter()

@@ -16,6 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using Dialog = WorkspaceController::Dialog;
+
 using MainArea = WorkspaceController::MainArea;
 
 // One user at the program: a service client and a workspace over it.
@@ -59,6 +61,11 @@ private Q_SLOTS:
     void channelDeletionAsksFirst();
     void lateMessagesOfEarlierRoomAreDropped();
     void lateDetailOfEarlierCommunityIsDropped();
+    void lateDetailAfterAnEditIsDropped_data();
+    void lateDetailAfterAnEditIsDropped();
+    void olderCommunityListIsDropped();
+    void replyForClosedWorkspaceIsHarmless_data();
+    void replyForClosedWorkspaceIsHarmless();
 
 private:
     TestAccount newAccount(const QString &name);
@@ -265,8 +272,8 @@ void WorkspaceSyncTest::newRoomIsSelectedAndReachesOthers()
         QCOMPARE(s->workspace->channelDetailId(), m_team.id);
     }
 
-    alice->workspace->openDialog(u"create-room"_s, u"VOICE"_s);
-    QCOMPARE(alice->workspace->dialog(), u"create-room"_s);
+    alice->workspace->openDialog(Dialog::CreateRoom, u"VOICE"_s);
+    QCOMPARE(alice->workspace->dialog(), Dialog::CreateRoom);
     QCOMPARE(alice->workspace->newRoomKind(), u"VOICE"_s);
     alice->workspace->setNameDraft(u"toplantı"_s);
     alice->workspace->submitCreateRoom();
@@ -275,7 +282,7 @@ void WorkspaceSyncTest::newRoomIsSelectedAndReachesOthers()
     const QString created = alice->workspace->voiceRooms()->at(1).id;
     QCOMPARE(alice->workspace->selectedRoomId(), created);
     QCOMPARE(alice->workspace->mainArea(), MainArea::VoiceHint);
-    QCOMPARE(alice->workspace->dialog(), QString());
+    QCOMPARE(alice->workspace->dialog(), Dialog::NoDialog);
     QCOMPARE(alice->workspace->nameDraft(), QString());
 
     // Her own ROOM_CREATE echo did not add the room twice; Bob got it once.
@@ -349,7 +356,7 @@ void WorkspaceSyncTest::failedStepKeepsTheStepsBefore()
     auto alice = seat(m_alice, relay.origin());
     QVERIFY(waitForCommunity(*alice->workspace, m_team.id));
 
-    alice->workspace->openDialog(u"create-channel"_s);
+    alice->workspace->openDialog(Dialog::CreateChannel);
     alice->workspace->setNameDraft(u"Yeni"_s);
     relay.failNext(u"GET /channels HTTP"_s, u"Liste alınamadı"_s);
     QSignalSpy busy(alice->workspace.get(), &WorkspaceController::busyChanged);
@@ -359,7 +366,7 @@ void WorkspaceSyncTest::failedStepKeepsTheStepsBefore()
     QCOMPARE(busy.size(), 2);
 
     QCOMPARE(alice->workspace->error(), u"Liste alınamadı"_s);
-    QCOMPARE(alice->workspace->dialog(), QString());
+    QCOMPARE(alice->workspace->dialog(), Dialog::NoDialog);
     QCOMPARE(alice->workspace->nameDraft(), QString());
     const QJsonArray onService =
         callRest(m_origin, "GET", u"/channels"_s, m_alice.token).json.toArray();
@@ -454,6 +461,103 @@ void WorkspaceSyncTest::lateDetailOfEarlierCommunityIsDropped()
     QCOMPARE(idsOf(alice->workspace->textRooms()),
              (QStringList{m_team.roomIds.at(0), m_team.roomIds.at(1)}));
     QCOMPARE(alice->workspace->selectedRoomId(), m_team.roomIds.at(0));
+}
+
+void WorkspaceSyncTest::lateDetailAfterAnEditIsDropped_data()
+{
+    QTest::addColumn<bool>("addsRoom");
+    QTest::newRow("adding a room") << true;
+    QTest::newRow("removing a room") << false;
+}
+
+// The community is fetched again after the edit; by then the user is in another one, whose
+// detail must stay, and the operation still ends without an error.
+void WorkspaceSyncTest::lateDetailAfterAnEditIsDropped()
+{
+    QFETCH(bool, addsRoom);
+    const TestCommunity other = createCommunity(m_origin, m_bob, u"Öteki"_s, {u"TEXT:öteki-oda"_s});
+    QVERIFY(other.isValid());
+    QVERIFY(joinCommunity(m_origin, m_bob, m_alice, other.id));
+    ServiceRelay relay(m_origin);
+    QVERIFY(relay.listen());
+    auto alice = seat(m_alice, relay.origin());
+    QVERIFY(waitForCommunity(*alice->workspace, m_team.id));
+
+    const QString heldPath = u"/channels/"_s + m_team.id;
+    relay.holdNext(u"GET %1 "_s.arg(heldPath));
+    if (addsRoom) {
+        alice->workspace->openDialog(Dialog::CreateRoom, u"TEXT"_s);
+        alice->workspace->setNameDraft(u"yeni"_s);
+        alice->workspace->submitCreateRoom();
+    } else {
+        alice->workspace->removeRoom(m_team.roomIds.at(1));
+    }
+    QTRY_COMPARE(relay.heldCount(), 1);
+    QVERIFY(alice->workspace->busy());
+    alice->workspace->selectChannel(other.id);
+    QTRY_COMPARE(alice->workspace->selectedRoomId(), other.roomIds.at(0));
+
+    ReplyWatch lateReply(*alice->api, heldPath);
+    relay.release();
+    QVERIFY(lateReply.waitForReply());
+    QCOMPARE(alice->workspace->channelDetailId(), other.id);
+    QCOMPARE(idsOf(alice->workspace->textRooms()), other.roomIds);
+    QCOMPARE(alice->workspace->selectedRoomId(), other.roomIds.at(0));
+    QVERIFY(!alice->workspace->busy());
+    QCOMPARE(alice->workspace->error(), QString());
+}
+
+// The first list is answered after the one asked for by creating a community: the older list,
+// which lacks the new community, must not replace the newer one.
+void WorkspaceSyncTest::olderCommunityListIsDropped()
+{
+    ServiceRelay relay(m_origin);
+    QVERIFY(relay.listen());
+    relay.holdNext(u"GET /channels HTTP"_s);
+    auto alice = seat(m_alice, relay.origin());
+    QTRY_COMPARE(relay.heldCount(), 1);
+
+    alice->workspace->openDialog(Dialog::CreateChannel);
+    alice->workspace->setNameDraft(u"Yeni"_s);
+    alice->workspace->submitCreateChannel();
+    QTRY_COMPARE(alice->workspace->railEntries()->rowCount(), 2);
+    QTRY_VERIFY(!alice->workspace->busy());
+    const QString created = alice->workspace->selectedChannelId();
+    QVERIFY(!created.isEmpty() && created != m_team.id);
+    // Only the first list ends the loading state.
+    QVERIFY(!alice->workspace->channelsLoaded());
+
+    ReplyWatch lateReply(*alice->api, u"/channels"_s);
+    relay.release();
+    QVERIFY(lateReply.waitForReply());
+    QVERIFY(alice->workspace->channelsLoaded());
+    QCOMPARE(alice->workspace->railEntries()->rowCount(), 2);
+    QCOMPARE(alice->workspace->selectedChannelId(), created);
+    QCOMPARE(alice->workspace->error(), QString());
+}
+
+void WorkspaceSyncTest::replyForClosedWorkspaceIsHarmless_data()
+{
+    QTest::addColumn<bool>("holdsDetail");
+    QTest::newRow("community list") << false;
+    QTest::newRow("community detail") << true;
+}
+
+// The user signs out while a reply is on its way: it must not reach the closed workspace.
+void WorkspaceSyncTest::replyForClosedWorkspaceIsHarmless()
+{
+    QFETCH(bool, holdsDetail);
+    ServiceRelay relay(m_origin);
+    QVERIFY(relay.listen());
+    const QString heldPath = holdsDetail ? u"/channels/"_s + m_team.id : u"/channels"_s;
+    relay.holdNext(u"GET %1 "_s.arg(heldPath));
+    auto alice = seat(m_alice, relay.origin());
+    QTRY_COMPARE(relay.heldCount(), 1);
+
+    alice->workspace.reset();
+    ReplyWatch lateReply(*alice->api, heldPath);
+    relay.release();
+    QVERIFY(lateReply.waitForReply());
 }
 
 QTEST_MAIN(WorkspaceSyncTest)

@@ -46,6 +46,12 @@ QString LoadedCommunity::firstRoomId() const
     return m_detail && !m_detail->rooms.isEmpty() ? m_detail->rooms.first().id : QString();
 }
 
+QString LoadedCommunity::roleOf(const QString &memberId) const
+{
+    const Member *found = member(memberId);
+    return found ? found->role : QString();
+}
+
 void LoadedCommunity::set(const ChannelDetail &detail)
 {
     m_detail = detail;

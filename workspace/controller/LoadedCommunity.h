@@ -31,9 +31,17 @@ public:
     MemberListModel *onlineMembers() const { return m_onlineMembers; }
     MemberListModel *offlineMembers() const { return m_offlineMembers; }
 
+    // Fields of the loaded detail; empty while none is loaded.
+    QString id() const { return m_detail ? m_detail->id : QString(); }
+    QString name() const { return m_detail ? m_detail->name : QString(); }
+    QString ownerId() const { return m_detail ? m_detail->ownerId : QString(); }
+    int roomCount() const { return m_detail ? int(m_detail->rooms.size()) : 0; }
+
     const Room *room(const QString &roomId) const;
     const Member *member(const QString &memberId) const;
     QString firstRoomId() const;
+    // The member's role; empty when he is not listed.
+    QString roleOf(const QString &memberId) const;
 
     void set(const ChannelDetail &detail);
     void clear();

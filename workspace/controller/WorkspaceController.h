@@ -2,7 +2,8 @@
 
 #include "BusyTask.h"
 #include "ChannelListModel.h"
-#include "GatewayHandlers.h"
+#include "Composer.h"
+#include "LoadedCommunity.h"
 #include "MemberListModel.h"
 #include "MessageListModel.h"
 #include "Records.h"
@@ -25,11 +26,12 @@ namespace zarimok {
 
 class ApiClient;
 class GatewayClient;
-class LoadedCommunity;
 class MediaRoomFactory;
 class VoiceAnnouncer;
 class VoiceRosters;
 class VoiceSession;
+class WorkspaceGatewayEvents;
+class WorkspaceRefresh;
 
 // Everything the main screen of a signed-in user shows and does: the communities, the selected
 // community with its rooms and members, the open room's messages, the open direct conversation,
@@ -103,8 +105,7 @@ class WorkspaceController : public QObject
     // "TEXT" or "VOICE".
     Q_PROPERTY(QString newRoomKind READ newRoomKind WRITE setNewRoomKind NOTIFY newRoomKindChanged)
 
-    // "", "create-channel", "create-room", "invite", "settings" or "join".
-    Q_PROPERTY(QString dialog READ dialog NOTIFY dialogChanged)
+    Q_PROPERTY(Dialog dialog READ dialog NOTIFY dialogChanged)
     // Why the open dialog's own action was refused; empty when it was not. Shown inside that
     // dialog, since the error line lies behind its backdrop.
     Q_PROPERTY(QString dialogError READ dialogError NOTIFY dialogErrorChanged)
@@ -140,6 +141,17 @@ public:
     };
     Q_ENUM(MainArea)
 
+    // The open dialog; at most one is open.
+    enum class Dialog {
+        NoDialog,
+        CreateChannel, // a new community
+        CreateRoom,    // a new room in the selected community
+        Invite,        // the invite code of the selected community
+        Settings,      // voice and account settings
+        Join,          // joining a community by invite code
+    };
+    Q_ENUM(Dialog)
+
     struct Options
     {
         // Wall-clock milliseconds, for the spacing of typing notices.
@@ -159,65 +171,71 @@ public:
     // Closes the gateway and tears the voice session down; no VOICE_LEAVE is sent.
     ~WorkspaceController() override;
 
-    ChannelListModel *railEntries() const;
-    RoomListModel *textRooms() const;
-    RoomListModel *voiceRooms() const;
-    MemberListModel *onlineMembers() const;
-    MemberListModel *offlineMembers() const;
-    MessageListModel *messages() const;
-    MessageListModel *dmMessages() const;
-    VoiceSession *voice() const;
+    ChannelListModel *railEntries() const { return m_railEntries; }
+    RoomListModel *textRooms() const { return m_community->textRooms(); }
+    RoomListModel *voiceRooms() const { return m_community->voiceRooms(); }
+    MemberListModel *onlineMembers() const { return m_community->onlineMembers(); }
+    MemberListModel *offlineMembers() const { return m_community->offlineMembers(); }
+    MessageListModel *messages() const { return m_messages; }
+    MessageListModel *dmMessages() const { return m_dmMessages; }
+    VoiceSession *voice() const { return m_voice; }
     // The roster of one voice room, empty when nobody is listed there.
     Q_INVOKABLE zarimok::VoiceRosterModel *rosterFor(const QString &roomId) const;
     // The user always counts as online.
     Q_INVOKABLE bool isOnline(const QString &userId) const;
 
-    QString userId() const;
-    QString username() const;
-    QString email() const;
+    QString userId() const { return m_user.id; }
+    QString username() const { return m_user.username; }
+    QString email() const { return m_user.email; }
 
-    bool channelsLoaded() const;
+    bool channelsLoaded() const { return m_channelsLoaded; }
     int ownedCount() const;
-    bool canCreateChannel() const;
-    QString selectedChannelId() const;
-    bool hasChannelDetail() const;
-    QString channelDetailId() const;
-    QString channelName() const;
-    QString myRole() const;
-    bool isOwner() const;
+    bool canCreateChannel() const { return ownedCount() < 2; }
+    QString selectedChannelId() const { return m_selectedChannelId; }
+    bool hasChannelDetail() const { return m_community->detail().has_value(); }
+    QString channelDetailId() const { return m_community->id(); }
+    QString channelName() const { return m_community->name(); }
+    QString myRole() const { return m_community->roleOf(m_user.id); }
+    bool isOwner() const { return hasChannelDetail() && isOwnId(m_community->ownerId()); }
     bool canManage() const;
-    int roomCount() const;
-    QString selectedRoomId() const;
-    bool hasSelectedRoom() const;
+    int roomCount() const { return m_community->roomCount(); }
+    QString selectedRoomId() const { return m_selectedRoomId; }
+    bool hasSelectedRoom() const { return selectedRoom() != nullptr; }
     QString selectedRoomName() const;
     QString selectedRoomKind() const;
     bool selectedRoomIsVoice() const;
-    bool hasActiveDm() const;
-    QString activeDmId() const;
-    QString activeDmPeerId() const;
-    QString activeDmPeerUsername() const;
+    bool hasActiveDm() const { return m_activeDm.has_value(); }
+    QString activeDmId() const { return m_activeDm ? m_activeDm->id : QString(); }
+    QString activeDmPeerId() const { return m_activeDm ? m_activeDm->peerId : QString(); }
+    QString activeDmPeerUsername() const
+    {
+        return m_activeDm ? m_activeDm->peerUsername : QString();
+    }
     QString connectedVoiceRoomId() const;
-    bool inConnectedVoiceRoom() const;
+    bool inConnectedVoiceRoom() const
+    {
+        return selectedRoomIsVoice() && connectedVoiceRoomId() == m_selectedRoomId;
+    }
     MainArea mainArea() const;
 
-    QString draft() const;
-    QString dmDraft() const;
-    QString nameDraft() const;
-    QString joinCode() const;
-    QString newRoomKind() const;
-    QString dialog() const;
-    QString dialogError() const;
-    QString deleteQuestion() const;
-    QString inviteCode() const;
-    bool hasInviteCode() const;
-    bool busy() const;
-    QString error() const;
+    QString draft() const { return m_roomComposer->draft(); }
+    QString dmDraft() const { return m_dmComposer->draft(); }
+    QString nameDraft() const { return m_nameDraft; }
+    QString joinCode() const { return m_joinCode; }
+    QString newRoomKind() const { return m_newRoomKind; }
+    Dialog dialog() const { return m_dialog; }
+    QString dialogError() const { return m_dialogError; }
+    QString deleteQuestion() const { return m_deleteQuestion; }
+    QString inviteCode() const { return m_inviteCode.value_or(QString()); }
+    bool hasInviteCode() const { return m_inviteCode.has_value(); }
+    bool busy() const { return m_busyRuns > 0; }
+    QString error() const { return m_error; }
     QString errorLine() const;
-    QString typingUserId() const;
-    QString typingUsername() const;
-    QString memberMenuId() const;
-    QString memberMenuUsername() const;
-    QString memberMenuRole() const;
+    QString typingUserId() const { return m_typingUserId; }
+    QString typingUsername() const { return m_typingUsername; }
+    QString memberMenuId() const { return m_memberMenu ? m_memberMenu->id : QString(); }
+    QString memberMenuUsername() const { return m_memberMenu ? m_memberMenu->username : QString(); }
+    QString memberMenuRole() const { return m_memberMenu ? m_memberMenu->role : QString(); }
 
     void setNameDraft(const QString &text);
     void setJoinCode(const QString &text);
@@ -229,9 +247,10 @@ public:
     // that room's messages again, since those that arrived meanwhile only raised its counter.
     Q_INVOKABLE void selectRoom(const QString &roomId);
 
-    // Dialogs: "create-channel", "create-room" (with the kind of the section, "TEXT" or
-    // "VOICE"), "join" or "settings". The invite dialog opens through requestInvite().
-    Q_INVOKABLE void openDialog(const QString &kind, const QString &roomKind = QString());
+    // Opens a dialog with its field cleared; CreateRoom takes the kind of the section, "TEXT" or
+    // "VOICE". The invite dialog opens through requestInvite().
+    Q_INVOKABLE void openDialog(zarimok::WorkspaceController::Dialog kind,
+                                const QString &roomKind = QString());
     Q_INVOKABLE void closeDialog();
     Q_INVOKABLE void submitCreateChannel();
     Q_INVOKABLE void submitCreateRoom();
@@ -291,54 +310,37 @@ Q_SIGNALS:
     void logoutRequested();
 
 private:
-    // What the room message load depends on: it runs again whenever one of these changes.
-    struct MessagesTrigger
-    {
-        QString roomId;
-        std::optional<QString> kind;
+    // Fetches and stores on the workspace's behalf, through its state setters.
+    friend class WorkspaceRefresh;
+    // Applies what the gateway pushes, through the same setters.
+    friend class WorkspaceGatewayEvents;
 
-        friend bool operator==(const MessagesTrigger &, const MessagesTrigger &) = default;
-    };
-
-    GatewayHandlers gatewayHandlers();
-
-    void loadChannels();
-    void loadDetail();
-    void loadMessagesWhenTriggered();
-    void reloadChannels(const QString &preferredId, const BusyFinish &finish);
-    void catchUpAfterReconnect();
-    void mergeRoomMessages(const QString &roomId);
-    void mergeDmMessages(const QString &conversationId);
+    // Both write through the gateway, so they are made once it exists.
+    void createComposers();
     void runBusy(const std::function<void(const BusyFinish &)> &task);
-
-    void onMessage(const Message &message);
-    void onTyping(const QString &userId, const QString &username, const QString &roomId);
-    void onReady(const QStringList &onlineUserIds);
-    void onPresence(const QString &userId, bool online);
-    void onVoiceJoin(const VoiceState &state);
-    void onVoiceMeme(const QString &clipId);
-    void onRoomCreate(const QString &communityId, const Room &room);
-    void onRoomDelete(const QString &communityId, const QString &roomId);
-    void onDm(const QString &conversationId, const Message &message);
 
     void setChannels(const QList<ChannelSummary> &channels);
     void setChannelsLoaded();
     void setSelectedChannelId(const QString &channelId);
     void setDetail(const ChannelDetail &detail);
     void clearDetail();
-    void keepOrSelectFirstRoom();
     void setSelectedRoomId(const QString &roomId);
     void setActiveDm(const std::optional<DmConversation> &conversation);
-    void setDialog(const QString &dialog);
+    void setDialog(Dialog dialog);
     void setDialogError(const QString &error);
     void setDeleteQuestion(const QString &question);
     void setInviteCode(const QString &code);
     void setBusyRuns(int runs);
     void setError(const QString &error);
     void setTypingUser(const QString &userId, const QString &username);
+    // Shows the typist for 2500 ms after his latest notice.
+    void showTyping(const QString &userId, const QString &username);
+    void setOnlineUserIds(const QSet<QString> &userIds);
     void setMemberMenu(const std::optional<Member> &member);
 
     bool isOwnId(const QString &userId) const { return userId == m_user.id; }
+    // The selected room's record, when the loaded detail lists it.
+    const Room *selectedRoom() const { return m_community->room(m_selectedRoomId); }
 
     ApiClient *const m_api;
     const Options m_options;
@@ -350,6 +352,10 @@ private:
     LoadedCommunity *const m_community;
     MessageListModel *const m_messages;
     MessageListModel *const m_dmMessages;
+    Composer *m_roomComposer = nullptr;
+    Composer *m_dmComposer = nullptr;
+    const std::unique_ptr<WorkspaceRefresh> m_refresh;
+    const std::unique_ptr<WorkspaceGatewayEvents> m_gatewayEvents;
     GatewayClient *m_gateway = nullptr;
     VoiceSession *m_voice = nullptr;
     VoiceAnnouncer *m_voiceAnnouncer = nullptr;
@@ -357,18 +363,13 @@ private:
     bool m_channelsLoaded = false;
     QString m_selectedChannelId;
     QString m_selectedRoomId;
-    MessagesTrigger m_messagesTrigger;
     std::optional<DmConversation> m_activeDm;
     QSet<QString> m_onlineUserIds;
-    // READY frames seen on the current gateway: every one after the first is a reconnect.
-    int m_readyCount = 0;
 
-    QString m_draft;
-    QString m_dmDraft;
     QString m_nameDraft;
     QString m_joinCode;
     QString m_newRoomKind = QStringLiteral("TEXT");
-    QString m_dialog;
+    Dialog m_dialog = Dialog::NoDialog;
     QString m_dialogError;
     QString m_deleteQuestion;
     std::optional<QString> m_inviteCode;
@@ -378,7 +379,6 @@ private:
     QString m_typingUserId;
     QString m_typingUsername;
     QTimer m_typingTimer;
-    qint64 m_lastTypingSentAt = 0;
     std::optional<Member> m_memberMenu;
 };
 

@@ -4,4 +4,7 @@ list(APPEND WORKSPACE_SOURCES
     controller/VoiceRosters.h controller/VoiceRosters.cpp
     controller/LoadedCommunity.h controller/LoadedCommunity.cpp
     controller/VoiceAnnouncer.h controller/VoiceAnnouncer.cpp
+    controller/Composer.h controller/Composer.cpp
+    controller/WorkspaceRefresh.h controller/WorkspaceRefresh.cpp
+    controller/WorkspaceGatewayEvents.h controller/WorkspaceGatewayEvents.cpp
     controller/WorkspaceController.h controller/WorkspaceController.cpp)

@@ -13,7 +13,7 @@ Item {
 
     required property WorkspaceController controller
 
-    readonly property bool anyOpen: controller.dialog !== "" || controller.deleteQuestion !== ""
+    readonly property bool anyOpen: controller.dialog !== WorkspaceController.NoDialog || controller.deleteQuestion !== ""
     // The item that had the focus outside the dialogs most recently, and how it got it: a
     // control reached by keyboard shows its focus ring again when the focus comes back.
     property Item returnFocusTo: null
@@ -54,7 +54,7 @@ Item {
     }
 
     Loader {
-        active: root.controller.dialog === "create-channel"
+        active: root.controller.dialog === WorkspaceController.CreateChannel
 
         sourceComponent: CreateChannelDialog {
             error: root.controller.dialogError
@@ -67,7 +67,7 @@ Item {
     }
 
     Loader {
-        active: root.controller.dialog === "create-room"
+        active: root.controller.dialog === WorkspaceController.CreateRoom
 
         sourceComponent: CreateRoomDialog {
             error: root.controller.dialogError
@@ -82,7 +82,7 @@ Item {
     }
 
     Loader {
-        active: root.controller.dialog === "invite" && root.controller.hasInviteCode
+        active: root.controller.dialog === WorkspaceController.Invite && root.controller.hasInviteCode
 
         sourceComponent: InviteDialog {
             inviteCode: root.controller.inviteCode
@@ -93,7 +93,7 @@ Item {
     }
 
     Loader {
-        active: root.controller.dialog === "join"
+        active: root.controller.dialog === WorkspaceController.Join
 
         sourceComponent: JoinDialog {
             error: root.controller.dialogError
@@ -106,7 +106,7 @@ Item {
     }
 
     Loader {
-        active: root.controller.dialog === "settings"
+        active: root.controller.dialog === WorkspaceController.Settings
 
         sourceComponent: SettingsDialog {
             user: ({ username: root.controller.username, email: root.controller.email })

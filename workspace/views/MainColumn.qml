@@ -103,8 +103,8 @@ Rectangle {
             objectName: "emptyWorkspace"
             windowWidth: root.windowWidth
             canCreate: root.workspace.canCreateChannel
-            onCreateClicked: root.workspace.openDialog("create-channel")
-            onJoinClicked: root.workspace.openDialog("join")
+            onCreateClicked: root.workspace.openDialog(WorkspaceController.CreateChannel)
+            onJoinClicked: root.workspace.openDialog(WorkspaceController.Join)
         }
     }
 

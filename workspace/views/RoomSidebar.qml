@@ -58,7 +58,7 @@ Rectangle {
                     title: "Metin kanalları"
                     // The service lets only the owner and admins add rooms.
                     canAdd: root.workspace.canManage
-                    onAddClicked: root.workspace.openDialog("create-room", "TEXT")
+                    onAddClicked: root.workspace.openDialog(WorkspaceController.CreateRoom, "TEXT")
 
                     Repeater {
                         model: root.workspace.textRooms
@@ -75,7 +75,7 @@ Rectangle {
                     width: parent.width
                     title: "Ses kanalları"
                     canAdd: root.workspace.canManage
-                    onAddClicked: root.workspace.openDialog("create-room", "VOICE")
+                    onAddClicked: root.workspace.openDialog(WorkspaceController.CreateRoom, "VOICE")
 
                     Repeater {
                         model: root.workspace.voiceRooms
@@ -145,7 +145,7 @@ Rectangle {
             voiceLive: root.voiceLive
             micOn: root.voice ? root.voice.micOn : true
             deafened: root.voice ? root.voice.deafened : false
-            onSettingsClicked: root.workspace.openDialog("settings")
+            onSettingsClicked: root.workspace.openDialog(WorkspaceController.Settings)
             onMicClicked: root.voice.toggleMic()
             onDeafenClicked: root.voice.toggleDeafen()
             onLogoutClicked: root.workspace.logout()

@@ -31,8 +31,8 @@ Rectangle {
             selectedChannelId: root.workspace.selectedChannelId
             canCreate: root.workspace.canCreateChannel
             onChannelClicked: channelId => root.workspace.selectChannel(channelId)
-            onCreateClicked: root.workspace.openDialog("create-channel")
-            onJoinClicked: root.workspace.openDialog("join")
+            onCreateClicked: root.workspace.openDialog(WorkspaceController.CreateChannel)
+            onJoinClicked: root.workspace.openDialog(WorkspaceController.Join)
         }
 
         RoomSidebar {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "GatewayHandlers.h"
+
+#include <QString>
+
+namespace zarimok {
+
+class WorkspaceController;
+
+// What each event pushed by the gateway does to the workspace: messages and unread counters,
+// the typing line, presence, voice rosters and their sounds, rooms added and removed, direct
+// messages, errors, and the catching up after a reconnect.
+//
+// Every handler reads the workspace's state when its event arrives, never a copy taken when
+// the connection opened.
+class WorkspaceGatewayEvents
+{
+public:
+    // Changes `workspace` through its state setters; it owns this object.
+    explicit WorkspaceGatewayEvents(WorkspaceController *workspace);
+
+    // The callbacks for the workspace's gateway client; they must not outlive this object.
+    GatewayHandlers handlers();
+
+private:
+    void onMessage(const Message &message);
+    void onTyping(const QString &userId, const QString &username, const QString &roomId);
+    void onReady(const QStringList &onlineUserIds);
+    void onPresence(const QString &userId, bool online);
+    void onVoiceJoin(const VoiceState &state);
+    void onVoiceMeme(const QString &clipId);
+    void onRoomCreate(const QString &communityId, const Room &room);
+    void onRoomDelete(const QString &communityId, const QString &roomId);
+    void onDm(const QString &conversationId, const Message &message);
+    void catchUpAfterReconnect();
+
+    WorkspaceController *const m_workspace;
+    // READY frames seen: every one after the first is a reconnect.
+    int m_readyCount = 0;
+};
+
+} // namespace zarimok
