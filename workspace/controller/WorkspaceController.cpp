@@ -2,6 +2,7 @@
 
 #include "ApiClient.h"
 #include "GatewayClient.h"
+#include "GatewayStatus.h"
 #include "LoadedCommunity.h"
 #include "VoiceAnnouncer.h"
 #include "VoiceRosters.h"
@@ -110,6 +111,7 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     gatewayOptions.origin = m_api->origin();
     m_gateway = new GatewayClient(m_token, gatewayHandlers(), std::move(gatewayOptions), this);
     m_voiceAnnouncer = new VoiceAnnouncer(m_voice, m_gateway, this);
+    m_gatewayStatus = new GatewayStatus(m_gateway, this);
     loadChannels();
 }
 

@@ -17,6 +17,7 @@
 #include <QtQml/qqmlregistration.h>
 
 Q_MOC_INCLUDE("session/VoiceSession.h")
+Q_MOC_INCLUDE("GatewayStatus.h")
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@ namespace zarimok {
 
 class ApiClient;
 class GatewayClient;
+class GatewayStatus;
 class LoadedCommunity;
 class MediaRoomFactory;
 class VoiceAnnouncer;
@@ -59,6 +61,8 @@ class WorkspaceController : public QObject
     // `error`, and call its operations directly. Joining and leaving go through the workspace,
     // which announces them on the gateway.
     Q_PROPERTY(zarimok::VoiceSession *voice READ voice CONSTANT)
+    // Whether the gateway connection is up and presence is current.
+    Q_PROPERTY(zarimok::GatewayStatus *gatewayStatus READ gatewayStatus CONSTANT)
 
     // The signed-in user.
     Q_PROPERTY(QString userId READ userId CONSTANT)
@@ -167,6 +171,7 @@ public:
     MessageListModel *messages() const;
     MessageListModel *dmMessages() const;
     VoiceSession *voice() const;
+    GatewayStatus *gatewayStatus() const { return m_gatewayStatus; }
     // The roster of one voice room, empty when nobody is listed there.
     Q_INVOKABLE zarimok::VoiceRosterModel *rosterFor(const QString &roomId) const;
     // The user always counts as online.
@@ -353,6 +358,7 @@ private:
     GatewayClient *m_gateway = nullptr;
     VoiceSession *m_voice = nullptr;
     VoiceAnnouncer *m_voiceAnnouncer = nullptr;
+    GatewayStatus *m_gatewayStatus = nullptr;
 
     bool m_channelsLoaded = false;
     QString m_selectedChannelId;

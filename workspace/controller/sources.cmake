@@ -4,4 +4,5 @@ list(APPEND WORKSPACE_SOURCES
     controller/VoiceRosters.h controller/VoiceRosters.cpp
     controller/LoadedCommunity.h controller/LoadedCommunity.cpp
     controller/VoiceAnnouncer.h controller/VoiceAnnouncer.cpp
+    controller/GatewayStatus.h controller/GatewayStatus.cpp
     controller/WorkspaceController.h controller/WorkspaceController.cpp)
