@@ -4,6 +4,7 @@ import Zarimok.Ui
 
 // A round letter avatar in the name's colour, with an optional status dot that looks
 // cut out of the `ring` colour it sits on. `status`: "online", "idle", "offline" or "none".
+// `dotDimmed` fades the dot into the ring colour, for a status that is not known right now.
 Item {
     id: root
 
@@ -11,6 +12,7 @@ Item {
     property real size: 32
     property string status: "online"
     property color ring: Theme.dcFooter
+    property bool dotDimmed: false
 
     readonly property color dotColor: status === "online" ? Theme.dcGreen
                                     : status === "idle" ? Theme.idle
@@ -63,7 +65,8 @@ Item {
         // Right and bottom edges 1 px beyond the circle's.
         x: root.size - diameter + 1
         y: root.size - diameter + 1
-        color: root.dotColor
+        color: root.dotDimmed ? Qt.tint(root.dotColor, Qt.rgba(root.ring.r, root.ring.g, root.ring.b, 0.7))
+                              : root.dotColor
         border.width: 3
         border.color: root.ring
     }

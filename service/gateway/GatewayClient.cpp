@@ -231,6 +231,11 @@ void GatewayClient::dispatchInbox()
         deliverGatewayEvent(event, *handlers);
         if (!self)
             return;
+        if (std::holds_alternative<ReadyEvent>(event)) {
+            Q_EMIT readyReceived();
+            if (!self)
+                return;
+        }
     }
     m_dispatching = false;
 }

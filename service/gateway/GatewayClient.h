@@ -75,6 +75,9 @@ public:
 
 Q_SIGNALS:
     void stateChanged(zarimok::GatewayClient::State state);
+    // A READY frame was delivered: the owner's snapshot callbacks have run, so the service's
+    // view of this user is fresh from here on. Every connection gets one.
+    void readyReceived();
 
 private:
     void connectNow();

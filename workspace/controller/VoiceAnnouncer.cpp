@@ -1,6 +1,7 @@
 #include "VoiceAnnouncer.h"
 
 #include "GatewayClient.h"
+#include "WorkspaceLogging.h"
 #include "session/VoiceSession.h"
 
 namespace zarimok {
@@ -13,6 +14,13 @@ VoiceAnnouncer::VoiceAnnouncer(VoiceSession *voice, GatewayClient *gateway, QObj
     connect(m_voice, &VoiceSession::sessionChanged, this, &VoiceAnnouncer::onSessionChanged);
     connect(m_voice, &VoiceSession::micOnChanged, this, &VoiceAnnouncer::announceState);
     connect(m_voice, &VoiceSession::deafenedChanged, this, &VoiceAnnouncer::announceState);
+    connect(m_gateway, &GatewayClient::stateChanged, this, [this](GatewayClient::State state) {
+        if (state == GatewayClient::State::Open)
+            ++m_openings;
+    });
+    connect(m_gateway, &GatewayClient::readyReceived, this, &VoiceAnnouncer::onReady);
+    if (m_gateway->state() == GatewayClient::State::Open)
+        ++m_openings;
 }
 
 void VoiceAnnouncer::join(const VoiceSessionInfo &info, std::function<void(const QString &)> failed)
@@ -27,8 +35,7 @@ void VoiceAnnouncer::join(const VoiceSessionInfo &info, std::function<void(const
             return;
         }
         m_announcedRoom = roomId;
-        m_gateway->voiceJoin(roomId);
-        announceState();
+        announceJoin();
     });
 }
 
@@ -46,6 +53,25 @@ void VoiceAnnouncer::onSessionChanged()
         m_gateway->voiceLeave();
         return;
     }
+    announceState();
+}
+
+// READY comes after the service has taken IDENTIFY, so it takes what is sent from here on.
+void VoiceAnnouncer::onReady()
+{
+    if (m_announcedRoom.isEmpty() || m_announcedOn == m_openings)
+        return;
+    const std::optional<VoiceSessionInfo> session = m_voice->session();
+    if (!session || session->roomId != m_announcedRoom)
+        return;
+    qCInfo(lcWorkspace) << "Gateway connection is new; announcing the voice room again.";
+    announceJoin();
+}
+
+void VoiceAnnouncer::announceJoin()
+{
+    m_announcedOn = m_gateway->state() == GatewayClient::State::Open ? m_openings : 0;
+    m_gateway->voiceJoin(m_announcedRoom);
     announceState();
 }
 

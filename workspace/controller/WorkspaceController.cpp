@@ -2,6 +2,7 @@
 
 #include "ApiClient.h"
 #include "GatewayClient.h"
+#include "GatewayStatus.h"
 #include "LoadedCommunity.h"
 #include "VoiceAnnouncer.h"
 #include "VoiceRosters.h"
@@ -80,6 +81,7 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     m_gateway =
         new GatewayClient(m_token, m_gatewayEvents->handlers(), std::move(gatewayOptions), this);
     m_voiceAnnouncer = new VoiceAnnouncer(m_voice, m_gateway, this);
+    m_gatewayStatus = new GatewayStatus(m_gateway, this);
     createComposers();
     m_refresh->loadChannels();
 }

@@ -18,6 +18,7 @@
 #include <QtQml/qqmlregistration.h>
 
 Q_MOC_INCLUDE("session/VoiceSession.h")
+Q_MOC_INCLUDE("GatewayStatus.h")
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@ namespace zarimok {
 
 class ApiClient;
 class GatewayClient;
+class GatewayStatus;
 class MediaRoomFactory;
 class VoiceAnnouncer;
 class VoiceRosters;
@@ -61,6 +63,8 @@ class WorkspaceController : public QObject
     // `error`, and call its operations directly. Joining and leaving go through the workspace,
     // which announces them on the gateway.
     Q_PROPERTY(zarimok::VoiceSession *voice READ voice CONSTANT)
+    // Whether the gateway connection is up and presence is current.
+    Q_PROPERTY(zarimok::GatewayStatus *gatewayStatus READ gatewayStatus CONSTANT)
 
     // The signed-in user.
     Q_PROPERTY(QString userId READ userId CONSTANT)
@@ -179,6 +183,7 @@ public:
     MessageListModel *messages() const { return m_messages; }
     MessageListModel *dmMessages() const { return m_dmMessages; }
     VoiceSession *voice() const { return m_voice; }
+    GatewayStatus *gatewayStatus() const { return m_gatewayStatus; }
     // The roster of one voice room, empty when nobody is listed there.
     Q_INVOKABLE zarimok::VoiceRosterModel *rosterFor(const QString &roomId) const;
     // The user always counts as online.
@@ -359,6 +364,7 @@ private:
     GatewayClient *m_gateway = nullptr;
     VoiceSession *m_voice = nullptr;
     VoiceAnnouncer *m_voiceAnnouncer = nullptr;
+    GatewayStatus *m_gatewayStatus = nullptr;
 
     bool m_channelsLoaded = false;
     QString m_selectedChannelId;

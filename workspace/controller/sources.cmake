@@ -7,4 +7,5 @@ list(APPEND WORKSPACE_SOURCES
     controller/Composer.h controller/Composer.cpp
     controller/WorkspaceRefresh.h controller/WorkspaceRefresh.cpp
     controller/WorkspaceGatewayEvents.h controller/WorkspaceGatewayEvents.cpp
+    controller/GatewayStatus.h controller/GatewayStatus.cpp
     controller/WorkspaceController.h controller/WorkspaceController.cpp)

@@ -19,6 +19,8 @@ Item {
     // The member whose popover is open; empty when none is.
     required property string openMemberId
     required property bool canManage
+    // False while the gateway has not confirmed who is online and in voice.
+    property bool presenceKnown: true
 
     signal memberClicked(string memberId)
     signal emptySpaceClicked
@@ -86,6 +88,7 @@ Item {
                     self: userId === root.userId
                     online: true
                     voice: inVoice
+                    presenceKnown: root.presenceKnown
                     open: userId === root.openMemberId
                     canAdmin: MemberRules.canAdmin(root.canManage, memberRole, userId === root.userId)
                     onOpenRequested: root.memberClicked(userId)

@@ -17,6 +17,9 @@ Item {
     property bool self: false
     property bool online: true
     property bool voice: false
+    // False while the gateway has not confirmed presence: an online row's dot and status line
+    // are then drawn faded, since they may be out of date.
+    property bool presenceKnown: true
     property bool open: false
     property bool canAdmin: false
     property int topGap: 0
@@ -40,6 +43,7 @@ Item {
         }
     }
     readonly property bool marked: root.self || root.open
+    readonly property bool presenceFaded: root.online && !root.presenceKnown
 
     implicitHeight: topGap + button.implicitHeight
     // The open popover lies over the rows that follow.
@@ -77,6 +81,7 @@ Item {
                 size: 32
                 status: root.online ? "online" : "offline"
                 ring: root.marked ? Theme.dcActive : Theme.dcChannel
+                dotDimmed: root.presenceFaded
             }
 
             ColumnLayout {
@@ -104,6 +109,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Theme.dcMuted
+                    opacity: root.presenceFaded ? 0.5 : 1
                     font.family: Theme.fontFamily
                     font.pixelSize: 11
                     lineHeight: Theme.leadingTight

@@ -36,6 +36,13 @@ Rectangle {
             onInviteClicked: root.workspace.requestInvite()
         }
 
+        // Under the header, so that the header stays in line with the sidebar's.
+        ConnectionBar {
+            objectName: "connectionBar"
+            Layout.fillWidth: true
+            visible: root.workspace.gatewayStatus.connectionLost
+        }
+
         Text {
             objectName: "errorLine"
             Layout.fillWidth: true

@@ -72,6 +72,7 @@ Rectangle {
                 userId: root.workspace.userId
                 openMemberId: root.workspace.memberMenuId
                 canManage: root.workspace.canManage
+                presenceKnown: root.workspace.gatewayStatus.presenceKnown
                 onMemberClicked: memberId => root.workspace.toggleMemberMenu(memberId)
                 onEmptySpaceClicked: root.workspace.closeMemberMenu()
                 onPopoverDismissed: root.workspace.closeMemberMenu()

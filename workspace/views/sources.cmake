@@ -20,6 +20,7 @@ list(APPEND WORKSPACE_QML_FILES
     views/VoiceBar.qml
     views/UserFooter.qml
     views/MainColumn.qml
+    views/ConnectionBar.qml
     views/MainHeader.qml
     views/EmptyWorkspace.qml
     views/WelcomeCard.qml
