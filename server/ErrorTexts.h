@@ -99,6 +99,22 @@ inline QString ownedChannelLimit()
 {
     return u"En fazla iki üst kanala sahip olabilirsin"_s;
 }
+inline QString roomLimit()
+{
+    return u"Bir üst kanalda en fazla 200 oda olabilir"_s;
+}
+inline QString joinedChannelLimit()
+{
+    return u"En fazla 100 üst kanalda bulunabilirsin"_s;
+}
+inline QString memberLimit()
+{
+    return u"Bu üst kanal dolu, en fazla 10.000 üye olabilir"_s;
+}
+inline QString inviteLimit()
+{
+    return u"Bu üst kanalın en fazla 100 davet kodu olabilir"_s;
+}
 inline QString channelNotFound()
 {
     return u"Üst kanal bulunamadı"_s;

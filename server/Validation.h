@@ -15,6 +15,12 @@ inline constexpr int emailMax = 254;
 inline constexpr int messageMax = 4000;
 inline constexpr int bodyMax = 64 * 1024;
 inline constexpr int listedMessages = 200;
+// Far above what a person makes or joins; they bound what one account can make the server keep
+// and what one community's lists and fan-out can cost.
+inline constexpr int roomsPerChannel = 200;
+inline constexpr int channelsPerUser = 100;
+inline constexpr int membersPerChannel = 10'000;
+inline constexpr int invitesPerChannel = 100;
 } // namespace limits
 
 // Counted in characters (code points), not UTF-16 units.
