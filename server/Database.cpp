@@ -57,7 +57,7 @@ Database::~Database()
 
 bool Database::open(const QString &dataDir, QString *error)
 {
-    if (!prepareFolder(dataDir, error))
+    if (!prepareFolder(dataDir, error) || !m_lock.acquire(dataDir, error))
         return false;
     const QString path = QDir(dataDir).filePath(u"zarimok.sqlite"_s);
     // Created owner-only before SQLite opens it; its journal files take the same mode.

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "DataFolderLock.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
 namespace zarimok::server {
 
-// The service's one SQLite file, opened in WAL mode and migrated to the current schema.
+// The service's one SQLite file, opened in WAL mode and migrated to the current schema, by this
+// process alone.
 class Database
 {
 public:
@@ -22,6 +25,7 @@ public:
 private:
     bool migrate(QString *error);
 
+    DataFolderLock m_lock;
     QString m_connectionName;
 };
 
