@@ -17,7 +17,8 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens (creating if needed) `dataDir`/zarimok.sqlite. False with `error` set on failure.
+    // Opens `dataDir`/zarimok.sqlite, creating it when there is none. A file that is there but
+    // empty or damaged is refused before anything is written to it. False with `error` set.
     bool open(const QString &dataDir, QString *error);
     QSqlDatabase connection() const;
     int schemaVersion() const;
