@@ -13,11 +13,16 @@ namespace zarimok::server {
 
 namespace {
 
-HttpReply signedIn(ServiceContext &context, const User &user, int status)
+HttpReply authResult(const QByteArray &token, const User &user, int status)
+{
+    return HttpReply::json(AuthResult{QString::fromLatin1(token), user}.toJson(), status);
+}
+
+HttpReply signedIn(ServiceContext &context, const User &user)
 {
     const QByteArray token = newSessionToken();
     context.users.addSession(sessionTokenDigest(token), user.id);
-    return HttpReply::json(AuthResult{QString::fromLatin1(token), user}.toJson(), status);
+    return authResult(token, user, 200);
 }
 
 QFuture<HttpReply> ready(HttpReply reply)
@@ -53,10 +58,12 @@ QFuture<HttpReply> registerUser(ServiceContext &context, const RestRequest &requ
             return HttpReply::error(500, errors::serverFault());
         }
         // The address may have been taken while the hash was computed.
-        const std::optional<User> user = context.users.createUser(name, address, hash);
+        const QByteArray token = newSessionToken();
+        const std::optional<User> user =
+            context.users.createUser(name, address, hash, sessionTokenDigest(token));
         if (!user)
             return HttpReply::error(409, errors::emailTaken());
-        return signedIn(context, *user, 201);
+        return authResult(token, *user, 201);
     });
 }
 
@@ -90,7 +97,7 @@ QFuture<HttpReply> login(ServiceContext &context, const RestRequest &request)
     return checking->then(context.events, [&context, credentials, refuse](bool matches) {
         if (!credentials || !matches)
             return refuse();
-        return signedIn(context, credentials->user, 200);
+        return signedIn(context, credentials->user);
     });
 }
 

@@ -36,7 +36,8 @@ User userFrom(const QSqlQuery &row)
 } // namespace
 
 std::optional<User> UserStore::createUser(const QString &username, const QString &email,
-                                          const QByteArray &passwordHash)
+                                          const QByteArray &passwordHash,
+                                          const QByteArray &tokenDigest)
 {
     return inTransaction(m_db, [&]() -> std::optional<User> {
         QSqlQuery taken =
@@ -49,6 +50,7 @@ std::optional<User> UserStore::createUser(const QString &username, const QString
                " VALUES (?, ?, ?, ?, ?, ?)"_s,
                {user.id, username, email, emailKey(email), QString::fromLatin1(passwordHash),
                 nowIso()});
+        addSession(tokenDigest, user.id);
         return user;
     });
 }

@@ -23,9 +23,10 @@ public:
         QByteArray passwordHash;
     };
 
-    // No value when the e-mail (compared case-insensitively) is already registered.
+    // The account and its first session, both or neither. No value when the e-mail (compared
+    // case-insensitively) is already registered.
     std::optional<User> createUser(const QString &username, const QString &email,
-                                   const QByteArray &passwordHash);
+                                   const QByteArray &passwordHash, const QByteArray &tokenDigest);
     std::optional<Credentials> findByEmail(const QString &email) const;
     std::optional<User> findById(const QString &userId) const;
 
