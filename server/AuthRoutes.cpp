@@ -25,6 +25,13 @@ HttpReply signedIn(ServiceContext &context, const User &user)
     return authResult(token, user, 200);
 }
 
+HttpReply conflictReply(UserStore::Conflict conflict)
+{
+    return HttpReply::error(409, conflict == UserStore::Conflict::UsernameTaken
+                                     ? errors::usernameTaken()
+                                     : errors::emailTaken());
+}
+
 QFuture<HttpReply> ready(HttpReply reply)
 {
     return QtFuture::makeReadyFuture(std::move(reply));
@@ -39,15 +46,16 @@ QFuture<HttpReply> registerUser(ServiceContext &context, const RestRequest &requ
     if (!username || !email || !password)
         return ready(HttpReply::error(400, errors::invalidBody()));
     const QString name = username->trimmed();
-    if (!isValidName(name))
-        return ready(HttpReply::error(400, errors::invalidUsername()));
+    if (const auto refusal = nameRefusal(name, errors::invalidUsername()))
+        return ready(HttpReply::error(400, *refusal));
     const QString address = email->trimmed();
     if (!isValidEmail(address))
         return ready(HttpReply::error(400, errors::invalidEmail()));
     if (!isValidPassword(*password))
         return ready(HttpReply::error(400, errors::invalidPassword()));
-    if (context.users.findByEmail(address))
-        return ready(HttpReply::error(409, errors::emailTaken()));
+    if (const auto conflict = context.users.conflictFor(name, address);
+        conflict != UserStore::Conflict::None)
+        return ready(conflictReply(conflict));
 
     std::optional<QFuture<QByteArray>> hashing = context.passwords->hash(*password);
     if (!hashing)
@@ -57,13 +65,13 @@ QFuture<HttpReply> registerUser(ServiceContext &context, const RestRequest &requ
             qCCritical(lcServer) << "password hashing failed";
             return HttpReply::error(500, errors::serverFault());
         }
-        // The address may have been taken while the hash was computed.
+        // The address or the name may have been taken while the hash was computed.
         const QByteArray token = newSessionToken();
-        const std::optional<User> user =
+        const UserStore::NewAccount account =
             context.users.createUser(name, address, hash, sessionTokenDigest(token));
-        if (!user)
-            return HttpReply::error(409, errors::emailTaken());
-        return authResult(token, *user, 201);
+        if (!account.user)
+            return conflictReply(account.conflict);
+        return authResult(token, *account.user, 201);
     });
 }
 
@@ -90,8 +98,8 @@ QFuture<HttpReply> login(ServiceContext &context, const RestRequest &request)
 
     const std::optional<UserStore::Credentials> credentials =
         context.users.findByEmail(email->trimmed());
-    std::optional<QFuture<bool>> checking =
-        context.passwords->verify(*password, credentials ? credentials->passwordHash : QByteArray());
+    std::optional<QFuture<bool>> checking = context.passwords->verify(
+        *password, credentials ? credentials->passwordHash : QByteArray());
     if (!checking)
         return ready(HttpReply::error(503, errors::serverBusy()));
     return checking->then(context.events, [&context, credentials, refuse](bool matches) {

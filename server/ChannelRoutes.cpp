@@ -26,8 +26,8 @@ HttpReply createChannel(ServiceContext &context, const RestRequest &request)
     const std::optional<QString> name = body ? textField(*body, "name"_L1) : std::nullopt;
     if (!name)
         return HttpReply::error(400, errors::invalidBody());
-    if (!isValidName(name->trimmed()))
-        return HttpReply::error(400, errors::invalidChannelName());
+    if (const auto refusal = nameRefusal(name->trimmed(), errors::invalidChannelName()))
+        return HttpReply::error(400, *refusal);
     if (context.channels.ownedCount(request.user.id) >= maxOwnedChannels)
         return HttpReply::error(409, errors::ownedChannelLimit());
     if (context.channels.membershipCount(request.user.id) >= limits::channelsPerUser)
@@ -66,8 +66,8 @@ HttpReply createRoom(ServiceContext &context, const RestRequest &request,
     const std::optional<QString> kind = body ? textField(*body, "kind"_L1) : std::nullopt;
     if (!name || !kind)
         return HttpReply::error(400, errors::invalidBody());
-    if (!isValidName(name->trimmed()))
-        return HttpReply::error(400, errors::invalidRoomName());
+    if (const auto refusal = nameRefusal(name->trimmed(), errors::invalidRoomName()))
+        return HttpReply::error(400, *refusal);
     if (*kind != u"TEXT" && *kind != u"VOICE")
         return HttpReply::error(400, errors::invalidRoomKind());
     const QString channelId = access.channel.id;

@@ -144,7 +144,7 @@ int Database::schemaVersion() const
 
 bool Database::migrate(QString *error)
 {
-    const QList<QStringList> &migrations = schemaMigrations();
+    const QList<Migration> &migrations = schemaMigrations();
     try {
         const int current = schemaVersion();
         if (current > migrations.size()) {
@@ -154,8 +154,11 @@ bool Database::migrate(QString *error)
         }
         for (int version = current + 1; version <= migrations.size(); ++version) {
             inTransaction(connection(), [&] {
-                for (const QString &statement : migrations.at(version - 1))
+                const Migration &migration = migrations.at(version - 1);
+                for (const QString &statement : migration.statements)
                     runSql(connection(), statement);
+                if (migration.fillIn)
+                    migration.fillIn(connection());
                 // PRAGMA takes no bound values; the version is our own integer.
                 runSql(connection(), u"PRAGMA user_version=%1"_s.arg(version));
             });

@@ -63,6 +63,14 @@ inline QString invalidUsername()
 {
     return u"Kullanıcı adı 2 ile 32 karakter arasında olmalı"_s;
 }
+inline QString usernameTaken()
+{
+    return u"Bu kullanıcı adı alınmış"_s;
+}
+inline QString hiddenCharactersInName()
+{
+    return u"Ad görünmeyen ya da yön değiştiren karakter içeremez"_s;
+}
 inline QString invalidEmail()
 {
     return u"Geçerli bir e-posta adresi gir"_s;
@@ -90,6 +98,10 @@ inline QString invalidRole()
 inline QString blankMessage()
 {
     return u"Mesaj boş olamaz"_s;
+}
+inline QString controlCharacterInMessage()
+{
+    return u"Mesaj denetim karakteri içeremez"_s;
 }
 inline QString messageTooLong()
 {
