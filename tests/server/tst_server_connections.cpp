@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 #include <vector>
@@ -49,29 +51,46 @@ qsizetype openDescriptors(qint64 pid)
         .size();
 }
 
-std::vector<std::unique_ptr<QTcpSocket>> openSockets(const QUrl &origin, int count,
-                                                     const QByteArray &send)
-{
-    std::vector<std::unique_ptr<QTcpSocket>> sockets;
-    for (int i = 0; i < count; ++i) {
-        auto socket = std::make_unique<QTcpSocket>();
-        QTcpSocket *raw = socket.get();
-        QObject::connect(raw, &QTcpSocket::connected, raw, [raw, send] {
-            if (!send.isEmpty())
-                raw->write(send);
-        });
-        socket->connectToHost(origin.host(), quint16(origin.port()));
-        sockets.push_back(std::move(socket));
-    }
-    return sockets;
-}
+using Sockets = std::vector<std::unique_ptr<QTcpSocket>>;
+using SocketTest = std::function<bool(QTcpSocket &)>;
 
-int countIf(const std::vector<std::unique_ptr<QTcpSocket>> &sockets,
-            const std::function<bool(QTcpSocket &)> &test)
+int countIf(const Sockets &sockets, const SocketTest &test)
 {
     return int(
         std::count_if(sockets.begin(), sockets.end(),
                       [&](const std::unique_ptr<QTcpSocket> &socket) { return test(*socket); }));
+}
+
+// Opens `count` connections that stay open and sends `send` on each. They go in batches no larger
+// than the server's listen queue, each once the one before is `settled`: a crowd of SYNs at once
+// would be dropped and retried seconds later, and the server's deadlines would start late.
+Sockets openHeld(const QUrl &origin, int count, const QByteArray &send, const SocketTest &settled)
+{
+    constexpr int batch = 50;
+    Sockets sockets;
+    while (int(sockets.size()) < count) {
+        const size_t first = sockets.size();
+        for (int i = 0; i < batch && int(sockets.size()) < count; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            QTcpSocket *raw = socket.get();
+            QObject::connect(raw, &QTcpSocket::connected, raw, [raw, send] {
+                if (!send.isEmpty())
+                    raw->write(send);
+            });
+            socket->connectToHost(origin.host(), quint16(origin.port()));
+            sockets.push_back(std::move(socket));
+        }
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                return std::all_of(
+                    sockets.begin() + qsizetype(first), sockets.end(),
+                    [&](const std::unique_ptr<QTcpSocket> &s) { return settled(*s); });
+            },
+            10'000);
+        if (!ready)
+            break;
+    }
+    return sockets;
 }
 
 } // namespace
@@ -102,21 +121,41 @@ void ServerConnectionsTest::connectionCountRecoversFromEveryWayOfEnding()
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     const qint64 pid = server.processId();
 
-    // Warm up first, so that the figures compare a served server with a served server.
+    // As many connections at once as the limit allows, each answered.
+    const auto crowdIsServed = [&] {
+        const auto isAnswered = [](QTcpSocket &socket) {
+            return socket.bytesAvailable() > 0 && socket.peek(12).startsWith("HTTP/1.1 401");
+        };
+        const Sockets crowd =
+            openHeld(server.origin(), finalConcurrent,
+                     "GET /users/me HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", isAnswered);
+        const bool served = countIf(crowd, isAnswered) == finalConcurrent;
+        for (const auto &socket : crowd)
+            socket->abort();
+        return served;
+    };
+
+    // Warm up first, up to the crowd at the end, so that the figures compare a server that has
+    // seen its peak with one that has seen it again.
     {
         ConnectionChurn warmUp(server.origin(), 2'000, churnConcurrent);
         warmUp.start();
         QTRY_VERIFY_WITH_TIMEOUT(warmUp.isDone(), 30'000);
         QCOMPARE(warmUp.failures(), 0);
+        QVERIFY(crowdIsServed());
     }
     QTRY_COMPARE_WITH_TIMEOUT(openDescriptors(pid) <= 16, true, 10'000);
     const qint64 memoryBefore = residentBytes(pid);
     const qsizetype descriptorsBefore = openDescriptors(pid);
 
     // Held open through the churn; the server must end them by its own deadlines.
-    const auto silent = openSockets(server.origin(), stalledEach, {});
-    const auto halfRequests =
-        openSockets(server.origin(), stalledEach, "POST /auth/login HTTP/1.1\r\nHost: x\r\n");
+    const auto isConnected = [](QTcpSocket &socket) {
+        return socket.state() == QAbstractSocket::ConnectedState && socket.bytesToWrite() == 0;
+    };
+    const Sockets silent = openHeld(server.origin(), stalledEach, {}, isConnected);
+    const Sockets halfRequests = openHeld(server.origin(), stalledEach,
+                                          "POST /auth/login HTTP/1.1\r\nHost: x\r\n", isConnected);
+    QCOMPARE(countIf(silent, isConnected) + countIf(halfRequests, isConnected), 2 * stalledEach);
 
     QElapsedTimer clock;
     clock.start();
@@ -138,16 +177,8 @@ void ServerConnectionsTest::connectionCountRecoversFromEveryWayOfEnding()
     for (const auto &socket : halfRequests)
         QVERIFY(socket->readAll().startsWith("HTTP/1.1 408"));
 
-    // As many connections at once as the limit allows: every one is answered, so none of the
-    // 50,000 is still counted.
-    const auto crowd = openSockets(server.origin(), finalConcurrent,
-                                   "GET /users/me HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    const auto isAnswered = [](QTcpSocket &socket) {
-        return socket.bytesAvailable() > 0 && socket.peek(12).startsWith("HTTP/1.1 401");
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(countIf(crowd, isAnswered), finalConcurrent, 20'000);
-    for (const auto &socket : crowd)
-        socket->abort();
+    // Every one of the crowd is answered, so none of the 50,000 is still counted.
+    QVERIFY(crowdIsServed());
 
     const TestAccount user = registerUser(server.origin(), u"Sonra"_s);
     QVERIFY(user.isValid());
