@@ -24,8 +24,9 @@ namespace {
 
 // The server inherits it from this process; it keeps 64 of them for itself.
 constexpr rlim_t fileLimit = 1024;
-// Several times what the server can hold at once.
-constexpr int churnTotal = 50'000;
+// Half of them upgraded to the gateway: 50,000 gateway connections, fifty times what the
+// server can hold at once, and as many REST requests and refused upgrades.
+constexpr int churnTotal = 100'000;
 constexpr int churnConcurrent = 400;
 // Close to the most the server takes at once under `fileLimit`.
 constexpr int finalConcurrent = 900;
@@ -177,7 +178,7 @@ void ServerConnectionsTest::connectionCountRecoversFromEveryWayOfEnding()
     for (const auto &socket : halfRequests)
         QVERIFY(socket->readAll().startsWith("HTTP/1.1 408"));
 
-    // Every one of the crowd is answered, so none of the 50,000 is still counted.
+    // Every one of the crowd is answered, so none of the 100,000 is still counted.
     QVERIFY(crowdIsServed());
 
     const TestAccount user = registerUser(server.origin(), u"Sonra"_s);
