@@ -47,12 +47,13 @@ bool isInvisible(char32_t c)
 {
     if (QChar::category(c) == QChar::Other_Format)
         return true;
-    return c == 0x034F                     // combining grapheme joiner
-           || c == 0x115F || c == 0x1160   // Hangul fillers
-           || c == 0x3164 || c == 0xFFA0   //
-           || c == 0x17B4 || c == 0x17B5   // Khmer inherent vowels
-           || (c >= 0x180B && c <= 0x180F) // Mongolian variation selectors and vowel separator
-           || c == 0x2800;                 // braille blank
+    const bool hangulFiller = c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0;
+    const bool khmerInherentVowel = c == 0x17B4 || c == 0x17B5;
+    const bool mongolianSelector = c >= 0x180B && c <= 0x180F;
+    const bool combiningGraphemeJoiner = c == 0x034F;
+    const bool brailleBlank = c == 0x2800;
+    return hangulFiller || khmerInherentVowel || mongolianSelector || combiningGraphemeJoiner ||
+           brailleBlank;
 }
 
 // They change how the character before them looks and are nothing on their own.
