@@ -442,9 +442,9 @@ void ServerGatewayTest::memesReachOnlyTheSendersVoiceRoom()
 
     for (const QString &clip : {u"karakopek"_s, u"zirvedek"_s, u"saat2"_s}) {
         veli->send(frame(u"VOICE_MEME"_s, {{u"content"_s, clip}}));
-        const QJsonObject expected = frame(
-            u"VOICE_MEME"_s,
-            {{u"content"_s, clip}, {u"userId"_s, crew.veli.userId}, {u"username"_s, crew.veli.username}});
+        const QJsonObject expected = frame(u"VOICE_MEME"_s, {{u"content"_s, clip},
+                                                             {u"userId"_s, crew.veli.userId},
+                                                             {u"username"_s, crew.veli.username}});
         QCOMPARE(veli->waitFor(u"VOICE_MEME"_s), expected);
         QCOMPARE(ali->waitFor(u"VOICE_MEME"_s), expected);
     }

@@ -87,10 +87,10 @@ void ServerNamesTest::takenUserNamesAreRefused()
     QCOMPARE(refused.status, 409);
     QCOMPARE(refused.error(), u"Bu kullanıcı adı alınmış"_s);
     // The address was not used up: with a name of its own it registers.
-    QCOMPARE(registerAs(origin, another.trimmed() + u" 2"_s,
-                        u"ikinci%1@example.com"_s.arg(m_emails))
-                 .status,
-             201);
+    QCOMPARE(
+        registerAs(origin, another.trimmed() + u" 2"_s, u"ikinci%1@example.com"_s.arg(m_emails))
+            .status,
+        201);
 }
 
 void ServerNamesTest::namesWithHiddenCharactersAreRefused_data()
