@@ -13,11 +13,23 @@ namespace zarimok::server {
 
 namespace {
 
-HttpReply signedIn(ServiceContext &context, const User &user, int status)
+HttpReply authResult(const QByteArray &token, const User &user, int status)
+{
+    return HttpReply::json(AuthResult{QString::fromLatin1(token), user}.toJson(), status);
+}
+
+HttpReply signedIn(ServiceContext &context, const User &user)
 {
     const QByteArray token = newSessionToken();
     context.users.addSession(sessionTokenDigest(token), user.id);
-    return HttpReply::json(AuthResult{QString::fromLatin1(token), user}.toJson(), status);
+    return authResult(token, user, 200);
+}
+
+HttpReply conflictReply(UserStore::Conflict conflict)
+{
+    return HttpReply::error(409, conflict == UserStore::Conflict::UsernameTaken
+                                     ? errors::usernameTaken()
+                                     : errors::emailTaken());
 }
 
 QFuture<HttpReply> ready(HttpReply reply)
@@ -34,15 +46,16 @@ QFuture<HttpReply> registerUser(ServiceContext &context, const RestRequest &requ
     if (!username || !email || !password)
         return ready(HttpReply::error(400, errors::invalidBody()));
     const QString name = username->trimmed();
-    if (!isValidName(name))
-        return ready(HttpReply::error(400, errors::invalidUsername()));
+    if (const auto refusal = nameRefusal(name, errors::invalidUsername()))
+        return ready(HttpReply::error(400, *refusal));
     const QString address = email->trimmed();
     if (!isValidEmail(address))
         return ready(HttpReply::error(400, errors::invalidEmail()));
     if (!isValidPassword(*password))
         return ready(HttpReply::error(400, errors::invalidPassword()));
-    if (context.users.findByEmail(address))
-        return ready(HttpReply::error(409, errors::emailTaken()));
+    if (const auto conflict = context.users.conflictFor(name, address);
+        conflict != UserStore::Conflict::None)
+        return ready(conflictReply(conflict));
 
     std::optional<QFuture<QByteArray>> hashing = context.passwords->hash(*password);
     if (!hashing)
@@ -52,11 +65,13 @@ QFuture<HttpReply> registerUser(ServiceContext &context, const RestRequest &requ
             qCCritical(lcServer) << "password hashing failed";
             return HttpReply::error(500, errors::serverFault());
         }
-        // The address may have been taken while the hash was computed.
-        const std::optional<User> user = context.users.createUser(name, address, hash);
-        if (!user)
-            return HttpReply::error(409, errors::emailTaken());
-        return signedIn(context, *user, 201);
+        // The address or the name may have been taken while the hash was computed.
+        const QByteArray token = newSessionToken();
+        const UserStore::NewAccount account =
+            context.users.createUser(name, address, hash, sessionTokenDigest(token));
+        if (!account.user)
+            return conflictReply(account.conflict);
+        return authResult(token, *account.user, 201);
     });
 }
 
@@ -90,7 +105,7 @@ QFuture<HttpReply> login(ServiceContext &context, const RestRequest &request)
     return checking->then(context.events, [&context, credentials, refuse](bool matches) {
         if (!credentials || !matches)
             return refuse();
-        return signedIn(context, credentials->user, 200);
+        return signedIn(context, credentials->user);
     });
 }
 

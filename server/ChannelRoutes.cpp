@@ -26,10 +26,12 @@ HttpReply createChannel(ServiceContext &context, const RestRequest &request)
     const std::optional<QString> name = body ? textField(*body, "name"_L1) : std::nullopt;
     if (!name)
         return HttpReply::error(400, errors::invalidBody());
-    if (!isValidName(name->trimmed()))
-        return HttpReply::error(400, errors::invalidChannelName());
+    if (const auto refusal = nameRefusal(name->trimmed(), errors::invalidChannelName()))
+        return HttpReply::error(400, *refusal);
     if (context.channels.ownedCount(request.user.id) >= maxOwnedChannels)
         return HttpReply::error(409, errors::ownedChannelLimit());
+    if (context.channels.membershipCount(request.user.id) >= limits::channelsPerUser)
+        return HttpReply::error(409, errors::joinedChannelLimit());
     return HttpReply::json(
         context.channels.createChannel(name->trimmed(), request.user.id).toJson(), 201);
 }
@@ -64,11 +66,13 @@ HttpReply createRoom(ServiceContext &context, const RestRequest &request,
     const std::optional<QString> kind = body ? textField(*body, "kind"_L1) : std::nullopt;
     if (!name || !kind)
         return HttpReply::error(400, errors::invalidBody());
-    if (!isValidName(name->trimmed()))
-        return HttpReply::error(400, errors::invalidRoomName());
+    if (const auto refusal = nameRefusal(name->trimmed(), errors::invalidRoomName()))
+        return HttpReply::error(400, *refusal);
     if (*kind != u"TEXT" && *kind != u"VOICE")
         return HttpReply::error(400, errors::invalidRoomKind());
     const QString channelId = access.channel.id;
+    if (context.channels.roomCount(channelId) >= limits::roomsPerChannel)
+        return HttpReply::error(409, errors::roomLimit());
     const Room room = context.channels.createRoom(channelId, name->trimmed(), *kind);
     Q_EMIT context.events->roomCreated(channelId, room);
     return HttpReply::json(room.toJson(), 201);
@@ -109,6 +113,9 @@ HttpReply setRole(ServiceContext &context, const RestRequest &request, const Cha
 HttpReply createInvite(ServiceContext &context, const RestRequest &request,
                        const ChannelAccess &access)
 {
+    // Codes do not run out once used, so a community needs only a few.
+    if (context.channels.inviteCount(access.channel.id) >= limits::invitesPerChannel)
+        return HttpReply::error(409, errors::inviteLimit());
     const QString code = context.channels.createInvite(access.channel.id, request.user.id);
     return HttpReply::json(InviteCode{code}.toJson(), 201);
 }
@@ -122,6 +129,13 @@ HttpReply joinInvite(ServiceContext &context, const RestRequest &request)
         channelId ? context.channels.channel(*channelId) : std::nullopt;
     if (!channel)
         return HttpReply::error(404, errors::inviteNotFound());
+    // Joining again is no change, whatever the limits.
+    if (!context.channels.roleOf(channel->id, request.user.id)) {
+        if (context.channels.membershipCount(request.user.id) >= limits::channelsPerUser)
+            return HttpReply::error(409, errors::joinedChannelLimit());
+        if (context.channels.memberCount(channel->id) >= limits::membersPerChannel)
+            return HttpReply::error(409, errors::memberLimit());
+    }
     if (context.channels.addMember(channel->id, request.user.id))
         Q_EMIT context.events->memberJoined(channel->id, request.user.id);
     return HttpReply::json(channel->toJson());

@@ -47,10 +47,35 @@ QStringList ChannelStore::channelIdsOf(const QString &userId) const
         runSql(m_db, u"SELECT channel_id FROM members WHERE user_id = ?"_s, {userId}));
 }
 
+int ChannelStore::countOf(const QString &sql, const QString &id) const
+{
+    QSqlQuery query = runSql(m_db, sql, {id});
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
 int ChannelStore::ownedCount(const QString &userId) const
 {
-    QSqlQuery query = runSql(m_db, u"SELECT COUNT(*) FROM channels WHERE owner_id = ?"_s, {userId});
-    return query.next() ? query.value(0).toInt() : 0;
+    return countOf(u"SELECT COUNT(*) FROM channels WHERE owner_id = ?"_s, userId);
+}
+
+int ChannelStore::membershipCount(const QString &userId) const
+{
+    return countOf(u"SELECT COUNT(*) FROM members WHERE user_id = ?"_s, userId);
+}
+
+int ChannelStore::memberCount(const QString &channelId) const
+{
+    return countOf(u"SELECT COUNT(*) FROM members WHERE channel_id = ?"_s, channelId);
+}
+
+int ChannelStore::roomCount(const QString &channelId) const
+{
+    return countOf(u"SELECT COUNT(*) FROM rooms WHERE channel_id = ?"_s, channelId);
+}
+
+int ChannelStore::inviteCount(const QString &channelId) const
+{
+    return countOf(u"SELECT COUNT(*) FROM invites WHERE channel_id = ?"_s, channelId);
 }
 
 ChannelSummary ChannelStore::createChannel(const QString &name, const QString &ownerId)

@@ -32,6 +32,11 @@ public:
     QList<ChannelSummary> channelsOf(const QString &userId) const;
     QStringList channelIdsOf(const QString &userId) const;
     int ownedCount(const QString &userId) const;
+    // How many communities the user belongs to, owned ones included.
+    int membershipCount(const QString &userId) const;
+    int memberCount(const QString &channelId) const;
+    int roomCount(const QString &channelId) const;
+    int inviteCount(const QString &channelId) const;
     ChannelSummary createChannel(const QString &name, const QString &ownerId);
     std::optional<ChannelSummary> channel(const QString &channelId) const;
     void deleteChannel(const QString &channelId);
@@ -59,6 +64,8 @@ public:
     std::optional<QString> channelForInvite(const QString &code) const;
 
 private:
+    int countOf(const QString &sql, const QString &id) const;
+
     QSqlDatabase m_db;
 };
 

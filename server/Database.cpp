@@ -42,6 +42,38 @@ bool prepareFolder(const QString &dataDir, QString *error)
     return true;
 }
 
+// SQLite's own check of every page, on a read-only connection: a damaged file is neither
+// migrated nor written to, so what can still be saved from it stays as it was.
+bool passesQuickCheck(const QString &path, QString *error)
+{
+    const QString name = u"zarimok-check-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QStringList problems;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"_s);
+        if (!db.open()) {
+            problems.append(db.lastError().text());
+        } else {
+            QSqlQuery check(db);
+            if (!check.exec(u"PRAGMA quick_check"_s))
+                problems.append(check.lastError().text());
+            while (check.next()) {
+                if (const QString line = check.value(0).toString(); line != u"ok")
+                    problems.append(line);
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (problems.isEmpty())
+        return true;
+    qCCritical(lcStore) << "integrity check of" << path << "failed:" << problems;
+    *error = u"the database %1 is damaged (%2); restore the data folder from a backup"_s.arg(
+        path, problems.constFirst());
+    return false;
+}
+
 } // namespace
 
 Database::~Database()
@@ -57,12 +89,22 @@ Database::~Database()
 
 bool Database::open(const QString &dataDir, QString *error)
 {
-    if (!prepareFolder(dataDir, error))
+    if (!prepareFolder(dataDir, error) || !m_lock.acquire(dataDir, error))
         return false;
     const QString path = QDir(dataDir).filePath(u"zarimok.sqlite"_s);
-    // Created owner-only before SQLite opens it; its journal files take the same mode.
     QFile file(path);
-    if (!file.exists() && !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnlyFile)) {
+    if (file.exists()) {
+        // SQLite would take an empty file for a new database; only a missing one makes a new
+        // service, so a truncated copy never passes for one.
+        if (file.size() == 0) {
+            *error = u"the database %1 is empty; restore the data folder from a backup, or "
+                     "remove the file to start a new service"_s.arg(path);
+            return false;
+        }
+        if (!passesQuickCheck(path, error))
+            return false;
+    } else if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnlyFile)) {
+        // Created owner-only before SQLite opens it; its journal files take the same mode.
         *error = u"cannot create database file "_s + path;
         return false;
     }
@@ -102,7 +144,7 @@ int Database::schemaVersion() const
 
 bool Database::migrate(QString *error)
 {
-    const QList<QStringList> &migrations = schemaMigrations();
+    const QList<Migration> &migrations = schemaMigrations();
     try {
         const int current = schemaVersion();
         if (current > migrations.size()) {
@@ -112,8 +154,11 @@ bool Database::migrate(QString *error)
         }
         for (int version = current + 1; version <= migrations.size(); ++version) {
             inTransaction(connection(), [&] {
-                for (const QString &statement : migrations.at(version - 1))
+                const Migration &migration = migrations.at(version - 1);
+                for (const QString &statement : migration.statements)
                     runSql(connection(), statement);
+                if (migration.fillIn)
+                    migration.fillIn(connection());
                 // PRAGMA takes no bound values; the version is our own integer.
                 runSql(connection(), u"PRAGMA user_version=%1"_s.arg(version));
             });

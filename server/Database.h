@@ -1,11 +1,14 @@
 #pragma once
 
+#include "DataFolderLock.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
 namespace zarimok::server {
 
-// The service's one SQLite file, opened in WAL mode and migrated to the current schema.
+// The service's one SQLite file, opened in WAL mode and migrated to the current schema, by this
+// process alone.
 class Database
 {
 public:
@@ -14,7 +17,8 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens (creating if needed) `dataDir`/zarimok.sqlite. False with `error` set on failure.
+    // Opens `dataDir`/zarimok.sqlite, creating it when there is none. A file that is there but
+    // empty or damaged is refused before anything is written to it. False with `error` set.
     bool open(const QString &dataDir, QString *error);
     QSqlDatabase connection() const;
     int schemaVersion() const;
@@ -22,6 +26,7 @@ public:
 private:
     bool migrate(QString *error);
 
+    DataFolderLock m_lock;
     QString m_connectionName;
 };
 

@@ -63,6 +63,14 @@ inline QString invalidUsername()
 {
     return u"Kullanıcı adı 2 ile 32 karakter arasında olmalı"_s;
 }
+inline QString usernameTaken()
+{
+    return u"Bu kullanıcı adı alınmış"_s;
+}
+inline QString hiddenCharactersInName()
+{
+    return u"Ad görünmeyen ya da yön değiştiren karakter içeremez"_s;
+}
 inline QString invalidEmail()
 {
     return u"Geçerli bir e-posta adresi gir"_s;
@@ -91,6 +99,10 @@ inline QString blankMessage()
 {
     return u"Mesaj boş olamaz"_s;
 }
+inline QString controlCharacterInMessage()
+{
+    return u"Mesaj denetim karakteri içeremez"_s;
+}
 inline QString messageTooLong()
 {
     return u"Mesaj en fazla 4000 karakter olabilir"_s;
@@ -98,6 +110,22 @@ inline QString messageTooLong()
 inline QString ownedChannelLimit()
 {
     return u"En fazla iki üst kanala sahip olabilirsin"_s;
+}
+inline QString roomLimit()
+{
+    return u"Bir üst kanalda en fazla 200 oda olabilir"_s;
+}
+inline QString joinedChannelLimit()
+{
+    return u"En fazla 100 üst kanalda bulunabilirsin"_s;
+}
+inline QString memberLimit()
+{
+    return u"Bu üst kanal dolu, en fazla 10.000 üye olabilir"_s;
+}
+inline QString inviteLimit()
+{
+    return u"Bu üst kanalın en fazla 100 davet kodu olabilir"_s;
 }
 inline QString channelNotFound()
 {

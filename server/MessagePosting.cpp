@@ -16,6 +16,8 @@ std::optional<Refusal> contentRefusal(const ReadContent &content)
     const QString &text = std::get<QString>(content);
     if (isBlank(text))
         return Refusal{400, errors::blankMessage()};
+    if (hasControlCharacter(text))
+        return Refusal{400, errors::controlCharacterInMessage()};
     if (characterCount(text) > limits::messageMax)
         return Refusal{400, errors::messageTooLong()};
     return std::nullopt;

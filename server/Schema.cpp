@@ -1,14 +1,30 @@
 #include "Schema.h"
 
+#include "Sql.h"
+#include "Validation.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace zarimok::server {
 
-const QList<QStringList> &schemaMigrations()
+namespace {
+
+void fillUsernameKeys(const QSqlDatabase &db)
+{
+    QSqlQuery users = runSql(db, u"SELECT seq, username FROM users"_s);
+    while (users.next()) {
+        runSql(db, u"UPDATE users SET username_key = ? WHERE seq = ?"_s,
+               {usernameKey(users.value(1).toString()), users.value(0)});
+    }
+}
+
+} // namespace
+
+const QList<Migration> &schemaMigrations()
 {
     // `seq` columns keep creation order; `id` columns are the opaque identifiers on the wire.
-    static const QList<QStringList> migrations{
-        {
+    static const QList<Migration> migrations{
+        {{
             u"CREATE TABLE users ("
             " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
             " id TEXT NOT NULL UNIQUE,"
@@ -77,12 +93,21 @@ const QList<QStringList> &schemaMigrations()
             " content TEXT NOT NULL,"
             " created_at TEXT NOT NULL)"_s,
             u"CREATE INDEX dm_messages_by_conversation ON dm_messages(conversation_id, seq)"_s,
-        },
-        {
+        }},
+        {{
             // Sessions end after a spell without use; existing ones count from their creation.
             u"ALTER TABLE sessions ADD COLUMN last_used_at TEXT"_s,
             u"UPDATE sessions SET last_used_at = created_at"_s,
             u"CREATE INDEX sessions_by_last_use ON sessions(last_used_at)"_s,
+        }},
+        {
+            // New user names are unique by this key. Not a UNIQUE index: folders from before it
+            // may hold names that differ only in case, and those people keep their names.
+            {
+                u"ALTER TABLE users ADD COLUMN username_key TEXT"_s,
+                u"CREATE INDEX users_by_username_key ON users(username_key)"_s,
+            },
+            fillUsernameKeys,
         },
     };
     return migrations;

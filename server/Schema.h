@@ -1,12 +1,19 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QStringList>
 
 namespace zarimok::server {
 
 // Migration n (1-based) brings the schema from version n-1 to n. Append only: a
 // released migration never changes, so every existing data folder can catch up.
-const QList<QStringList> &schemaMigrations();
+struct Migration
+{
+    QStringList statements;
+    // Runs after the statements, in the same transaction, for what SQL cannot do (Unicode).
+    void (*fillIn)(const QSqlDatabase &db) = nullptr;
+};
+const QList<Migration> &schemaMigrations();
 
 } // namespace zarimok::server

@@ -4,9 +4,11 @@
 #include "ServerLog.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSslServer>
 #include <QTcpServer>
 #include <QWebSocket>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,6 +20,23 @@ namespace {
 // File descriptors kept for the database, its journal and the process itself.
 constexpr rlim_t reservedDescriptors = 64;
 constexpr int tlsHandshakeTimeoutMs = 10'000;
+
+// One open socket in the count, for as long as the socket lives. It is the socket's child, so it
+// goes with the socket whoever owns it by then: the WebSocket side takes an upgraded socket over
+// and drops every connection made to its signals, `destroyed` included.
+class SocketTicket : public QObject
+{
+public:
+    SocketTicket(QTcpSocket *socket, std::function<void()> release)
+        : QObject(socket)
+        , m_release(std::move(release))
+    {
+    }
+    ~SocketTicket() override { m_release(); }
+
+private:
+    std::function<void()> m_release;
+};
 
 qsizetype socketCap()
 {
@@ -95,7 +114,10 @@ void ServiceHttpServer::onNewConnection()
     while (m_server->hasPendingConnections()) {
         QTcpSocket *socket = m_server->nextPendingConnection();
         ++m_openSockets;
-        connect(socket, &QObject::destroyed, &m_socketWatch, [this] { onSocketGone(); });
+        new SocketTicket(socket, [this, watch = QPointer<QObject>(&m_socketWatch)] {
+            if (watch)
+                onSocketGone();
+        });
         auto *connection = new HttpConnection(socket, m_router, this);
         connect(connection, &HttpConnection::webSocketUpgrade, this, [this](QTcpSocket *upgraded) {
             upgraded->setParent(&m_webSockets);

@@ -44,7 +44,7 @@ private:
     QWebSocketServer m_webSockets;
     qsizetype m_openSockets = 0;
     qsizetype m_socketCap = 0;
-    // Receives the sockets' `destroyed`; it goes first, so sockets deleted while this object
+    // Alive while the count may change; it goes first, so sockets deleted while this object
     // is torn down do not call back into it.
     QObject m_socketWatch;
 };

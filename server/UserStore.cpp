@@ -35,21 +35,33 @@ User userFrom(const QSqlQuery &row)
 
 } // namespace
 
-std::optional<User> UserStore::createUser(const QString &username, const QString &email,
-                                          const QByteArray &passwordHash)
+UserStore::Conflict UserStore::conflictFor(const QString &username, const QString &email) const
 {
-    return inTransaction(m_db, [&]() -> std::optional<User> {
-        QSqlQuery taken =
-            runSql(m_db, u"SELECT 1 FROM users WHERE email_key = ?"_s, {emailKey(email)});
-        if (taken.next())
-            return std::nullopt;
+    if (runSql(m_db, u"SELECT 1 FROM users WHERE email_key = ?"_s, {emailKey(email)}).next())
+        return Conflict::EmailTaken;
+    // Folders from before the key may hold names that differ only in case; they keep them,
+    // and nobody new takes one more.
+    if (runSql(m_db, u"SELECT 1 FROM users WHERE username_key = ?"_s, {usernameKey(username)})
+            .next())
+        return Conflict::UsernameTaken;
+    return Conflict::None;
+}
+
+UserStore::NewAccount UserStore::createUser(const QString &username, const QString &email,
+                                            const QByteArray &passwordHash,
+                                            const QByteArray &tokenDigest)
+{
+    return inTransaction(m_db, [&]() -> NewAccount {
+        if (const Conflict conflict = conflictFor(username, email); conflict != Conflict::None)
+            return {std::nullopt, conflict};
         const User user{newIdentifier(), username, email};
         runSql(m_db,
-               u"INSERT INTO users (id, username, email, email_key, password_hash, created_at)"
-               " VALUES (?, ?, ?, ?, ?, ?)"_s,
-               {user.id, username, email, emailKey(email), QString::fromLatin1(passwordHash),
-                nowIso()});
-        return user;
+               u"INSERT INTO users (id, username, username_key, email, email_key, password_hash,"
+               " created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+               {user.id, username, usernameKey(username), email, emailKey(email),
+                QString::fromLatin1(passwordHash), nowIso()});
+        addSession(tokenDigest, user.id);
+        return {user};
     });
 }
 

@@ -23,9 +23,21 @@ public:
         QByteArray passwordHash;
     };
 
-    // No value when the e-mail (compared case-insensitively) is already registered.
-    std::optional<User> createUser(const QString &username, const QString &email,
-                                   const QByteArray &passwordHash);
+    // What keeps a new account from being made.
+    enum class Conflict {
+        None,
+        EmailTaken,    // compared case-insensitively
+        UsernameTaken, // compared by usernameKey()
+    };
+    Conflict conflictFor(const QString &username, const QString &email) const;
+    struct NewAccount
+    {
+        std::optional<User> user;
+        Conflict conflict = Conflict::None;
+    };
+    // The account and its first session, both or neither; no user when there is a conflict.
+    NewAccount createUser(const QString &username, const QString &email,
+                          const QByteArray &passwordHash, const QByteArray &tokenDigest);
     std::optional<Credentials> findByEmail(const QString &email) const;
     std::optional<User> findById(const QString &userId) const;
 

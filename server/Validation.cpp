@@ -1,5 +1,7 @@
 #include "Validation.h"
 
+#include "ErrorTexts.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
@@ -38,6 +40,33 @@ bool isValidLabel(QStringView label)
     return true;
 }
 
+// Characters that draw nothing: format characters (zero-width spaces and joiners, direction
+// marks, embeddings, overrides and isolates, the byte order mark, the soft hyphen) and the
+// letters and marks that render empty.
+bool isInvisible(char32_t c)
+{
+    if (QChar::category(c) == QChar::Other_Format)
+        return true;
+    const bool hangulFiller = c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0;
+    const bool khmerInherentVowel = c == 0x17B4 || c == 0x17B5;
+    const bool mongolianSelector = c >= 0x180B && c <= 0x180F;
+    const bool combiningGraphemeJoiner = c == 0x034F;
+    const bool brailleBlank = c == 0x2800;
+    return hangulFiller || khmerInherentVowel || mongolianSelector || combiningGraphemeJoiner ||
+           brailleBlank;
+}
+
+// They change how the character before them looks and are nothing on their own.
+bool isVariationSelector(char32_t c)
+{
+    return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+bool isControl(char32_t c)
+{
+    return QChar::category(c) == QChar::Other_Control;
+}
+
 } // namespace
 
 qsizetype characterCount(const QString &text)
@@ -45,16 +74,25 @@ qsizetype characterCount(const QString &text)
     return text.toUcs4().size();
 }
 
-bool isValidName(const QString &trimmedName)
+std::optional<QString> nameRefusal(const QString &trimmedName, const QString &lengthText)
 {
-    const qsizetype count = characterCount(trimmedName);
-    if (count < limits::nameMin || count > limits::nameMax)
-        return false;
-    for (QChar c : trimmedName) {
-        if (c.category() == QChar::Other_Control)
-            return false;
+    const QList<uint> characters = trimmedName.toUcs4();
+    if (characters.size() < limits::nameMin || characters.size() > limits::nameMax)
+        return lengthText;
+    for (const char32_t c : characters) {
+        const QChar::Category category = QChar::category(c);
+        if (isControl(c) || isInvisible(c) || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            return errors::hiddenCharactersInName();
     }
-    return true;
+    return std::nullopt;
+}
+
+QString usernameKey(const QString &name)
+{
+    QString key = name.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    key.replace(u'\u0130', u'i').replace(u'\u0131', u'i');
+    return key;
 }
 
 bool isValidEmail(const QString &email)
@@ -91,7 +129,17 @@ bool isValidPassword(const QString &password)
 
 bool isBlank(const QString &text)
 {
-    return text.trimmed().isEmpty();
+    const QList<uint> characters = text.toUcs4();
+    return std::all_of(characters.cbegin(), characters.cend(), [](uint c) {
+        return QChar::isSpace(c) || isInvisible(c) || isVariationSelector(c);
+    });
+}
+
+bool hasControlCharacter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return isControl(c.unicode()) && c != u'\n' && c != u'\r' && c != u'\t';
+    });
 }
 
 bool isMemeClip(const QString &clipId)

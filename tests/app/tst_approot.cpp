@@ -153,7 +153,7 @@ private:
     std::unique_ptr<Start> startProgram(const std::function<void(Start &)> &prepare = {},
                                         const QUrl &origin = {});
     void waitForView(Start &start, View view);
-    void signUpThroughTheForm(Start &start, const QString &email);
+    void signUpThroughTheForm(Start &start, const QString &username, const QString &email);
 
     ServerProcess m_server;
     QString m_service;
@@ -205,12 +205,13 @@ void AppRootTest::waitForView(Start &start, View view)
     QTRY_COMPARE_WITH_TIMEOUT(start.session->view(), view, 10000);
 }
 
-void AppRootTest::signUpThroughTheForm(Start &start, const QString &email)
+void AppRootTest::signUpThroughTheForm(Start &start, const QString &username,
+                                       const QString &email)
 {
     QQuickItem *modeSwitch = start.harness->item(u"modeSwitch"_s);
     QVERIFY(modeSwitch);
     start.harness->click(modeSwitch);
-    const QList<std::pair<QString, QString>> typed{{u"usernameField"_s, u"Deniz"_s},
+    const QList<std::pair<QString, QString>> typed{{u"usernameField"_s, username},
                                                    {u"emailField"_s, email},
                                                    {u"passwordField"_s, u"deniz-parola"_s},
                                                    {u"passwordRepeatField"_s, u"deniz-parola"_s}};
@@ -235,7 +236,7 @@ void AppRootTest::registrationIsKeptAndValidatedOnNextStart()
         QCOMPARE(m_requests->count(), 0);
 
         QSignalSpy saved(first->store.get(), &TokenStore::saved);
-        signUpThroughTheForm(*first, u"deniz@example.com"_s);
+        signUpThroughTheForm(*first, u"Deniz"_s, u"deniz@example.com"_s);
         waitForView(*first, View::Workspace);
         QVERIFY(first->harness->item(u"workspaceView"_s));
         QCOMPARE(first->session->userName(), u"Deniz"_s);
@@ -529,7 +530,8 @@ void AppRootTest::signOutRevokesTheSessionAndEmptiesTheForm()
     std::unique_ptr<Start> start = startProgram();
     QVERIFY(start);
     waitForView(*start, View::SignIn);
-    signUpThroughTheForm(*start, u"cikis@example.com"_s);
+    // User names are unique on the service, so this account has a name of its own.
+    signUpThroughTheForm(*start, u"Çıkan"_s, u"cikis@example.com"_s);
     waitForView(*start, View::Workspace);
     QTRY_COMPARE(storedToken(m_service), start->session->token());
     const QString token = start->session->token();

@@ -81,6 +81,12 @@ QString Scenario::openDm(const TestAccount &user, const TestAccount &peer) const
     return succeeded(result, "openDm") ? result.json[u"id"_s].toString() : QString();
 }
 
+TestAccount registerNumbered(const QUrl &origin, const QString &name)
+{
+    static int counter = 0;
+    return registerUser(origin, u"%1 %2"_s.arg(name).arg(++counter));
+}
+
 QStringList idsOf(const QJsonValue &list)
 {
     QStringList ids;

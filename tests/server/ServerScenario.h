@@ -26,6 +26,10 @@ struct Scenario
     QString openDm(const TestAccount &user, const TestAccount &peer) const;
 };
 
+// A user named `name` and a number no other account of this test has: user names are unique on
+// a server, and some tests make the same cast again and again on one server.
+TestAccount registerNumbered(const QUrl &origin, const QString &name);
+
 // The ids of a list of records, in order.
 QStringList idsOf(const QJsonValue &list);
 // The record with `id` in a list, or an empty object.

@@ -184,7 +184,7 @@ Community ServerAccessTest::freshCommunity()
 {
     Community c;
     // An owner owns at most two communities, so every row has its own owner.
-    c.owner = registerUser(m_server.origin(), u"Sahip"_s);
+    c.owner = registerNumbered(m_server.origin(), u"Sahip"_s);
     c.channelId = m_scenario.createChannel(c.owner, u"Topluluk"_s);
     c.textRoomId = m_scenario.createRoom(c.owner, c.channelId, u"genel"_s, u"TEXT"_s);
     c.voiceRoomId = m_scenario.createRoom(c.owner, c.channelId, u"sesli"_s, u"VOICE"_s);

@@ -174,7 +174,7 @@ void ServerCommunityTest::invalidNamesAndKindsAreRefused()
     QFETCH(QString, path);
     QFETCH(QJsonObject, body);
     QFETCH(int, status);
-    const TestAccount owner = registerUser(m_server.origin(), u"Sınayan"_s);
+    const TestAccount owner = registerNumbered(m_server.origin(), u"Sınayan"_s);
     const QString channel = m_scenario.createChannel(owner, u"Sınav"_s);
     const RestResult result =
         callRest(m_server.origin(), "POST", path.arg(channel), owner.token, body);

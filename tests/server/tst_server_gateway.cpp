@@ -83,10 +83,10 @@ void ServerGatewayTest::initTestCase()
 Crew ServerGatewayTest::makeCrew()
 {
     Crew crew;
-    crew.ali = registerUser(m_server.origin(), u"Ali"_s);
-    crew.veli = registerUser(m_server.origin(), u"Veli"_s);
-    crew.ayse = registerUser(m_server.origin(), u"Ayşe"_s);
-    crew.osman = registerUser(m_server.origin(), u"Osman"_s);
+    crew.ali = registerNumbered(m_server.origin(), u"Ali"_s);
+    crew.veli = registerNumbered(m_server.origin(), u"Veli"_s);
+    crew.ayse = registerNumbered(m_server.origin(), u"Ayşe"_s);
+    crew.osman = registerNumbered(m_server.origin(), u"Osman"_s);
     crew.channel = m_scenario.createChannel(crew.ali, u"Mahalle"_s);
     crew.text = m_scenario.createRoom(crew.ali, crew.channel, u"genel"_s, u"TEXT"_s);
     crew.voiceA = m_scenario.createRoom(crew.ali, crew.channel, u"Sesli A"_s, u"VOICE"_s);
@@ -145,7 +145,7 @@ void ServerGatewayTest::readyGivesRostersAndOnlineUsersOfSharedCommunitiesOnly()
         QVERIFY(ali);
         const QJsonArray expected{QJsonObject{{u"channelId"_s, crew.voiceA},
                                               {u"userId"_s, crew.veli.userId},
-                                              {u"username"_s, u"Veli"_s},
+                                              {u"username"_s, crew.veli.username},
                                               {u"micOn"_s, false},
                                               {u"deafened"_s, true}}};
         QCOMPARE(ready[u"voiceStates"_s].toArray(), expected);
@@ -265,7 +265,7 @@ void ServerGatewayTest::messagesAreStoredAndSentToEveryMemberWithTheSender()
     }
     QCOMPARE(message[u"channelId"_s].toString(), crew.text);
     QCOMPARE(message[u"authorId"_s].toString(), crew.veli.userId);
-    QCOMPARE(message[u"authorUsername"_s].toString(), u"Veli"_s);
+    QCOMPARE(message[u"authorUsername"_s].toString(), crew.veli.username);
     QCOMPARE(message[u"content"_s].toString(), content);
 
     const RestResult listed = callRest(m_server.origin(), "GET",
@@ -325,7 +325,7 @@ void ServerGatewayTest::typingGoesToTheOtherMembersOnly()
     const std::optional<QJsonObject> typing = ali->waitFor(u"TYPING_START"_s);
     QVERIFY(typing);
     QCOMPARE(*typing, frame(u"TYPING_START"_s, {{u"userId"_s, crew.veli.userId},
-                                                {u"username"_s, u"Veli"_s},
+                                                {u"username"_s, crew.veli.username},
                                                 {u"channelId"_s, crew.text}}));
     QVERIFY(sync(*veli, crew.text));
     QVERIFY(veli->pending(u"TYPING_START"_s).isEmpty());
@@ -372,7 +372,7 @@ void ServerGatewayTest::voiceJoinMovesTheUserOutOfHisOtherRoom()
     const auto state = [&](const QString &room, bool micOn, bool deafened) {
         return QJsonObject{{u"channelId"_s, room},
                            {u"userId"_s, crew.veli.userId},
-                           {u"username"_s, u"Veli"_s},
+                           {u"username"_s, crew.veli.username},
                            {u"micOn"_s, micOn},
                            {u"deafened"_s, deafened}};
     };
@@ -442,9 +442,9 @@ void ServerGatewayTest::memesReachOnlyTheSendersVoiceRoom()
 
     for (const QString &clip : {u"karakopek"_s, u"zirvedek"_s, u"saat2"_s}) {
         veli->send(frame(u"VOICE_MEME"_s, {{u"content"_s, clip}}));
-        const QJsonObject expected = frame(
-            u"VOICE_MEME"_s,
-            {{u"content"_s, clip}, {u"userId"_s, crew.veli.userId}, {u"username"_s, u"Veli"_s}});
+        const QJsonObject expected = frame(u"VOICE_MEME"_s, {{u"content"_s, clip},
+                                                             {u"userId"_s, crew.veli.userId},
+                                                             {u"username"_s, crew.veli.username}});
         QCOMPARE(veli->waitFor(u"VOICE_MEME"_s), expected);
         QCOMPARE(ali->waitFor(u"VOICE_MEME"_s), expected);
     }
@@ -474,7 +474,7 @@ void ServerGatewayTest::directMessagesReachBothParticipantsOnly()
         QVERIFY(dm);
         QCOMPARE((*dm)[u"conversationId"_s].toString(), conversation);
         QCOMPARE((*dm)[u"message"_s][u"content"_s].toString(), u"özel mesaj"_s);
-        QCOMPARE((*dm)[u"message"_s][u"authorUsername"_s].toString(), u"Ali"_s);
+        QCOMPARE((*dm)[u"message"_s][u"authorUsername"_s].toString(), crew.ali.username);
     }
     // Ayşe is neither participant: her attempt is refused and she hears nothing.
     ayse->send(frame(u"DM_CREATE"_s,

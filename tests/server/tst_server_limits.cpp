@@ -3,6 +3,7 @@
 // input the database cannot keep. Every flood is bounded in count and time.
 #include "GatewayProbe.h"
 #include "LoginFlood.h"
+#include "RawGateway.h"
 #include "RestCall.h"
 #include "ServerScenario.h"
 
@@ -58,20 +59,6 @@ int statusOf(const QByteArray &bytes)
 QByteArray jsonText(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-// A masked client text frame, as RFC 6455 wants them (a zero mask leaves the payload as is).
-QByteArray clientFrame(const QByteArray &payload)
-{
-    QByteArray frame("\x81", 1);
-    if (payload.size() < 126) {
-        frame += char(0x80 | payload.size());
-    } else {
-        frame += char(0x80 | 126);
-        frame += char(payload.size() >> 8);
-        frame += char(payload.size() & 0xff);
-    }
-    return frame + QByteArray(4, '\0') + payload;
 }
 
 } // namespace
@@ -262,12 +249,12 @@ void ServerLimitsTest::gatewayReaderThatNeverReadsIsDropped()
     reader.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
     reader.connectToHost(server.origin().host(), quint16(server.origin().port()));
     QVERIFY(reader.waitForConnected(5'000));
-    reader.write("GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    reader.write(gatewayHandshake());
     QByteArray seen;
     QTRY_VERIFY_WITH_TIMEOUT((seen += reader.readAll()).contains("\r\n\r\n"), 10'000);
     QVERIFY2(seen.startsWith("HTTP/1.1 101"), seen.constData());
-    reader.write(clientFrame(jsonText({{u"op"_s, u"IDENTIFY"_s}, {u"token"_s, sleeper.token}})));
+    reader.write(
+        clientTextFrame(jsonText({{u"op"_s, u"IDENTIFY"_s}, {u"token"_s, sleeper.token}})));
     QTRY_VERIFY_WITH_TIMEOUT((seen += reader.readAll()).contains("READY"), 10'000);
     // From here on the client takes nothing more: its buffers fill and the server's backlog grows.
     reader.setReadBufferSize(1);

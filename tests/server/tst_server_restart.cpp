@@ -1,35 +1,12 @@
 // What the server keeps in its data folder across a restart, and how it treats a folder it
 // cannot read.
+#include "DataFile.h"
 #include "ServerScenario.h"
 
-#include <QDir>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace zarimok::test;
-
-namespace {
-
-// Runs one statement on the server's database file while the server is stopped.
-bool runOnDataFile(const QString &dataDir, const QString &statement)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"edit"_s);
-        db.setDatabaseName(QDir(dataDir).filePath(u"zarimok.sqlite"_s));
-        if (db.open()) {
-            QSqlQuery query(db);
-            ok = query.exec(statement);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(u"edit"_s);
-    return ok;
-}
-
-} // namespace
 
 class ServerRestartTest : public QObject
 {
@@ -102,10 +79,12 @@ void ServerRestartTest::aFolderFromANewerServerIsRefused()
     const TestAccount ali = registerUser(server.origin(), u"Ali"_s);
     QVERIFY(ali.isValid());
     server.stop();
+    const int version = firstValueOnDataFile(server.dataDir(), u"PRAGMA user_version"_s).toInt();
+    QVERIFY(version > 0);
     QVERIFY(runOnDataFile(server.dataDir(), u"PRAGMA user_version=999"_s));
     // Refusing beats guessing at tables it does not know.
     QVERIFY(!server.start());
-    QVERIFY(runOnDataFile(server.dataDir(), u"PRAGMA user_version=2"_s));
+    QVERIFY(runOnDataFile(server.dataDir(), u"PRAGMA user_version=%1"_s.arg(version)));
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     QCOMPARE(callRest(server.origin(), "GET", u"/users/me"_s, ali.token).status, 200);
 }
