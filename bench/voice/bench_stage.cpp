@@ -30,6 +30,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 using namespace zarimok;
 using namespace zarimok::test;
@@ -61,7 +62,7 @@ FrameFigures measureFrames(QQuickWindow &window)
     QElapsedTimer wall;
     wall.start();
     window.update();
-    QTest::qWaitFor([&] { return frames.size() >= measuredFrames; }, 60000);
+    std::ignore = QTest::qWaitFor([&] { return frames.size() >= measuredFrames; }, 60000);
     const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double wallSeconds = wall.nsecsElapsed() / 1e9;
     QObject::disconnect(next);
@@ -176,7 +177,7 @@ int main(int argc, char *argv[])
     bare.resize(1280, 800);
     bare.setColor(Qt::darkGray);
     bare.show();
-    QTest::qWaitForWindowExposed(&bare);
+    std::ignore = QTest::qWaitForWindowExposed(&bare);
     const FrameFigures reference = measureFrames(bare);
     bare.hide();
 

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <algorithm>
 #include <ctime>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using namespace zarimok;
@@ -184,7 +185,8 @@ int main(int argc, char *argv[])
     postMessages(server.origin(), user, home.roomIds.at(0), 50);
     WorkspaceScreen screen(server.origin(), user);
     screen.show();
-    QTest::qWaitFor([&] { return screen.workspace().messages()->rowCount() == 50; }, 10000);
+    std::ignore =
+        QTest::qWaitFor([&] { return screen.workspace().messages()->rowCount() == 50; }, 10000);
     QTest::qWait(1000); // hover and colour animations come to rest
     // The long timeline stays open beside it: after its arrival it has nothing to draw either.
     QSignalSpy idleFrames(screen.window(), &QQuickWindow::frameSwapped);

@@ -12,6 +12,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
+#include <tuple>
 
 Q_IMPORT_QML_PLUGIN(Zarimok_UiPlugin)
 
@@ -123,7 +124,8 @@ QImage UiSpeakingRingTest::grabAt(int lowestStep, int highestStep)
 {
     QImage picture;
     // The pulse runs on while the picture is made: it shows the step of the moment.
-    QTest::qWaitFor([&] {
+    // A picture of another step, or none, fails the caller's checks.
+    std::ignore = QTest::qWaitFor([&] {
         return step() >= lowestStep && step() <= highestStep
             && !(picture = m_window->grabWindow()).isNull();
     }, 5000);

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 using namespace zarimok;
 using namespace zarimok::test;
@@ -78,8 +79,10 @@ class TestRealOutput : public QObject
             return {};
         const qsizetype mark = recorder.frames();
         play();
-        QTest::qWaitFor([&] { return recorder.frames() - mark > seconds * recorder.kRate; },
-                        int(seconds * 1000) + 5000);
+        // A short recording fails the caller's checks of its length.
+        std::ignore = QTest::qWaitFor(
+            [&] { return recorder.frames() - mark > seconds * recorder.kRate; },
+            int(seconds * 1000) + 5000);
         return recorder.samples(mark);
     }
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QTest>
+#include <tuple>
 
 using namespace zarimok;
 using namespace zarimok::test;
@@ -151,7 +152,8 @@ int main(int argc, char *argv[])
         // The screen's own gateway may still be connecting: type until the notice lands.
         for (int attempt = 0; attempt < 20 && screen.workspace().typingUsername().isEmpty(); ++attempt) {
             mehmetLive->send({{u"op"_s, u"TYPING_START"_s}, {u"channelId"_s, general}});
-            QTest::qWaitFor([&] { return !screen.workspace().typingUsername().isEmpty(); }, 500);
+            std::ignore = QTest::qWaitFor(
+                [&] { return !screen.workspace().typingUsername().isEmpty(); }, 500);
         }
         ok &= waitFor([&] { return !screen.workspace().typingUsername().isEmpty(); }, "the typing line");
         ok &= save(screen, folder, u"workspace-text-room"_s + suffix);

@@ -90,9 +90,9 @@ void convertYuv420(const QVideoFrame &frame, const QRect &source, bool halve, QI
 // is opaque and screen grabs leave it undefined.
 struct PackedLayout
 {
-    int red;
-    int green;
-    int blue;
+    int red = 0;
+    int green = 0;
+    int blue = 0;
 };
 
 bool packedLayoutOf(QVideoFrameFormat::PixelFormat format, PackedLayout *layout)
