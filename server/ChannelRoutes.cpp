@@ -113,9 +113,12 @@ HttpReply setRole(ServiceContext &context, const RestRequest &request, const Cha
 HttpReply createInvite(ServiceContext &context, const RestRequest &request,
                        const ChannelAccess &access)
 {
-    // Codes do not run out once used, so a community needs only a few.
-    if (context.channels.inviteCount(access.channel.id) >= limits::invitesPerChannel)
-        return HttpReply::error(409, errors::inviteLimit());
+    // Codes do not run out once used and never expire, so a community needs only a few; at
+    // the limit the newest code is handed out again rather than leaving nobody able to invite.
+    if (context.channels.inviteCount(access.channel.id) >= limits::invitesPerChannel) {
+        if (const std::optional<QString> newest = context.channels.newestInvite(access.channel.id))
+            return HttpReply::json(InviteCode{*newest}.toJson(), 200);
+    }
     const QString code = context.channels.createInvite(access.channel.id, request.user.id);
     return HttpReply::json(InviteCode{code}.toJson(), 201);
 }

@@ -228,6 +228,15 @@ QString ChannelStore::createInvite(const QString &channelId, const QString &crea
     }
 }
 
+std::optional<QString> ChannelStore::newestInvite(const QString &channelId) const
+{
+    return firstRow(runSql(m_db,
+                           u"SELECT code FROM invites WHERE channel_id = ?"
+                           " ORDER BY created_at DESC, rowid DESC LIMIT 1"_s,
+                           {channelId}),
+                    firstText);
+}
+
 std::optional<QString> ChannelStore::channelForInvite(const QString &code) const
 {
     return firstRow(runSql(m_db, u"SELECT channel_id FROM invites WHERE code = ?"_s, {code}),

@@ -37,6 +37,8 @@ public:
     int memberCount(const QString &channelId) const;
     int roomCount(const QString &channelId) const;
     int inviteCount(const QString &channelId) const;
+    // The code made last for the community, if any.
+    std::optional<QString> newestInvite(const QString &channelId) const;
     ChannelSummary createChannel(const QString &name, const QString &ownerId);
     std::optional<ChannelSummary> channel(const QString &channelId) const;
     void deleteChannel(const QString &channelId);

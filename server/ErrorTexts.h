@@ -123,10 +123,6 @@ inline QString memberLimit()
 {
     return u"Bu üst kanal dolu, en fazla 10.000 üye olabilir"_s;
 }
-inline QString inviteLimit()
-{
-    return u"Bu üst kanalın en fazla 100 davet kodu olabilir"_s;
-}
 inline QString channelNotFound()
 {
     return u"Üst kanal bulunamadı"_s;

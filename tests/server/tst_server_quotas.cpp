@@ -33,7 +33,7 @@ class ServerQuotasTest : public QObject
 
 private Q_SLOTS:
     void roomsStopAtTwoHundredPerCommunity();
-    void inviteCodesStopAtAHundredPerCommunity();
+    void inviteCodesStopAtAHundredAndTheNewestIsGivenAgain();
     void membershipsStopAtAHundredPerUser();
     void membersStopAtTenThousandPerCommunity();
 };
@@ -63,7 +63,7 @@ void ServerQuotasTest::roomsStopAtTwoHundredPerCommunity()
     QCOMPARE(callRest(server.origin(), "POST", path, owner.token, oneMore).status, 201);
 }
 
-void ServerQuotasTest::inviteCodesStopAtAHundredPerCommunity()
+void ServerQuotasTest::inviteCodesStopAtAHundredAndTheNewestIsGivenAgain()
 {
     ServerProcess server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
@@ -72,16 +72,23 @@ void ServerQuotasTest::inviteCodesStopAtAHundredPerCommunity()
     const QString channel = scenario.createChannel(owner, u"Davetli"_s);
     const QString other = scenario.createChannel(owner, u"Öteki"_s);
     const QString firstCode = scenario.inviteCode(owner, channel);
-    for (int i = 2; i <= 100; ++i)
-        QVERIFY(!scenario.inviteCode(owner, channel).isEmpty());
+    QString lastCode;
+    for (int i = 2; i <= 100; ++i) {
+        lastCode = scenario.inviteCode(owner, channel);
+        QVERIFY(!lastCode.isEmpty());
+    }
 
-    const RestResult refused =
+    // Beyond the limit no code is made: the newest one is handed out again, and it still
+    // lets people in, so the community can always invite.
+    const RestResult again =
         callRest(server.origin(), "POST", u"/channels/%1/invites"_s.arg(channel), owner.token);
-    QCOMPARE(refused.status, 409);
-    QCOMPARE(refused.error(), u"Bu üst kanalın en fazla 100 davet kodu olabilir"_s);
-    // The codes handed out still let people in, and the limit is the community's own.
+    QCOMPARE(again.status, 200);
+    QCOMPARE(again.json.toObject().value(u"code"_s).toString(), lastCode);
     const TestAccount guest = registerUser(server.origin(), u"Konuk"_s);
-    scenario.join(guest, firstCode);
+    scenario.join(guest, lastCode);
+    const TestAccount early = registerUser(server.origin(), u"Erken"_s);
+    scenario.join(early, firstCode);
+    // The limit is the community's own.
     QVERIFY(!scenario.inviteCode(owner, other).isEmpty());
 }
 
