@@ -60,6 +60,7 @@ private Q_SLOTS:
     void failedStepKeepsTheStepsBefore();
     void channelDeletionAsksFirst();
     void lateMessagesOfEarlierRoomAreDropped();
+    void pushThatOvertakesTheRoomsPageIsKept();
     void lateDetailOfEarlierCommunityIsDropped();
     void lateDetailAfterAnEditIsDropped_data();
     void lateDetailAfterAnEditIsDropped();
@@ -434,6 +435,30 @@ void WorkspaceSyncTest::lateMessagesOfEarlierRoomAreDropped()
     QVERIFY(lateReply.waitForReply());
     QCOMPARE(contentsOf(alice->workspace->messages()), QStringList{u"sohbet mesajı"_s});
     QCOMPARE(alice->workspace->selectedRoomId(), sohbet);
+}
+
+void WorkspaceSyncTest::pushThatOvertakesTheRoomsPageIsKept()
+{
+    const QString sohbet = m_team.roomIds.at(1);
+    QVERIFY(!postMessage(m_origin, m_bob, sohbet, u"önceki"_s).isEmpty());
+    ServiceRelay relay(m_origin);
+    QVERIFY(relay.listen());
+    auto alice = seat(m_alice, relay.origin());
+    QVERIFY(alice->waitUntilReady());
+    QVERIFY(waitForCommunity(*alice->workspace, m_team.id));
+
+    // The page is made before Bob writes, and reaches Alice only after his push did.
+    const QString pagePath = u"/channels/%1/messages"_s.arg(sohbet);
+    relay.holdNext(pagePath);
+    alice->workspace->selectRoom(sohbet);
+    QTRY_COMPARE(relay.heldCount(), 1);
+    QVERIFY(!postMessage(m_origin, m_bob, sohbet, u"yeni"_s).isEmpty());
+    QTRY_VERIFY(contentsOf(alice->workspace->messages()).contains(u"yeni"_s));
+
+    ReplyWatch page(*alice->api, pagePath);
+    relay.release();
+    QVERIFY(page.waitForReply());
+    QCOMPARE(contentsOf(alice->workspace->messages()), (QStringList{u"önceki"_s, u"yeni"_s}));
 }
 
 void WorkspaceSyncTest::lateDetailOfEarlierCommunityIsDropped()

@@ -76,6 +76,21 @@ void WorkspaceGatewayEvents::onReady(const QStringList &onlineUserIds)
     m_workspace->setOnlineUserIds(QSet<QString>(onlineUserIds.cbegin(), onlineUserIds.cend()));
     if (++m_readyCount > 1)
         catchUpAfterReconnect();
+    else
+        catchUpOnFirstReady();
+}
+
+// What was fetched before the gateway first subscribed can miss a message posted in between,
+// and no push will ever bring it: merge the open chat once more. A chat opened after READY
+// needs nothing.
+void WorkspaceGatewayEvents::catchUpOnFirstReady()
+{
+    WorkspaceController *const w = m_workspace;
+    WorkspaceRefresh *const refresh = w->m_refresh.get();
+    if (w->m_activeDm)
+        refresh->mergeDmMessages(w->m_activeDm->id);
+    else if (const Room *room = w->selectedRoom(); room && !room->isVoice())
+        refresh->mergeRoomMessages(room->id);
 }
 
 void WorkspaceGatewayEvents::onPresence(const QString &userId, bool online)

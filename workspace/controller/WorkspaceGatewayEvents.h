@@ -34,6 +34,7 @@ private:
     void onRoomDelete(const QString &communityId, const QString &roomId);
     void onDm(const QString &conversationId, const Message &message);
     void catchUpAfterReconnect();
+    void catchUpOnFirstReady();
 
     WorkspaceController *const m_workspace;
     // READY frames seen: every one after the first is a reconnect.

@@ -10,6 +10,24 @@ namespace zarimok {
 
 namespace {
 
+// The service's page, then what the gateway brought for the same room that the page does
+// not list yet: a push that overtook the page's reply must not be lost with the list it
+// joined (which may still hold the room shown before).
+QList<Message> withLiveArrivals(const QList<Message> &page, const QList<Message> &shown,
+                                const QString &roomId)
+{
+    QList<Message> merged = page;
+    QSet<QString> listed;
+    for (const Message &message : page)
+        listed.insert(message.id);
+    for (const Message &message : shown) {
+        if (message.channelId == roomId && !listed.contains(message.id))
+            merged.append(message);
+    }
+    return merged;
+}
+
+
 // The one rule for a late reply: asked for a selection the user has left, it changes nothing
 // and its task ends as done. Otherwise a failure ends the task, and a value is stored first.
 template <typename T>
@@ -127,7 +145,8 @@ void WorkspaceRefresh::loadMessagesWhenTriggered()
                                // Its messages would show under the newer room's name.
                                [w, roomId] { return roomId != w->m_selectedRoomId; }, showFailure(),
                                [w, roomId](const QList<Message> &messages) {
-                                   w->m_messages->replaceAll(messages);
+                                   w->m_messages->replaceAll(
+                                       withLiveArrivals(messages, w->m_messages->rows(), roomId));
                                    w->m_community->clearUnread(roomId);
                                }));
 }
@@ -145,16 +164,7 @@ void WorkspaceRefresh::mergeRoomMessages(const QString &roomId)
                     if (!w->m_messages->contains(message.id) && !w->isOwnId(message.authorId))
                         othersArrived = true;
                 }
-                // The service's list, then whatever arrived here that it did not list yet.
-                QList<Message> merged = fetched;
-                QSet<QString> listed;
-                for (const Message &message : fetched)
-                    listed.insert(message.id);
-                for (const Message &message : w->m_messages->rows()) {
-                    if (!listed.contains(message.id))
-                        merged.append(message);
-                }
-                w->m_messages->replaceAll(merged);
+                w->m_messages->replaceAll(withLiveArrivals(fetched, w->m_messages->rows(), roomId));
                 // The user has the room open, as if these had arrived live.
                 if (othersArrived)
                     w->m_api->markRead(w->m_token, roomId, w, [](const ApiResult<Ack> &) {});
