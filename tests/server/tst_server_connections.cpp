@@ -121,6 +121,9 @@ void ServerConnectionsTest::connectionCountRecoversFromEveryWayOfEnding()
     ServerProcess server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     const qint64 pid = server.processId();
+    // What the server holds with no connection at all: its database, listening socket and one
+    // wake-up descriptor per thread, as many as the machine has cores.
+    const qsizetype descriptorsAtRest = openDescriptors(pid);
 
     // As many connections at once as the limit allows, each answered.
     const auto crowdIsServed = [&] {
@@ -145,7 +148,7 @@ void ServerConnectionsTest::connectionCountRecoversFromEveryWayOfEnding()
         QCOMPARE(warmUp.failures(), 0);
         QVERIFY(crowdIsServed());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(openDescriptors(pid) <= 16, true, 10'000);
+    QTRY_COMPARE_WITH_TIMEOUT(openDescriptors(pid) <= descriptorsAtRest + 2, true, 10'000);
     const qint64 memoryBefore = residentBytes(pid);
     const qsizetype descriptorsBefore = openDescriptors(pid);
 
