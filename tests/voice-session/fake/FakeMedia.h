@@ -243,7 +243,15 @@ public:
     void setRemoteMetadata(const QString &identity, const QString &metadata);
     void receiveData(const QByteArray &payload, const QString &senderIdentity);
     void changeSpeakers(const QStringList &identities);
-    void dropFromServer();
+    // The SDK gives up on the room: its connection state goes to Disconnected, then the room
+    // ends with `reason` (the server closing the room by default).
+    void dropFromServer(DisconnectReason reason = DisconnectReason::RoomClosed);
+    // The link to the server goes: the SDK says Reconnecting and, restarting the session,
+    // forgets the other participants (they come back as new ones).
+    void loseConnection();
+    // The SDK's own reconnect worked.
+    void regainConnection();
+    void changeQuality(const QString &identity, ConnectionQuality quality);
     void localPublicationsChanged();
 
     bool isConnected() const { return m_connected; }
