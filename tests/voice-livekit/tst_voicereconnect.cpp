@@ -107,7 +107,7 @@ void VoiceReconnect::killedMediaServerIsShownAndTheCallComesBack()
     QVERIFY2(sinceKill.elapsed() <= 2000, qPrintable(QString::number(sinceKill.elapsed())));
     for (Client *client : {&a, &b}) {
         QCOMPARE(client->session->statusText(), QStringLiteral("Yeniden bağlanılıyor..."));
-        QCOMPARE(client->session->quality(), VoiceSession::Quality::Lost);
+        QCOMPARE(client->session->quality(), VoiceSession::Quality::NoSignal);
         QVERIFY(client->session->speaking().isEmpty());
     }
     // The other one is still shown, greyed.

@@ -163,7 +163,7 @@ void TestSessionReconnect::sdkReconnectHoldsTheTilesGreyUntilBack()
 
     QCOMPARE(session.state(), State::Reconnecting);
     QCOMPARE(session.statusText(), u"Yeniden bağlanılıyor..."_s);
-    QCOMPARE(session.quality(), VoiceSession::Quality::Lost);
+    QCOMPARE(session.quality(), VoiceSession::Quality::NoSignal);
     QVERIFY(session.speaking().isEmpty());
     QCOMPARE(session.tiles().size(), 2);
     QVERIFY(!session.tiles()[0].stale);
@@ -352,7 +352,7 @@ void TestSessionReconnect::qualityFollowsTheLocalParticipant_data()
                           << u"Bağlantı kalitesi: iyi"_s;
     QTest::newRow("poor") << u"me"_s << ConnectionQuality::Poor << VoiceSession::Quality::Poor
                           << u"Bağlantı kalitesi: zayıf"_s;
-    QTest::newRow("lost") << u"me"_s << ConnectionQuality::Lost << VoiceSession::Quality::Lost
+    QTest::newRow("lost") << u"me"_s << ConnectionQuality::Lost << VoiceSession::Quality::NoSignal
                           << u"Bağlantı yok"_s;
     QTest::newRow("someone else's") << u"ali"_s << ConnectionQuality::Poor
                                     << VoiceSession::Quality::Excellent

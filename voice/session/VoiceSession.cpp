@@ -383,7 +383,7 @@ void VoiceSession::onConnectionState(MediaConnectionState state)
         qCInfo(lcVoiceSession) << "the media connection went; the SDK tries to resume it";
         holdTilesForReconnect();
         setState(State::Reconnecting);
-        setQuality(Quality::Lost);
+        setQuality(Quality::NoSignal);
     } else if (state == MediaConnectionState::Connected && m_state == State::Reconnecting
                && !m_rejoins.isOpen()) {
         qCInfo(lcVoiceSession) << "the SDK got the media connection back";
@@ -463,7 +463,7 @@ QString VoiceSession::qualityText() const
         return QStringLiteral("Bağlantı kalitesi: iyi");
     case Quality::Poor:
         return QStringLiteral("Bağlantı kalitesi: zayıf");
-    case Quality::Lost:
+    case Quality::NoSignal:
         break;
     }
     return QStringLiteral("Bağlantı yok");
@@ -561,7 +561,7 @@ void VoiceSession::onDisconnected(DisconnectReason reason)
         if (m_state == State::Connected)
             holdTilesForReconnect();
         setState(State::Reconnecting);
-        setQuality(Quality::Lost);
+        setQuality(Quality::NoSignal);
         releaseRoom();
         m_rejoins.begin([this] { giveUpRejoining(); });
         rejoinLater();

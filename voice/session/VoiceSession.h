@@ -47,7 +47,7 @@ class VoiceSession : public QObject
     Q_PROPERTY(zarimok::VoiceSession::State state READ state NOTIFY stateChanged)
     // The state as the voice bar and the stage say it; empty when there is nothing to say.
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
-    // The media server's rating of this user's connection; Lost while regaining it.
+    // The media server's rating of this user's connection; NoSignal while regaining it.
     Q_PROPERTY(zarimok::VoiceSession::Quality quality READ quality NOTIFY qualityChanged)
     Q_PROPERTY(QString qualityText READ qualityText NOTIFY qualityChanged)
     // The local participant first, then the remote ones in the SDK's order.
@@ -75,8 +75,8 @@ public:
     };
     Q_ENUM(State)
 
-    // As ConnectionQuality, for the views.
-    enum class Quality { Excellent, Good, Poor, Lost };
+    // As ConnectionQuality, for the views (its names share QML's one scope with State's).
+    enum class Quality { Excellent, Good, Poor, NoSignal };
     Q_ENUM(Quality)
 
     // How long a connect may take before the join gives up.
