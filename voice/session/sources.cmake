@@ -4,6 +4,7 @@ list(APPEND VOICE_SOURCES
     session/VoiceStatus.h session/VoiceStatus.cpp
     session/VoiceSessionLog.h session/VoiceSessionLog.cpp
     session/VoiceSession.h session/VoiceSession.cpp session/VoiceSessionControls.cpp
+    session/VoiceSessionReconnect.cpp
     session/ScreenShare.h session/ScreenShare.cpp
     session/RoomPicture.h session/RoomPicture.cpp
     session/ShareQuality.h session/ShareQuality.cpp
