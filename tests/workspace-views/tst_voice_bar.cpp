@@ -43,6 +43,8 @@ private Q_SLOTS:
 private:
     // Double-clicks the voice room "Sohbet".
     void doubleClickVoiceRoom();
+    // Presses Tab until `target` has the focus; false when it is never reached.
+    bool focusByTab(QQuickItem *target);
 
     ServerProcess m_server;
     TestCommunity m_community;
@@ -93,6 +95,16 @@ void VoiceBarTest::doubleClickVoiceRoom()
     QTest::mouseDClick(m_screen->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
+bool VoiceBarTest::focusByTab(QQuickItem *target)
+{
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(m_screen->window(), Qt::Key_Tab);
+        if (m_screen->window()->activeFocusItem() == target)
+            return true;
+    }
+    return false;
+}
+
 void VoiceBarTest::doubleClickShowsJoiningAtOnceAndLeaveCancels()
 {
     m_rooms->prepare = [](FakeRoom &room) { room.holdConnect = true; };
@@ -109,7 +121,9 @@ void VoiceBarTest::doubleClickShowsJoiningAtOnceAndLeaveCancels()
     QCOMPARE(leave->property("title").toString(), u"Ayrıl"_s);
     QTRY_VERIFY(m_rooms->last() && m_rooms->last()->connectPending());
 
-    m_screen->click(leave);
+    // From the keyboard: Tab reaches it, Space presses it.
+    QVERIFY(focusByTab(leave));
+    QTest::keyClick(m_screen->window(), Qt::Key_Space);
 
     QTRY_VERIFY(!m_screen->item(u"voiceBar"_s));
     VoiceSession *voice = m_screen->workspace().voice();
@@ -162,13 +176,7 @@ void VoiceBarTest::lostForGoodOffersToJoinAgainFromTheKeyboard()
     QQuickItem *rejoin = m_screen->item(u"voiceBarRejoinButton"_s);
     QVERIFY(rejoin);
     const size_t roomsBefore = m_rooms->rooms.size();
-    // Tab reaches the button; Space presses it.
-    QQuickItem *focused = nullptr;
-    for (int i = 0; i < 30 && focused != rejoin; ++i) {
-        QTest::keyClick(m_screen->window(), Qt::Key_Tab);
-        focused = m_screen->window()->activeFocusItem();
-    }
-    QCOMPARE(focused, rejoin);
+    QVERIFY(focusByTab(rejoin));
     QCOMPARE(rejoin->property("text").toString(), u"Yeniden bağlan"_s);
     QTest::keyClick(m_screen->window(), Qt::Key_Space);
 

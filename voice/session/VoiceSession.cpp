@@ -491,11 +491,13 @@ void VoiceSession::onDisconnected(DisconnectReason reason)
     m_share->dropCapture();
     m_share->setOn(false);
     setSession(std::nullopt);
-    setTarget(std::nullopt);
     m_tiles->setTiles({});
     setSpeaking({});
-    if (live)
+    if (live) {
+        m_rejoins.stop();
+        setTarget(std::nullopt);
         setState(State::Dropped);
+    }
 }
 
 // --- outputs --------------------------------------------------------------------------

@@ -244,7 +244,8 @@ public:
     void receiveData(const QByteArray &payload, const QString &senderIdentity);
     void changeSpeakers(const QStringList &identities);
     // The SDK gives up on the room: its connection state goes to Disconnected, then the room
-    // ends with `reason` (the server closing the room by default).
+    // ends with `reason` (the server closing the room by default). SDK 0.12.75 gives up on a
+    // server it could not get back to with no reason (Unknown).
     void dropFromServer(DisconnectReason reason = DisconnectReason::RoomClosed);
     // The link to the server goes: the SDK says Reconnecting and, restarting the session,
     // forgets the other participants (they come back as new ones).
