@@ -47,6 +47,9 @@ struct VoiceSession::JoinAttempt
     }
 };
 
+static_assert(int(ConnectionQuality::Lost) == int(VoiceSession::Quality::NoSignal),
+              "the session's quality mirrors the media layer's, value for value");
+
 // Hands the current room's events to the session; events of any other room are dropped.
 class VoiceSession::RoomEvents : public RoomEventHandler
 {

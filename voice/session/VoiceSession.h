@@ -31,6 +31,9 @@ struct MediaGrant;
 // picture of that room for the views: tiles, speakers, levels and the user's own flags.
 // It never talks to the gateway; announcing joins and flags there is the workspace's job.
 // The user's screen share is its ScreenShare part, which works on the session's room.
+// A media connection that goes is shown at once (Reconnecting) and won back without the
+// user: first by the SDK itself, then by fresh joins with new grants (RejoinSchedule); the
+// user's flags and devices survive it, and `session` stays, so nobody's roster changes.
 //
 // Everything runs on the UI thread. Operations are asynchronous and not serialised: each
 // takes the current room once when it starts, while the flags are read at every step.
@@ -93,7 +96,8 @@ public:
 
     // `api` must outlive the session; `token` is the signed-in user's. Without
     // `displays` a share ends quietly, as a cancelled picker does. The session plays the
-    // join, leave, microphone and deafen cues of `cues` (the real sounds where left empty).
+    // join, leave, microphone and deafen cues of `cues` (the real sounds where left empty),
+    // and runs on `timers` (real ones where left empty).
     VoiceSession(ApiClient *api, const QString &token,
                  std::shared_ptr<MediaRoomFactory> rooms = defaultMediaRoomFactory(),
                  std::shared_ptr<DisplayCaptureFactory> displays = defaultDisplayCaptureFactory(),
