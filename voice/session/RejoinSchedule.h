@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GatewayClient.h"
 #include "RetryTimer.h"
 
 #include <chrono>
@@ -22,8 +23,8 @@ struct VoiceTimers
 class RejoinSchedule
 {
 public:
-    static constexpr std::chrono::milliseconds firstDelay{800};
-    static constexpr std::chrono::milliseconds maxDelay{8000};
+    static constexpr std::chrono::milliseconds firstDelay = GatewayClient::firstRetryDelay;
+    static constexpr std::chrono::milliseconds maxDelay = GatewayClient::maxRetryDelay;
     static constexpr std::chrono::milliseconds giveUpAfter{std::chrono::minutes(2)};
 
     RejoinSchedule(std::unique_ptr<RetryTimer> pause, std::unique_ptr<RetryTimer> window);
