@@ -45,7 +45,8 @@ void VoiceReconnect::initTestCase()
     m_origin = QUrl(qEnvironmentVariable("ZARIMOK_SERVER_ORIGIN"));
     m_owner = registerUser(m_origin, QStringLiteral("kurucu"));
     QVERIFY(m_owner.isValid());
-    m_room = createMediaTestRoom(m_origin, m_owner, QStringLiteral("Ses"), QStringLiteral("Sohbet"));
+    m_room =
+        createMediaTestRoom(m_origin, m_owner, QStringLiteral("Ses"), QStringLiteral("Sohbet"));
     QVERIFY(m_room.isValid());
 }
 
@@ -103,7 +104,8 @@ void VoiceReconnect::killedMediaServerIsShownAndTheCallComesBack()
     QElapsedTimer sinceKill;
     sinceKill.start();
     for (Client *client : {&a, &b})
-        QTRY_COMPARE_WITH_TIMEOUT(client->session->state(), VoiceSession::State::Reconnecting, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(client->session->state(), VoiceSession::State::Reconnecting,
+                                  2000);
     QVERIFY2(sinceKill.elapsed() <= 2000, qPrintable(QString::number(sinceKill.elapsed())));
     for (Client *client : {&a, &b}) {
         QCOMPARE(client->session->statusText(), QStringLiteral("Yeniden bağlanılıyor..."));
@@ -160,8 +162,9 @@ void VoiceReconnect::joinThatCannotReachTheMediaServerFailsInTurkishSoon()
     QElapsedTimer sinceJoin;
     sinceJoin.start();
     std::optional<VoiceSession::JoinResult> result;
-    a.session->join(VoiceSessionInfo{m_room.roomId, QStringLiteral("Sohbet"), QStringLiteral("Ses")},
-                    [&](const VoiceSession::JoinResult &r) { result = r; });
+    a.session->join(
+        VoiceSessionInfo{m_room.roomId, QStringLiteral("Sohbet"), QStringLiteral("Ses")},
+        [&](const VoiceSession::JoinResult &r) { result = r; });
     QCOMPARE(a.session->state(), VoiceSession::State::Joining);
     QCOMPARE(a.session->statusText(), QStringLiteral("Bağlanıyor..."));
     QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 20000);

@@ -2,7 +2,6 @@
 // how it gets back: against the scripted room, which raises the SDK's connection events,
 // with grants from the real local server and the session's timers fired by hand.
 #include "VoiceSessionFixture.h"
-
 #include "media/MediaFailures.h"
 
 #include <QSignalSpy>
@@ -80,7 +79,9 @@ void TestSessionReconnect::cleanup()
 
 FakeRoom *TestSessionReconnect::joinAndLoseTheServer()
 {
-    m_subject->rooms->prepare = [](FakeRoom &room) { room.presentOnConnect = {{u"ali"_s, u"Ali"_s}}; };
+    m_subject->rooms->prepare = [](FakeRoom &room) {
+        room.presentOnConnect = {{u"ali"_s, u"Ali"_s}};
+    };
     FakeRoom *room = m_subject->joinVoiceRoom();
     if (!room)
         return nullptr;
@@ -151,7 +152,9 @@ void TestSessionReconnect::slowConnectGivesUpInTurkish()
 
 void TestSessionReconnect::sdkReconnectHoldsTheTilesGreyUntilBack()
 {
-    m_subject->rooms->prepare = [](FakeRoom &room) { room.presentOnConnect = {{u"ali"_s, u"Ali"_s}}; };
+    m_subject->rooms->prepare = [](FakeRoom &room) {
+        room.presentOnConnect = {{u"ali"_s, u"Ali"_s}};
+    };
     FakeRoom *room = m_subject->joinVoiceRoom();
     QVERIFY(room);
     VoiceSession &session = *m_subject->session;
@@ -183,7 +186,9 @@ void TestSessionReconnect::sdkReconnectHoldsTheTilesGreyUntilBack()
     QCOMPARE(sessionSpy.count(), 0);
     QCOMPARE(m_subject->rooms->rooms.size(), size_t(1));
     // The others may have lost this user's status with the connection: it goes out again.
-    QTRY_COMPARE(room->log.count(u"publishData {\"t\":\"voice\",\"micOn\":true,\"deafened\":false} reliable"_s), 2);
+    QTRY_COMPARE(room->log.count(
+                     u"publishData {\"t\":\"voice\",\"micOn\":true,\"deafened\":false} reliable"_s),
+                 2);
 }
 
 void TestSessionReconnect::dropReasonsDecideWhetherToComeBack_data()
@@ -235,7 +240,8 @@ void TestSessionReconnect::freshJoinsFollowTheGatewaySchedule()
         QTRY_VERIFY(rejoin.isPending());
         QCOMPARE(m_subject->session->state(), State::Reconnecting);
     }
-    const QList<std::chrono::milliseconds> expected{800ms, 1600ms, 3200ms, 6400ms, 8000ms, 8000ms, 8000ms};
+    const QList<std::chrono::milliseconds> expected{800ms,  1600ms, 3200ms, 6400ms,
+                                                    8000ms, 8000ms, 8000ms};
     QCOMPARE(delaysOf(rejoin), expected);
     QCOMPARE(delaysOf(*m_subject->giveUpTimer), QList{std::chrono::milliseconds(2min)});
     QCOMPARE(m_subject->session->error(), QString());
@@ -243,7 +249,9 @@ void TestSessionReconnect::freshJoinsFollowTheGatewaySchedule()
 
 void TestSessionReconnect::backInTheRoomKeepsFlagsAndSession()
 {
-    m_subject->rooms->prepare = [](FakeRoom &room) { room.presentOnConnect = {{u"ali"_s, u"Ali"_s}}; };
+    m_subject->rooms->prepare = [](FakeRoom &room) {
+        room.presentOnConnect = {{u"ali"_s, u"Ali"_s}};
+    };
     FakeRoom *first = m_subject->joinVoiceRoom();
     QVERIFY(first);
     VoiceSession &session = *m_subject->session;
@@ -264,7 +272,8 @@ void TestSessionReconnect::backInTheRoomKeepsFlagsAndSession()
     QCOMPARE(describeTiles(session.tiles()), u"me/Ben[local deaf] ali/Ali[]"_s);
     // The microphone stays off; the others learn the flags again.
     QVERIFY(!second->log.join(u'\n').contains(u"setMicrophoneEnabled true"_s));
-    QVERIFY(second->log.contains(u"publishData {\"t\":\"voice\",\"micOn\":false,\"deafened\":true} reliable"_s));
+    QVERIFY(second->log.contains(
+        u"publishData {\"t\":\"voice\",\"micOn\":false,\"deafened\":true} reliable"_s));
     QVERIFY(!session.micOn());
     QVERIFY(session.deafened());
     QCOMPARE(sessionSpy.count(), 0);
@@ -318,7 +327,8 @@ void TestSessionReconnect::lateReplyOfAnOlderAttemptChangesNothing()
     m_subject->rooms->prepare = [](FakeRoom &room) { room.holdConnect = true; };
     m_subject->rejoinTimer->fire();
     if (whileConnecting)
-        QTRY_VERIFY(m_subject->rooms->rooms.size() == 2 && m_subject->rooms->last()->connectPending());
+        QTRY_VERIFY(m_subject->rooms->rooms.size() == 2 &&
+                    m_subject->rooms->last()->connectPending());
     const size_t roomsBefore = m_subject->rooms->rooms.size();
 
     if (!joinAfterwards) {
@@ -354,9 +364,9 @@ void TestSessionReconnect::qualityFollowsTheLocalParticipant_data()
                           << u"Bağlantı kalitesi: zayıf"_s;
     QTest::newRow("lost") << u"me"_s << ConnectionQuality::Lost << VoiceSession::Quality::NoSignal
                           << u"Bağlantı yok"_s;
-    QTest::newRow("someone else's") << u"ali"_s << ConnectionQuality::Poor
-                                    << VoiceSession::Quality::Excellent
-                                    << u"Bağlantı kalitesi: mükemmel"_s;
+    QTest::newRow("someone else's")
+        << u"ali"_s << ConnectionQuality::Poor << VoiceSession::Quality::Excellent
+        << u"Bağlantı kalitesi: mükemmel"_s;
 }
 
 void TestSessionReconnect::qualityFollowsTheLocalParticipant()
@@ -365,7 +375,9 @@ void TestSessionReconnect::qualityFollowsTheLocalParticipant()
     QFETCH(ConnectionQuality, reported);
     QFETCH(VoiceSession::Quality, shown);
     QFETCH(QString, tooltip);
-    m_subject->rooms->prepare = [](FakeRoom &room) { room.presentOnConnect = {{u"ali"_s, u"Ali"_s}}; };
+    m_subject->rooms->prepare = [](FakeRoom &room) {
+        room.presentOnConnect = {{u"ali"_s, u"Ali"_s}};
+    };
     FakeRoom *room = m_subject->joinVoiceRoom();
     QVERIFY(room);
     VoiceSession &session = *m_subject->session;

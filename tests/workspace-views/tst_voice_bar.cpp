@@ -60,7 +60,8 @@ void VoiceBarTest::initTestCase()
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
     m_user = registerUser(m_server.origin(), u"konuşan"_s);
     QVERIFY(m_user.isValid());
-    m_community = createCommunity(m_server.origin(), m_user, u"Ev"_s, {u"TEXT:genel"_s, u"VOICE:Sohbet"_s});
+    m_community =
+        createCommunity(m_server.origin(), m_user, u"Ev"_s, {u"TEXT:genel"_s, u"VOICE:Sohbet"_s});
     QVERIFY(m_community.isValid());
 }
 
@@ -77,7 +78,8 @@ void VoiceBarTest::init()
         m_giveUp = static_cast<FakeRetryTimer *>(timers.giveUp.get());
         return timers;
     };
-    m_screen = std::make_unique<WorkspaceScreen>(m_server.origin(), m_user, QSize(1280, 800), options);
+    m_screen =
+        std::make_unique<WorkspaceScreen>(m_server.origin(), m_user, QSize(1280, 800), options);
     QVERIFY(m_screen->show());
     QTRY_VERIFY(m_screen->roomRow(u"Sohbet"_s));
 }
@@ -155,7 +157,8 @@ void VoiceBarTest::lostConnectionIsSaidOnTheBarAndTheStage()
 
     QCOMPARE(textOf(*m_screen, u"voiceBarStatus"_s), u"Voice Connected"_s);
     QTRY_VERIFY(!m_screen->item(u"stageStatus"_s));
-    QTRY_VERIFY(m_screen->item(u"tile-ali"_s) && !m_screen->item(u"tile-ali"_s)->property("stale").toBool());
+    QTRY_VERIFY(m_screen->item(u"tile-ali"_s) &&
+                !m_screen->item(u"tile-ali"_s)->property("stale").toBool());
     QCOMPARE(m_screen->item(u"voiceBarSignal"_s)->property("lit").toInt(), 4);
 }
 

@@ -4,7 +4,8 @@
 
 namespace zarimok {
 
-RejoinSchedule::RejoinSchedule(std::unique_ptr<RetryTimer> pause, std::unique_ptr<RetryTimer> window)
+RejoinSchedule::RejoinSchedule(std::unique_ptr<RetryTimer> pause,
+                               std::unique_ptr<RetryTimer> window)
     : m_pause(pause ? std::move(pause) : makeRetryTimer())
     , m_window(window ? std::move(window) : makeRetryTimer())
 {

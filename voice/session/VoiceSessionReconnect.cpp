@@ -1,8 +1,7 @@
 // How the session shows a media connection that went and gets back into the room: the
 // SDK's own reconnect first, then fresh joins on the rejoin schedule, then Lost.
-#include "session/VoiceSession.h"
-
 #include "session/ScreenShare.h"
+#include "session/VoiceSession.h"
 #include "session/VoiceSessionLog.h"
 
 namespace zarimok {
@@ -14,8 +13,8 @@ void VoiceSession::onConnectionState(MediaConnectionState state)
         holdTilesForReconnect();
         setState(State::Reconnecting);
         setQuality(Quality::NoSignal);
-    } else if (state == MediaConnectionState::Connected && m_state == State::Reconnecting
-               && !m_rejoins.isOpen()) {
+    } else if (state == MediaConnectionState::Connected && m_state == State::Reconnecting &&
+               !m_rejoins.isOpen()) {
         qCInfo(lcVoiceSession) << "the SDK got the media connection back";
         setState(State::Connected);
         setQuality(Quality::Excellent);
