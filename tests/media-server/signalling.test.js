@@ -235,6 +235,34 @@ test('fault switches', async (t) => {
     }
   });
 
+  // What a call sees when the media server goes away: cut at once, kept out, or both.
+  const cuts = [
+    { fault: 'drop', cutsLive: true, refusesNew: false },
+    { fault: 'refuse', cutsLive: false, refusesNew: true },
+    { fault: 'kill', cutsLive: true, refusesNew: true },
+  ];
+  for (const { fault, cutsLive, refusesNew } of cuts) {
+    await t.test(`${fault}: live connections ${cutsLive ? 'cut' : 'kept'}, new ones ${refusesNew ? 'refused' : 'taken'}`, async () => {
+      const room = `${fault}-room`;
+      const live = await join('u1', room);
+      await live.next('join');
+      await setFault(server, fault, '');
+      try {
+        if (cutsLive) await live.closed;
+        else await live.sync(); // still answered after the switch
+        if (refusesNew) await assert.rejects(join('u2', room));
+        else await (await join('u2', room)).close();
+      } finally {
+        await setFault(server, fault, null);
+      }
+      // Cleared (for kill: restarted), the server takes joins again.
+      const later = await join('u3', room);
+      await later.next('join');
+      await later.close();
+      if (!cutsLive) await live.close();
+    });
+  }
+
   await t.test('the switches need the secret', async () => {
     const response = await fetch(`${server.control}no-pong`, { method: 'PUT', headers: { authorization: 'Bearer wrong' } });
     assert.equal(response.status, 401);

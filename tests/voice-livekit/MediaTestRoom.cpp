@@ -15,6 +15,16 @@ QString mediaSkipReason()
     return {};
 }
 
+bool setMediaFault(const QString &name, bool on)
+{
+    const QUrl control(qEnvironmentVariable("ZARIMOK_MEDIA_CONTROL"));
+    QUrl origin = control;
+    origin.setPath(QString());
+    const RestResult result = callRestRaw(origin, on ? "PUT" : "DELETE", control.path() + name,
+                                          qEnvironmentVariable("ZARIMOK_MEDIA_SECRET"), {});
+    return result.status == 204;
+}
+
 MediaTestRoom createMediaTestRoom(const QUrl &origin, const TestAccount &owner, const QString &community,
                                   const QString &room)
 {

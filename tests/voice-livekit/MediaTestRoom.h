@@ -23,6 +23,10 @@ struct MediaTestRoom
     void admit(const QUrl &origin, const TestAccount &member) const;
 };
 
+// Turns one of the media server's faults that take no value on or off; false when the server
+// did not take it.
+bool setMediaFault(const QString &name, bool on);
+
 MediaTestRoom createMediaTestRoom(const QUrl &origin, const TestAccount &owner, const QString &community,
                                   const QString &room);
 

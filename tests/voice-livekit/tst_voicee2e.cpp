@@ -1,9 +1,7 @@
 // Real voice sessions of different users through the test media server and zarimok-server,
 // with real sound devices: what one says, the other hears, and every control reaches it.
-#include "../voice/MonitorRecorder.h"
-#include "../voice/SoundAnalysis.h"
-#include "PulseDevices.h"
 #include "MediaTestRoom.h"
+#include "VoiceTestClient.h"
 #include "prefs/VoicePrefs.h"
 #include "rest/ApiClient.h"
 #include "session/VoiceSession.h"
@@ -18,88 +16,6 @@
 using namespace zarimok;
 using namespace zarimok::test;
 
-namespace {
-
-constexpr double kTone = 440.0;
-constexpr double kSecondTone = 660.0;
-// A tone this loud in what a client plays is heard; one below kGone is not there.
-constexpr double kAudible = 0.02;
-constexpr double kGone = 0.005;
-
-QByteArray sine(double frequency, double seconds)
-{
-    const int n = int(seconds * 48000);
-    QByteArray bytes(n * 2, Qt::Uninitialized);
-    auto *out = reinterpret_cast<int16_t *>(bytes.data());
-    for (int i = 0; i < n; ++i)
-        out[i] = int16_t(12000 * std::sin(2 * M_PI * frequency * i / 48000.0));
-    return bytes;
-}
-
-double rms(const std::vector<float> &samples)
-{
-    double sum = 0;
-    for (float s : samples)
-        sum += double(s) * s;
-    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
-}
-
-// One user with a session, a microphone fed from `<name>_talk` and a speaker `<name>_ear`.
-struct Client
-{
-    QString name;
-    TestAccount account;
-    std::unique_ptr<ApiClient> api;
-    std::unique_ptr<VoiceSession> session;
-    std::unique_ptr<MonitorRecorder> ear;
-    int earModule = -1;
-
-    QString talkSink() const { return name + QStringLiteral("_talk"); }
-    QString mic() const { return name + QStringLiteral("_mic"); }
-    QString speaker() const { return name + QStringLiteral("_ear"); }
-
-    // The last 300 ms of what this client played.
-    std::vector<float> recent() const
-    {
-        const qsizetype frames = ear->frames();
-        return ear->samples(std::max<qsizetype>(0, frames - MonitorRecorder::kRate * 3 / 10));
-    }
-    bool hears(double frequency) const
-    {
-        const auto samples = recent();
-        return rms(samples) > 0.02
-               && std::abs(soundtest::frequency(samples, MonitorRecorder::kRate, 0, 0.3) - frequency) < 5;
-    }
-    // How loud the tone at `frequency` is in the last 300 ms of what this client played.
-    double level(double frequency) const
-    {
-        return soundtest::toneLevel(recent(), MonitorRecorder::kRate, frequency);
-    }
-    // What this client plays now, for failure messages.
-    QByteArray heard() const
-    {
-        const auto samples = recent();
-        return QStringLiteral("%1 heard rms %2 at %3 Hz (440 Hz at %4, 660 Hz at %5) after %6 s")
-            .arg(name)
-            .arg(rms(samples))
-            .arg(soundtest::frequency(samples, MonitorRecorder::kRate, 0, 0.3))
-            .arg(soundtest::toneLevel(samples, MonitorRecorder::kRate, kTone))
-            .arg(soundtest::toneLevel(samples, MonitorRecorder::kRate, kSecondTone))
-            .arg(ear->seconds())
-            .toUtf8();
-    }
-    bool silent() const { return ear->frames() > 0 && rms(recent()) < 0.003; }
-    const ParticipantTile *tile(const QString &id) const
-    {
-        for (const ParticipantTile &t : session->tiles()) {
-            if (t.id == id)
-                return &t;
-        }
-        return nullptr;
-    }
-};
-
-} // namespace
 
 class VoiceEndToEnd : public QObject
 {
@@ -155,37 +71,12 @@ void VoiceEndToEnd::cleanup()
 
 std::unique_ptr<Client> VoiceEndToEnd::makeClient(const QString &name)
 {
-    static int serial = 0;
-    auto client = std::make_unique<Client>();
-    client->name = name + QString::number(++serial);
-    client->account = registerUser(m_origin, client->name);
-    m_room.admit(m_origin, client->account);
-    addSink(client->talkSink());
-    addMicrophone(client->mic(), client->talkSink());
-    client->earModule = addSink(client->speaker());
-    client->api = std::make_unique<ApiClient>(m_origin);
-    client->session = std::make_unique<VoiceSession>(client->api.get(), client->account.token);
-    client->ear = std::make_unique<MonitorRecorder>(client->speaker());
-    return client;
+    return makeVoiceClient(m_origin, m_room, name);
 }
 
 void VoiceEndToEnd::join(Client &client)
 {
-    // Every session reads the stored devices when it joins: store this client's first.
-    VoicePrefsPatch devices;
-    devices.micId = client.mic();
-    devices.speakerId = client.speaker();
-    devices.volumes = QJsonObject{};
-    // A steady test tone is exactly what noise suppression learns to remove.
-    devices.noiseSuppression = false;
-    saveVoicePrefs(devices);
-    QTRY_VERIFY_WITH_TIMEOUT(devicesKnown(client.speaker(), client.mic()), 10000);
-    std::optional<VoiceSession::JoinResult> result;
-    client.session->join(VoiceSessionInfo{m_room.roomId, QStringLiteral("Sohbet"), QStringLiteral("Ses")},
-                         [&](const VoiceSession::JoinResult &r) { result = r; });
-    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 20000);
-    QVERIFY2(!result->error, qPrintable(result->error.value_or(QString())));
-    QVERIFY(client.ear->started());
+    joinVoiceRoom(client, m_room);
 }
 
 void VoiceEndToEnd::joinAll(std::initializer_list<Client *> clients)

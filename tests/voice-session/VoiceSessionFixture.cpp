@@ -50,10 +50,26 @@ void clearStoredPrefs()
     store.remove(kVoicePrefsKey.toString());
 }
 
+namespace {
+
+VoiceTimers fakeTimers(FakeRetryTimer **rejoin, FakeRetryTimer **giveUp, FakeRetryTimer **connectLimit)
+{
+    VoiceTimers timers{std::make_unique<FakeRetryTimer>(), std::make_unique<FakeRetryTimer>(),
+                       std::make_unique<FakeRetryTimer>()};
+    *rejoin = static_cast<FakeRetryTimer *>(timers.rejoin.get());
+    *giveUp = static_cast<FakeRetryTimer *>(timers.giveUp.get());
+    *connectLimit = static_cast<FakeRetryTimer *>(timers.connectLimit.get());
+    return timers;
+}
+
+} // namespace
+
 SessionUnderTest::SessionUnderTest(const VoiceService &service)
     : service(service)
     , api(service.server.origin())
-    , session(std::make_unique<VoiceSession>(&api, service.account.token, rooms, displays))
+    , session(std::make_unique<VoiceSession>(&api, service.account.token, rooms, displays, VoiceCues{},
+                                             nullptr,
+                                             fakeTimers(&rejoinTimer, &giveUpTimer, &connectLimitTimer)))
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "FakeDisplayCapture.h"
 #include "FakeMedia.h"
+#include "FakeRetryTimer.h"
 #include "RestCall.h"
 #include "ServerProcess.h"
 #include "rest/ApiClient.h"
@@ -42,6 +43,10 @@ struct SessionUnderTest
     ApiClient api;
     std::shared_ptr<FakeRoomFactory> rooms = std::make_shared<FakeRoomFactory>();
     std::shared_ptr<FakeDisplayCaptureFactory> displays = std::make_shared<FakeDisplayCaptureFactory>();
+    // The session's timers, owned by it; they fire only when the test says so.
+    FakeRetryTimer *rejoinTimer;
+    FakeRetryTimer *giveUpTimer;
+    FakeRetryTimer *connectLimitTimer;
     std::unique_ptr<VoiceSession> session;
 };
 

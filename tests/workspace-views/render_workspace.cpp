@@ -1,10 +1,12 @@
 // Renders the workspace screen to PNG files for a look by eye, against a seeded local server:
 // the welcome view, a text room with messages, unread counts, a voice roster and a typing
 // line, a direct conversation, a voice room's hint and the voice bar of a joined room, at the
-// start-up window size and at a small one. Run through tools/render-workspace.sh, which gives
+// start-up window size and at a small one; and the voice bar and stage while joining, on a
+// poor connection, reconnecting and lost. Run through tools/render-workspace.sh, which gives
 // it an X display.
 #include "CommunitySeed.h"
 #include "FakeMedia.h"
+#include "FakeRetryTimer.h"
 #include "GatewayProbe.h"
 #include "MessageListModel.h"
 #include "ServerProcess.h"
@@ -53,6 +55,60 @@ std::unique_ptr<GatewayProbe> onGateway(const ServerProcess &server, const TestA
     if (!probe->open() || !probe->identify(account.token))
         return nullptr;
     return probe;
+}
+
+// The voice bar and the stage through a media connection's life: joining, a poor
+// connection (with its tooltip), the connection going (the stage greyed), and lost for good.
+bool renderVoiceConnection(const QUrl &origin, const TestAccount &user, QSize size,
+                           const QString &folder, const QString &suffix, const QString &voiceRoom,
+                           const QString &textRoom)
+{
+    auto rooms = std::make_shared<FakeRoomFactory>();
+    rooms->prepare = [](FakeRoom &room) {
+        room.holdConnect = true;
+        room.localIdentity = u"me"_s;
+        room.presentOnConnect = {{u"ali"_s, u"Ali"_s}, {u"zeynep"_s, u"Zeynep"_s}};
+    };
+    FakeRetryTimer *giveUp = nullptr;
+    WorkspaceController::Options options;
+    options.mediaRooms = rooms;
+    options.cues = {[] {}, [] {}, [] {}, [](bool) {}, [](bool) {}, [](const QString &) {}};
+    options.voiceTimers = [&giveUp] {
+        VoiceTimers timers{std::make_unique<FakeRetryTimer>(), std::make_unique<FakeRetryTimer>(),
+                           std::make_unique<FakeRetryTimer>()};
+        giveUp = static_cast<FakeRetryTimer *>(timers.giveUp.get());
+        return timers;
+    };
+    WorkspaceScreen screen(origin, user, size, options);
+    bool ok = screen.show();
+    ok &= waitFor([&] { return screen.workspace().messages()->rowCount() == 4; }, "the room");
+    VoiceSession *voice = screen.workspace().voice();
+
+    screen.workspace().joinVoiceRoom(voiceRoom);
+    ok &= waitFor([&] { return rooms->last() && rooms->last()->connectPending(); }, "the connect");
+    ok &= save(screen, folder, u"workspace-voice-joining"_s + suffix);
+
+    rooms->last()->releaseConnect();
+    ok &= waitFor([&] { return voice->state() == VoiceSession::State::Connected; }, "the voice join");
+    rooms->last()->changeQuality(u"me"_s, ConnectionQuality::Poor);
+    screen.workspace().selectRoom(textRoom);
+    ok &= waitFor([&] { return !screen.workspace().selectedRoomIsVoice(); }, "the text room");
+    screen.hover(screen.item(u"voiceBarSignal"_s));
+    ok &= save(screen, folder, u"workspace-voice-bar-poor"_s + suffix);
+
+    screen.workspace().selectRoom(voiceRoom);
+    ok &= waitFor([&] { return screen.item(u"stageGrid"_s) != nullptr; }, "the stage");
+    rooms->last()->loseConnection();
+    ok &= waitFor([&] { return voice->state() == VoiceSession::State::Reconnecting; }, "reconnecting");
+    ok &= save(screen, folder, u"workspace-voice-reconnecting"_s + suffix);
+
+    rooms->last()->dropFromServer(DisconnectReason::ConnectionLost);
+    giveUp->fire();
+    ok &= waitFor([&] { return voice->state() == VoiceSession::State::Lost; }, "the loss");
+    screen.workspace().selectRoom(textRoom);
+    ok &= waitFor([&] { return !screen.workspace().selectedRoomIsVoice(); }, "the text room");
+    ok &= save(screen, folder, u"workspace-voice-lost"_s + suffix);
+    return ok;
 }
 
 } // namespace
@@ -197,6 +253,7 @@ int main(int argc, char *argv[])
         joined.workspace().selectRoom(general);
         ok &= waitFor([&] { return !joined.workspace().selectedRoomIsVoice(); }, "the text room");
         ok &= save(joined, folder, u"workspace-voice-bar"_s + suffix);
+        ok &= renderVoiceConnection(origin, ayse, size, folder, suffix, lounge, general);
     }
     return ok ? 0 : 1;
 }

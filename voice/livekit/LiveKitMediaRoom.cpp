@@ -1,6 +1,7 @@
 #include "LiveKitMediaRoom.h"
 
 #include "AudioDeviceChoice.h"
+#include "ConnectFailure.h"
 #include "FfiClient.h"
 #include "LiveKitLogging.h"
 #include "VoiceAudio.h"
@@ -9,7 +10,9 @@ namespace zarimok::livekit {
 
 namespace {
 
-constexpr uint64_t kConnectTimeoutMs = 10000;
+// One attempt, and the SDK waits about 3 s for its peer connection beyond this: a server
+// that cannot be reached costs the user about 10 s, not several rounds of it.
+constexpr uint64_t kConnectTimeoutMs = 7000;
 
 QString text(const std::string &s)
 {
@@ -108,9 +111,18 @@ void LiveKitMediaRoom::connect(const QString &url, const QString &token, QObject
     options->set_dynacast(m_options.dynacast);
     // Two peer connections: what every LiveKit server speaks.
     options->set_single_peer_connection(false);
-    options->set_join_retries(1);
+    options->set_join_retries(0);
     options->set_connect_timeout_ms(kConnectTimeoutMs);
-    call(request, asyncId, done, [this, asyncId](const proto::FfiEvent &event) {
+    // The user gets a Turkish line; the SDK's words are for the log.
+    MediaCallback toUser = [done = std::move(done)](const MediaOutcome &outcome) {
+        if (outcome.ok) {
+            done(outcome);
+            return;
+        }
+        qCWarning(lcLiveKit) << "connect failed:" << outcome.message;
+        done(MediaOutcome::failure(connectFailureText(outcome.message)));
+    };
+    call(request, asyncId, std::move(toUser), [this, asyncId](const proto::FfiEvent &event) {
         const auto &callback = event.connect();
         MediaCallback finish = std::move(m_pending[asyncId]);
         m_pending.erase(asyncId);

@@ -15,6 +15,58 @@ QString text(const std::string &s)
     return QString::fromStdString(s);
 }
 
+DisconnectReason reasonOf(proto::DisconnectReason reason)
+{
+    switch (reason) {
+    case proto::CLIENT_INITIATED:
+        return DisconnectReason::ClientInitiated;
+    case proto::DUPLICATE_IDENTITY:
+        return DisconnectReason::DuplicateIdentity;
+    case proto::PARTICIPANT_REMOVED:
+        return DisconnectReason::ParticipantRemoved;
+    case proto::ROOM_DELETED:
+    case proto::ROOM_CLOSED:
+        return DisconnectReason::RoomClosed;
+    case proto::SERVER_SHUTDOWN:
+        return DisconnectReason::ServerShutdown;
+    case proto::SIGNAL_CLOSE:
+    case proto::CONNECTION_TIMEOUT:
+    case proto::MEDIA_FAILURE:
+    case proto::JOIN_FAILURE:
+    case proto::STATE_MISMATCH:
+    case proto::MIGRATION:
+        return DisconnectReason::ConnectionLost;
+    default:
+        return DisconnectReason::Unknown;
+    }
+}
+
+MediaConnectionState stateOf(proto::ConnectionState state)
+{
+    switch (state) {
+    case proto::CONN_CONNECTED:
+        return MediaConnectionState::Connected;
+    case proto::CONN_RECONNECTING:
+        return MediaConnectionState::Reconnecting;
+    default:
+        return MediaConnectionState::Disconnected;
+    }
+}
+
+ConnectionQuality qualityOf(proto::ConnectionQuality quality)
+{
+    switch (quality) {
+    case proto::QUALITY_EXCELLENT:
+        return ConnectionQuality::Excellent;
+    case proto::QUALITY_GOOD:
+        return ConnectionQuality::Good;
+    case proto::QUALITY_POOR:
+        return ConnectionQuality::Poor;
+    default:
+        return ConnectionQuality::Lost;
+    }
+}
+
 } // namespace
 
 LiveKitRemoteParticipant *LiveKitMediaRoom::remote(const std::string &identity) const
@@ -50,6 +102,8 @@ void LiveKitMediaRoom::onRoomEvent(const proto::RoomEvent &event)
     }
     case E::kParticipantDisconnected: {
         const QString identity = text(event.participant_disconnected().participant_identity());
+        qCDebug(lcLiveKit) << "participant left" << identity << "reason"
+                           << event.participant_disconnected().disconnect_reason();
         // Gone from the list first, so the handler sees the room without it; its object
         // stays readable until the handler returns.
         auto it = std::find_if(m_remotes.begin(), m_remotes.end(),
@@ -157,10 +211,27 @@ void LiveKitMediaRoom::onRoomEvent(const proto::RoomEvent &event)
             handler->activeSpeakersChanged(identities);
         break;
     }
+    case E::kConnectionStateChanged:
+        qCInfo(lcLiveKit) << "connection state" << event.connection_state_changed().state();
+        if (handler)
+            handler->connectionStateChanged(stateOf(event.connection_state_changed().state()));
+        break;
+    case E::kReconnecting:
+        qCInfo(lcLiveKit) << "the SDK is reconnecting";
+        break;
+    case E::kReconnected:
+        qCInfo(lcLiveKit) << "the SDK reconnected";
+        break;
+    case E::kConnectionQualityChanged: {
+        const auto &e = event.connection_quality_changed();
+        if (handler)
+            handler->connectionQualityChanged(text(e.participant_identity()), qualityOf(e.quality()));
+        break;
+    }
     case E::kDisconnected:
         qCInfo(lcLiveKit) << "the server ended the room, reason" << event.disconnected().reason();
         if (handler)
-            handler->disconnected();
+            handler->disconnected(reasonOf(event.disconnected().reason()));
         break;
     default:
         break;

@@ -89,6 +89,7 @@ list(APPEND VOICE_SOURCES
     livekit/LiveKitTracks.h livekit/LiveKitTracks.cpp
     livekit/LiveKitParticipants.h livekit/LiveKitParticipants.cpp
     livekit/LiveKitMediaRoom.h livekit/LiveKitMediaRoom.cpp livekit/LiveKitMediaRoomEvents.cpp
+    livekit/ConnectFailure.h livekit/ConnectFailure.cpp
     livekit/LatestFrame.h livekit/LatestFrame.cpp
     livekit/VideoBufferCopy.h livekit/VideoBufferCopy.cpp
     livekit/LiveKitRemoteVideo.h livekit/LiveKitRemoteVideo.cpp

@@ -28,7 +28,13 @@ public:
     virtual void dataReceived(const QByteArray &payload, RemoteParticipant *sender) = 0;
     // The identities of the active speakers, in the SDK's order.
     virtual void activeSpeakersChanged(const QStringList &identities) = 0;
-    virtual void disconnected() = 0;
+    // The SDK's connection state; a drop shows first as Reconnecting while the SDK tries to
+    // resume, then Connected again or Disconnected (followed by `disconnected`).
+    virtual void connectionStateChanged(MediaConnectionState state) = 0;
+    // The media server's rating of one participant's connection, the local one included.
+    virtual void connectionQualityChanged(const QString &identity, ConnectionQuality quality) = 0;
+    // The room is over; no further event follows.
+    virtual void disconnected(DisconnectReason reason) = 0;
 };
 
 // One room on the media server. Operations are asynchronous (see MediaCallback).

@@ -18,6 +18,26 @@ enum class VideoQuality { Low, Medium, High };
 
 enum class MediaDeviceKind { AudioInput, AudioOutput };
 
+// The room's link to the media server as the SDK reports it. Reconnecting covers the SDK's
+// own attempts to resume or restart the session; Disconnected means it has given up.
+enum class MediaConnectionState { Connected, Reconnecting, Disconnected };
+
+// How well a participant's media gets through, as the media server rates it.
+enum class ConnectionQuality { Excellent, Good, Poor, Lost };
+
+// Why the SDK ended a room. The connection kinds (the signalling closed, a timeout, media
+// that never flowed, the server going down) are worth joining again for; the others are a
+// decision somebody made.
+enum class DisconnectReason {
+    Unknown,
+    ClientInitiated,
+    DuplicateIdentity, // the same user joined the room from elsewhere
+    ParticipantRemoved,
+    RoomClosed,
+    ServerShutdown,
+    ConnectionLost,
+};
+
 // How an asynchronous media call ended. A failure may carry the SDK's message; it is
 // empty when the SDK gave none.
 struct MediaOutcome

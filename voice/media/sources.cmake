@@ -3,6 +3,7 @@ list(APPEND VOICE_SOURCES
     media/MediaTracks.h
     media/MediaParticipants.h
     media/MediaRoom.h
+    media/MediaFailures.h
     media/VideoFrameSource.h media/VideoFrameSource.cpp
     media/CaptureConstraints.h media/CaptureConstraints.cpp
     media/UnavailableMediaRoomFactory.h media/UnavailableMediaRoomFactory.cpp

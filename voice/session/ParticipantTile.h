@@ -38,6 +38,8 @@ struct ParticipantTile
     bool local = false;
     bool micOn = false;
     bool deafened = false;
+    // Kept from before the media connection went: drawn greyed until it is back.
+    bool stale = false;
 
     friend bool operator==(const ParticipantTile &, const ParticipantTile &) = default;
 };

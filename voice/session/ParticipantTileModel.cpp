@@ -33,6 +33,8 @@ QVariant ParticipantTileModel::data(const QModelIndex &index, int role) const
         return tile.micOn;
     case DeafenedRole:
         return tile.deafened;
+    case StaleRole:
+        return tile.stale;
     }
     return {};
 }
@@ -46,7 +48,8 @@ QHash<int, QByteArray> ParticipantTileModel::roleNames() const
             {HasScreenAudioRole, "hasScreenAudio"},
             {LocalRole, "local"},
             {MicOnRole, "micOn"},
-            {DeafenedRole, "deafened"}};
+            {DeafenedRole, "deafened"},
+            {StaleRole, "stale"}};
 }
 
 int ParticipantTileModel::rowOf(const QString &id, int from) const

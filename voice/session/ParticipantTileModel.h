@@ -27,6 +27,7 @@ public:
         LocalRole,                 // bool: the signed-in user
         MicOnRole,                 // bool
         DeafenedRole,              // bool
+        StaleRole,                 // bool: kept from before the connection went
     };
     Q_ENUM(Role)
 

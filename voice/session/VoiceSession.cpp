@@ -2,6 +2,7 @@
 
 #include "ApiClient.h"
 #include "media/CaptureConstraints.h"
+#include "media/MediaFailures.h"
 #include "session/RoomPicture.h"
 #include "session/ScreenShare.h"
 #include "prefs/VoicePrefs.h"
@@ -25,20 +26,6 @@ QString micFailedAtJoinText()
     return QStringLiteral("Mikrofon açılamadı. İzin ve aygıt ayarını kontrol et.");
 }
 
-QString micToggleFailedText()
-{
-    return QStringLiteral("Mikrofon açılamadı");
-}
-
-std::optional<MediaDeviceKind> deviceKind(const QString &kind)
-{
-    if (kind == QLatin1StringView("audioinput"))
-        return MediaDeviceKind::AudioInput;
-    if (kind == QLatin1StringView("audiooutput"))
-        return MediaDeviceKind::AudioOutput;
-    return std::nullopt;
-}
-
 } // namespace
 
 // One call of `join`, from the grant request to its answer.
@@ -49,6 +36,9 @@ struct VoiceSession::JoinAttempt
     JoinCallback done;
     VoicePrefs prefs;
     std::shared_ptr<MediaRoom> room;
+    // Getting back into the room of `session` after the connection went: no cue, no
+    // answer, and the user's flags as they are.
+    bool rejoin = false;
 
     void answer(JoinResult result)
     {
@@ -56,6 +46,9 @@ struct VoiceSession::JoinAttempt
             callback(result);
     }
 };
+
+static_assert(int(ConnectionQuality::Lost) == int(VoiceSession::Quality::NoSignal),
+              "the session's quality mirrors the media layer's, value for value");
 
 // Hands the current room's events to the session; events of any other room are dropped.
 class VoiceSession::RoomEvents : public RoomEventHandler
@@ -89,13 +82,25 @@ public:
     }
     void activeSpeakersChanged(const QStringList &identities) override
     {
-        if (isCurrent())
+        // Nobody is heard while the connection is being regained.
+        if (isCurrent() && m_session->m_state != State::Reconnecting)
             m_session->setSpeaking(identities);
     }
-    void disconnected() override
+    void connectionStateChanged(MediaConnectionState state) override
     {
         if (isCurrent())
-            m_session->onDisconnected();
+            m_session->onConnectionState(state);
+    }
+    void connectionQualityChanged(const QString &identity, ConnectionQuality quality) override
+    {
+        const LocalParticipant *me = m_session->m_room ? m_session->m_room->localParticipant() : nullptr;
+        if (isCurrent() && me && me->identity() == identity && m_session->m_state == State::Connected)
+            m_session->setQuality(Quality(int(quality)));
+    }
+    void disconnected(DisconnectReason reason) override
+    {
+        if (isCurrent())
+            m_session->onDisconnected(reason);
     }
 
 private:
@@ -108,12 +113,14 @@ private:
 VoiceSession::VoiceSession(ApiClient *api, const QString &token,
                            std::shared_ptr<MediaRoomFactory> rooms,
                            std::shared_ptr<DisplayCaptureFactory> displays, VoiceCues cues,
-                           QObject *parent)
+                           QObject *parent, VoiceTimers timers)
     : QObject(parent)
     , m_api(api)
     , m_token(token)
     , m_rooms(std::move(rooms))
     , m_cues(withSystemSounds(std::move(cues)))
+    , m_rejoins(std::move(timers.rejoin), std::move(timers.giveUp))
+    , m_connectLimit(timers.connectLimit ? std::move(timers.connectLimit) : makeRetryTimer())
     , m_tiles(new ParticipantTileModel(this))
     , m_volumes(loadVoicePrefs().volumes)
     // The cleaner takes each voice out of the shared sound as loud as this client plays it.
@@ -135,6 +142,11 @@ QVariant VoiceSession::sessionValue() const
     return m_session ? QVariant::fromValue(*m_session) : QVariant();
 }
 
+QVariant VoiceSession::targetRoomValue() const
+{
+    return m_target ? QVariant::fromValue(*m_target) : QVariant();
+}
+
 // --- join ---------------------------------------------------------------------------
 
 void VoiceSession::join(const VoiceSessionInfo &info, JoinCallback done)
@@ -152,7 +164,22 @@ void VoiceSession::join(const VoiceSessionInfo &info, JoinCallback done)
             attempt->answer({connectFailedText(), true});
     });
     attempt->generation = m_joinGeneration;
+    setTarget(info);
     setState(State::Joining);
+}
+
+// Back into the room of `session` after the connection went (see VoiceSessionReconnect.cpp).
+void VoiceSession::rejoin()
+{
+    if (m_state != State::Reconnecting || !m_target)
+        return;
+    auto attempt = std::make_shared<JoinAttempt>();
+    attempt->info = *m_target;
+    attempt->rejoin = true;
+    releaseRoom();
+    attempt->generation = m_joinGeneration;
+    qCInfo(lcVoiceSession) << "joining voice room" << attempt->info.roomId << "again";
+    requestGrant(attempt);
 }
 
 bool VoiceSession::isCurrent(const JoinAttempt &attempt) const
@@ -187,6 +214,12 @@ void VoiceSession::requestGrant(const Attempt &attempt)
 void VoiceSession::connectRoom(const Attempt &attempt, const MediaGrant &grant)
 {
     attempt->prefs = loadVoicePrefs();
+    if (attempt->rejoin) {
+        attempt->prefs.micId = m_micInUse;
+        attempt->prefs.speakerId = m_speakerInUse;
+    }
+    m_micInUse = attempt->prefs.micId;
+    m_speakerInUse = attempt->prefs.speakerId;
     RoomOptions options;
     options.audioCaptureDefaults =
         captureConstraints(attempt->prefs.micId, attempt->prefs.noiseSuppression);
@@ -201,7 +234,15 @@ void VoiceSession::connectRoom(const Attempt &attempt, const MediaGrant &grant)
     m_room = room;
     m_roomEvents = std::make_unique<RoomEvents>(this, room.get());
     room->setEventHandler(m_roomEvents.get());
+    // The SDK's own limits leave a server that never answers waiting longer than a user does.
+    m_connectLimit->start(connectLimit, [this, attempt] {
+        if (!isCurrent(*attempt))
+            return;
+        qCWarning(lcVoiceSession) << "the media server did not answer within" << connectLimit.count() << "ms";
+        failJoin(attempt, mediaUnreachableText());
+    });
     room->connect(grant.url, grant.token, this, whileCurrent(attempt, [this, attempt](const MediaOutcome &outcome) {
+        m_connectLimit->stop();
         if (outcome.ok)
             prepareAudio(attempt);
         else
@@ -240,6 +281,11 @@ void VoiceSession::startMicrophone(const Attempt &attempt)
         failJoin(attempt, {});
         return;
     }
+    // Back in the room, the microphone stays as the user left it.
+    if (attempt->rejoin && !m_micOn) {
+        finishJoin(attempt);
+        return;
+    }
     const CaptureOptions capture =
         captureConstraints(attempt->prefs.micId, attempt->prefs.noiseSuppression);
     me->setMicrophoneEnabled(true, capture, this, whileCurrent(attempt, [this, attempt, me](const MediaOutcome &first) {
@@ -268,9 +314,15 @@ void VoiceSession::finishJoin(const Attempt &attempt)
             attempt->answer({connectFailedText(), true});
             return;
         }
+        m_rejoins.stop();
         setSession(attempt->info);
         setState(State::Connected);
+        setQuality(Quality::Excellent);
         rebuildTiles();
+        if (attempt->rejoin) {
+            qCInfo(lcVoiceSession) << "back in voice room" << attempt->info.roomId;
+            return;
+        }
         m_cues.playJoinCue();
         qCInfo(lcVoiceSession) << "joined voice room" << attempt->info.roomId;
         attempt->answer({});
@@ -280,6 +332,11 @@ void VoiceSession::finishJoin(const Attempt &attempt)
 void VoiceSession::failJoin(const Attempt &attempt, const QString &message)
 {
     qCWarning(lcVoiceSession) << "LiveKit join failed" << message;
+    if (attempt->rejoin) {
+        releaseRoom();
+        rejoinLater();
+        return;
+    }
     teardown(false);
     const QString text = message.isEmpty() ? connectFailedText() : message;
     setError(text);
@@ -290,8 +347,27 @@ void VoiceSession::failJoin(const Attempt &attempt, const QString &message)
 
 void VoiceSession::teardown(bool userLeft, std::function<void()> afterDisconnect)
 {
+    m_rejoins.stop();
+    releaseRoom(std::move(afterDisconnect));
+    if (userLeft)
+        m_cues.playLeaveCue();
+    setSession(std::nullopt);
+    setTarget(std::nullopt);
+    m_tiles->setTiles({});
+    setSpeaking({});
+    m_share->setOn(false);
+    setDeafenFlag(false);
+    setMicrophoneFlag(true);
+    m_remoteDeafened.clear();
+    setQuality(Quality::Excellent);
+    setState(State::Idle);
+}
+
+void VoiceSession::releaseRoom(std::function<void()> afterDisconnect)
+{
     // Every join under way is stale from here on.
     ++m_joinGeneration;
+    m_connectLimit->stop();
     // The share goes before the room; disconnecting unpublishes it with everything else.
     m_share->endWithRoom();
     const std::shared_ptr<MediaRoom> room = std::exchange(m_room, nullptr);
@@ -309,16 +385,6 @@ void VoiceSession::teardown(bool userLeft, std::function<void()> afterDisconnect
     } else if (afterDisconnect) {
         QMetaObject::invokeMethod(this, afterDisconnect, Qt::QueuedConnection);
     }
-    if (userLeft)
-        m_cues.playLeaveCue();
-    setSession(std::nullopt);
-    m_tiles->setTiles({});
-    setSpeaking({});
-    m_share->setOn(false);
-    setDeafenFlag(false);
-    setMicrophoneFlag(true);
-    m_remoteDeafened.clear();
-    setState(State::Idle);
 }
 
 void VoiceSession::leave()
@@ -330,7 +396,8 @@ void VoiceSession::leave()
 
 void VoiceSession::rebuildTiles()
 {
-    if (!m_room)
+    // While reconnecting the room's picture is not to be trusted: the tiles stay as held.
+    if (!m_room || m_state == State::Reconnecting)
         return;
     m_tiles->setTiles(buildTiles(*m_room, {m_micOn, m_deafened}, m_remoteDeafened));
     if (const LocalParticipant *me = m_room->localParticipant())
@@ -370,127 +437,6 @@ void VoiceSession::broadcastVoiceStatus(const std::shared_ptr<MediaRoom> &room,
                     });
 }
 
-// --- user operations ------------------------------------------------------------------
-
-MediaCallback VoiceSession::whileRoom(const std::shared_ptr<MediaRoom> &room,
-                                      std::function<void(const MediaOutcome &)> step)
-{
-    return [this, room, step = std::move(step)](const MediaOutcome &outcome) {
-        if (m_room == room)
-            step(outcome);
-    };
-}
-
-void VoiceSession::toggleMic()
-{
-    const std::shared_ptr<MediaRoom> room = m_room;
-    LocalParticipant *me = room ? room->localParticipant() : nullptr;
-    if (!me)
-        return;
-    m_cues.primeAudioOutput();
-    const bool next = !m_micOn;
-    const VoicePrefs prefs = loadVoicePrefs();
-    auto finish = [this, room] {
-        broadcastVoiceStatus(room);
-        m_cues.playMicCue(m_micOn);
-        rebuildTiles();
-    };
-    const auto capture = next ? std::optional(captureConstraints(prefs.micId, prefs.noiseSuppression))
-                              : std::nullopt;
-    me->setMicrophoneEnabled(next, capture, this, whileRoom(room, [this, room, me, next, finish](const MediaOutcome &outcome) {
-        if (!outcome.ok) {
-            qCWarning(lcVoiceSession) << "Mikrofon değiştirilemedi" << outcome.message;
-            setMicrophoneFlag(false);
-            setError(micToggleFailedText());
-            finish();
-            return;
-        }
-        const LocalTrackPublication *publication = me->microphonePublication();
-        LocalAudioTrack *track = publication ? publication->audioTrack() : nullptr;
-        if (!next || !track || !track->isMuted()) {
-            setMicrophoneFlag(next);
-            finish();
-            return;
-        }
-        track->unmute(this, whileRoom(room, [this, next, finish](const MediaOutcome &) {
-            setMicrophoneFlag(next);
-            finish();
-        }));
-    }));
-}
-
-void VoiceSession::toggleDeafen()
-{
-    const std::shared_ptr<MediaRoom> room = m_room;
-    if (!room)
-        return;
-    m_cues.primeAudioOutput();
-    setDeafenFlag(!m_deafened);
-    applyVolumes();
-    broadcastVoiceStatus(room, [this, room] {
-        if (m_room != room)
-            return;
-        m_cues.playDeafenCue(m_deafened);
-        rebuildTiles();
-    });
-}
-
-void VoiceSession::toggleScreen(const QString &quality)
-{
-    m_share->toggle(m_room, quality);
-}
-
-bool VoiceSession::screenOn() const
-{
-    return m_share->isOn();
-}
-
-double VoiceSession::level(const QString &key) const
-{
-    return storedLevel(m_volumes, key);
-}
-
-void VoiceSession::setUserVolume(const QString &key, double level)
-{
-    if (std::isnan(level))
-        return;
-    m_volumes.insert(key, std::clamp(level, 0.0, 1.0));
-    Q_EMIT volumesChanged();
-    m_volumeSave.store(m_volumes);
-    applyVolumes();
-    m_share->refreshCleaner();
-}
-
-void VoiceSession::switchDevice(const QString &kind, const QString &deviceId)
-{
-    const std::optional<MediaDeviceKind> deviceKindValue = deviceKind(kind);
-    if (!deviceKindValue) {
-        qCWarning(lcVoiceSession) << "unknown device kind" << kind;
-        return;
-    }
-    if (*deviceKindValue == MediaDeviceKind::AudioInput)
-        saveVoicePrefs({.micId = deviceId});
-    else
-        saveVoicePrefs({.speakerId = deviceId});
-    const std::shared_ptr<MediaRoom> room = m_room;
-    if (!room)
-        return;
-    room->switchActiveDevice(*deviceKindValue, deviceId, this, whileRoom(room, [this, deviceKindValue](const MediaOutcome &) {
-        if (*deviceKindValue == MediaDeviceKind::AudioInput)
-            applyMicPrefs();
-    }));
-}
-
-void VoiceSession::applyMicPrefs()
-{
-    const VoicePrefs prefs = loadVoicePrefs();
-    const LocalParticipant *me = m_room ? m_room->localParticipant() : nullptr;
-    const LocalTrackPublication *publication = me ? me->microphonePublication() : nullptr;
-    if (LocalAudioTrack *track = publication ? publication->audioTrack() : nullptr)
-        track->applyConstraints(processingConstraints(prefs.noiseSuppression), this,
-                                &ignoreOutcome);
-}
-
 // --- room events ----------------------------------------------------------------------
 
 void VoiceSession::onTrackSubscribed(RemoteTrackPublication *publication)
@@ -526,16 +472,35 @@ void VoiceSession::onDataReceived(const QByteArray &payload, RemoteParticipant *
     rebuildTiles();
 }
 
-void VoiceSession::onDisconnected()
+void VoiceSession::onDisconnected(DisconnectReason reason)
 {
-    qCInfo(lcVoiceSession) << "the media server ended the room";
+    const bool live = m_state == State::Connected || m_state == State::Reconnecting;
+    const bool connectionWent = reason == DisconnectReason::ConnectionLost
+                                || reason == DisconnectReason::ServerShutdown
+                                || reason == DisconnectReason::Unknown;
+    if (live && connectionWent) {
+        // The SDK has given up: fresh joins with new grants from here on.
+        qCInfo(lcVoiceSession) << "the media connection went, reason" << int(reason);
+        if (m_state == State::Connected)
+            holdTilesForReconnect();
+        setState(State::Reconnecting);
+        setQuality(Quality::NoSignal);
+        releaseRoom();
+        m_rejoins.begin([this] { giveUpRejoining(); });
+        rejoinLater();
+        return;
+    }
+    qCInfo(lcVoiceSession) << "the media server ended the room, reason" << int(reason);
     m_share->dropCapture();
     m_share->setOn(false);
     setSession(std::nullopt);
     m_tiles->setTiles({});
     setSpeaking({});
-    if (m_state == State::Connected)
+    if (live) {
+        m_rejoins.stop();
+        setTarget(std::nullopt);
         setState(State::Dropped);
+    }
 }
 
 // --- outputs --------------------------------------------------------------------------
@@ -570,6 +535,18 @@ void VoiceSession::setState(State state)
         return;
     qCInfo(lcVoiceSession) << "state" << state;
     Q_EMIT stateChanged();
+}
+
+void VoiceSession::setTarget(std::optional<VoiceSessionInfo> target)
+{
+    if (std::exchange(m_target, target) != target)
+        Q_EMIT targetRoomChanged();
+}
+
+void VoiceSession::setQuality(Quality quality)
+{
+    if (std::exchange(m_quality, quality) != quality)
+        Q_EMIT qualityChanged();
 }
 
 void VoiceSession::setError(const QString &error)

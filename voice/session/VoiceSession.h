@@ -6,6 +6,7 @@
 #include "prefs/DeferredVolumeSave.h"
 #include "session/ParticipantTile.h"
 #include "session/ParticipantTileModel.h"
+#include "session/RejoinSchedule.h"
 #include "share/DefaultDisplayCaptureFactory.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +31,9 @@ struct MediaGrant;
 // picture of that room for the views: tiles, speakers, levels and the user's own flags.
 // It never talks to the gateway; announcing joins and flags there is the workspace's job.
 // The user's screen share is its ScreenShare part, which works on the session's room.
+// A media connection that goes is shown at once (Reconnecting) and won back without the
+// user: first by the SDK itself, then by fresh joins with new grants (RejoinSchedule); the
+// user's flags and devices survive it, and `session` stays, so nobody's roster changes.
 //
 // Everything runs on the UI thread. Operations are asynchronous and not serialised: each
 // takes the current room once when it starts, while the flags are read at every step.
@@ -39,7 +44,15 @@ class VoiceSession : public QObject
     QML_UNCREATABLE("The workspace owns the voice session")
     // A VoiceSessionInfo while connected, else null.
     Q_PROPERTY(QVariant session READ sessionValue NOTIFY sessionChanged)
+    // The room being joined, connected, regained or lost (a VoiceSessionInfo); null when idle
+    // or dropped.
+    Q_PROPERTY(QVariant targetRoom READ targetRoomValue NOTIFY targetRoomChanged)
     Q_PROPERTY(zarimok::VoiceSession::State state READ state NOTIFY stateChanged)
+    // The state as the voice bar and the stage say it; empty when there is nothing to say.
+    Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
+    // The media server's rating of this user's connection; NoSignal while regaining it.
+    Q_PROPERTY(zarimok::VoiceSession::Quality quality READ quality NOTIFY qualityChanged)
+    Q_PROPERTY(QString qualityText READ qualityText NOTIFY qualityChanged)
     // The local participant first, then the remote ones in the SDK's order.
     Q_PROPERTY(zarimok::ParticipantTileModel *tiles READ tileModel CONSTANT)
     // Identities of the active speakers.
@@ -57,9 +70,20 @@ public:
         Idle,      // no room
         Joining,   // a join is under way
         Connected, // `session` is set
-        Dropped,   // the media server ended the room; the next join or leave cleans up
+        // The media connection went; `session` stays and the tiles are kept, greyed, while
+        // the SDK and then fresh joins try to get back.
+        Reconnecting,
+        Lost,    // getting back failed for two minutes; only the user joins again
+        Dropped, // the media server ended the room on purpose; the next join or leave cleans up
     };
     Q_ENUM(State)
+
+    // As ConnectionQuality, for the views (its names share QML's one scope with State's).
+    enum class Quality { Excellent, Good, Poor, NoSignal };
+    Q_ENUM(Quality)
+
+    // How long a connect may take before the join gives up.
+    static constexpr std::chrono::milliseconds connectLimit{10000};
 
     // How a join ended. A join replaced by a newer one answers its failure but leaves the
     // session (room, flags, `error`) to the newer join.
@@ -72,15 +96,20 @@ public:
 
     // `api` must outlive the session; `token` is the signed-in user's. Without
     // `displays` a share ends quietly, as a cancelled picker does. The session plays the
-    // join, leave, microphone and deafen cues of `cues` (the real sounds where left empty).
+    // join, leave, microphone and deafen cues of `cues` (the real sounds where left empty),
+    // and runs on `timers` (real ones where left empty).
     VoiceSession(ApiClient *api, const QString &token,
                  std::shared_ptr<MediaRoomFactory> rooms = defaultMediaRoomFactory(),
                  std::shared_ptr<DisplayCaptureFactory> displays = defaultDisplayCaptureFactory(),
-                 VoiceCues cues = {}, QObject *parent = nullptr);
+                 VoiceCues cues = {}, QObject *parent = nullptr, VoiceTimers timers = {});
     ~VoiceSession() override;
 
     std::optional<VoiceSessionInfo> session() const { return m_session; }
     State state() const { return m_state; }
+    std::optional<VoiceSessionInfo> targetRoom() const { return m_target; }
+    QString statusText() const;
+    Quality quality() const { return m_quality; }
+    QString qualityText() const;
     ParticipantTileModel *tileModel() const { return m_tiles; }
     const QList<ParticipantTile> &tiles() const { return m_tiles->tiles(); }
     QStringList speaking() const { return m_speaking; }
@@ -111,7 +140,9 @@ public:
 
 Q_SIGNALS:
     void sessionChanged();
+    void targetRoomChanged();
     void stateChanged();
+    void qualityChanged();
     void speakingChanged();
     void volumesChanged();
     void micOnChanged();
@@ -124,6 +155,7 @@ private:
     struct JoinAttempt;
 
     QVariant sessionValue() const;
+    QVariant targetRoomValue() const;
 
     using Attempt = std::shared_ptr<JoinAttempt>;
     void requestGrant(const Attempt &attempt);
@@ -144,6 +176,16 @@ private:
                             std::function<void(const MediaOutcome &)> step);
 
     void teardown(bool userLeft, std::function<void()> afterDisconnect = {});
+    // Lets go of the room (its share, sinks and connection) and makes every join under way
+    // stale; the flags, `session` and the state stay.
+    void releaseRoom(std::function<void()> afterDisconnect = {});
+
+    // Getting a lost media connection back.
+    void onConnectionState(MediaConnectionState state);
+    void holdTilesForReconnect();
+    void rejoinLater();
+    void rejoin();
+    void giveUpRejoining();
 
     void rebuildTiles();
     void applyVolumes();
@@ -154,13 +196,15 @@ private:
     void setSpeaking(const QStringList &speaking);
     void setSession(std::optional<VoiceSessionInfo> session);
     void setState(State state);
+    void setTarget(std::optional<VoiceSessionInfo> target);
+    void setQuality(Quality quality);
     void setError(const QString &error);
 
     // Room events, from the current room only.
     void onTrackSubscribed(RemoteTrackPublication *publication);
     void onTrackUnsubscribed(RemoteTrackPublication *publication);
     void onDataReceived(const QByteArray &payload, RemoteParticipant *sender);
-    void onDisconnected();
+    void onDisconnected(DisconnectReason reason);
 
     ApiClient *m_api;
     QString m_token;
@@ -172,9 +216,16 @@ private:
     quint64 m_joinGeneration = 0;
     QHash<QString, std::shared_ptr<PlaybackSink>> m_playbackSinks; // by track sid
     QSet<QString> m_remoteDeafened;
+    // The devices of the current call; getting back into the room keeps them.
+    QString m_micInUse;
+    QString m_speakerInUse;
 
     std::optional<VoiceSessionInfo> m_session;
+    std::optional<VoiceSessionInfo> m_target;
     State m_state = State::Idle;
+    Quality m_quality = Quality::Excellent;
+    RejoinSchedule m_rejoins;
+    const std::unique_ptr<RetryTimer> m_connectLimit;
     ParticipantTileModel *m_tiles;
     QStringList m_speaking;
     QJsonObject m_volumes;

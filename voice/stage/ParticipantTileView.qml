@@ -17,6 +17,8 @@ Item {
     property bool local: false
     property bool micOn: true
     property bool deafened: false
+    // Kept from before the media connection went: greyed until it is back.
+    property bool stale: false
     property bool speaking: false
     property real voiceVolume: 1
     property real shareVolume: 1
@@ -34,6 +36,7 @@ Item {
 
     Accessible.role: Accessible.Grouping
     Accessible.name: name
+    Accessible.description: stale ? "Bağlantı bekleniyor" : ""
 
     SpeakingRing {
         objectName: "speakingRing"
@@ -69,6 +72,7 @@ Item {
             id: content
 
             anchors.fill: parent
+            opacity: root.stale ? 0.35 : 1
             // Pictures are cut to the rounded frame: by this mask, or by the surface itself
             // where the scene graph cannot draw masks.
             layer.enabled: video.visible && !video.cutsOwnCorners

@@ -30,6 +30,7 @@ Item {
             required local
             required micOn
             required deafened
+            required stale
             required speaking
             required voiceVolume
             required shareVolume

@@ -36,6 +36,34 @@ Item {
                 covered: shareViewer.visible
                 onVolumeMoved: (key, level) => root.voice.setUserVolume(key, level)
             }
+
+            // While the media connection is being regained the grid is a picture of the
+            // past: say so above it.
+            Rectangle {
+                objectName: "stageStatus"
+                anchors.top: parent.top
+                anchors.topMargin: 20
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: root.voice.state === VoiceSession.Reconnecting
+                width: statusLine.implicitWidth + 32
+                height: statusLine.implicitHeight + 12
+                radius: height / 2
+                color: "#cc111214"
+
+                Text {
+                    id: statusLine
+
+                    anchors.centerIn: parent
+                    text: root.voice.statusText
+                    textFormat: Text.PlainText
+                    color: Theme.dcHeader
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.textSm
+                    font.weight: Font.DemiBold
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
         }
 
         StageControlBar {

@@ -65,7 +65,8 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     , m_refresh(std::make_unique<WorkspaceRefresh>(this))
     , m_gatewayEvents(std::make_unique<WorkspaceGatewayEvents>(this))
     , m_voice(new VoiceSession(m_api, m_token, m_options.mediaRooms,
-                               defaultDisplayCaptureFactory(), m_options.cues, this))
+                               defaultDisplayCaptureFactory(), m_options.cues, this,
+                               m_options.voiceTimers ? m_options.voiceTimers() : VoiceTimers{}))
 {
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setInterval(typingLineMs);

@@ -10,6 +10,7 @@
 #include "RoomListModel.h"
 #include "VoiceRosterModel.h"
 #include "cues/VoiceCues.h"
+#include "session/RejoinSchedule.h"
 
 #include <QObject>
 #include <QSet>
@@ -164,6 +165,8 @@ public:
         std::shared_ptr<MediaRoomFactory> mediaRooms;
         // The sounds of the workspace and its voice session; the real ones where empty.
         VoiceCues cues;
+        // Makes the voice session's timers; real ones when empty.
+        std::function<VoiceTimers()> voiceTimers;
     };
 
     // Opens the gateway on the service client's origin and loads the community list at once.

@@ -128,13 +128,15 @@ Rectangle {
             }
         }
 
+        // From the double click on: joining, connected, regaining the connection, or lost.
         VoiceBar {
             objectName: "voiceBar"
             Layout.fillWidth: true
-            visible: root.voiceLive
-            roomLabel: root.voiceLive ? root.voice.session.roomLabel : ""
-            channelName: root.voiceLive ? root.voice.session.channelName : ""
+            visible: root.voice !== null && root.voice.targetRoom !== null
+                     && root.voice.targetRoom !== undefined
+            voice: root.voice
             onLeaveClicked: root.workspace.leaveVoiceRoom()
+            onRejoinClicked: roomId => root.workspace.joinVoiceRoom(roomId)
         }
 
         UserFooter {

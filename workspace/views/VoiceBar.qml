@@ -1,18 +1,35 @@
 import QtQuick
 import Zarimok.Workspace
 import Zarimok.Ui as Ui
+import Zarimok.Voice
 
-// Under the room list while a voice session is live: which room and community it is in,
-// and the way out.
+// Under the room list from the double click on a voice room on: how the media connection
+// stands (joining, connected, regaining it, lost), which room and community it is for, and
+// the ways out: leaving, and once lost, joining again.
 Item {
     id: root
 
-    required property string roomLabel
-    required property string channelName
+    required property VoiceSession voice
 
     signal leaveClicked
+    signal rejoinClicked(string roomId)
 
-    implicitHeight: 8 + Math.max(labels.implicitHeight, leaveButton.height) + 8
+    readonly property var place: root.voice.targetRoom
+    readonly property bool lost: root.voice.state === VoiceSession.Lost
+    readonly property color statusColor: {
+        switch (root.voice.state) {
+        case VoiceSession.Connected:
+            return Ui.Theme.dcGreen;
+        case VoiceSession.Lost:
+            return Ui.Theme.dcRed;
+        case VoiceSession.Reconnecting:
+            return "#f0b232"; // a warning, between the green and the red
+        default:
+            return Ui.Theme.dcMuted;
+        }
+    }
+
+    implicitHeight: 8 + Math.max(labels.implicitHeight, leave.height) + 8
 
     Ui.BoxShadow {
         anchors.fill: parent
@@ -28,47 +45,67 @@ Item {
         id: labels
 
         anchors.left: parent.left
-        anchors.right: leaveButton.left
+        anchors.right: leave.left
         anchors.margins: 8
         anchors.verticalCenter: parent.verticalCenter
 
         Row {
             spacing: 4
 
-            Ui.Icon {
+            SignalBars {
+                objectName: "voiceBarSignal"
                 anchors.verticalCenter: parent.verticalCenter
-                name: "signal"
-                size: 16
-                width: 16
-                height: 16
-                color: Ui.Theme.dcGreen
+                quality: root.voice.quality
+                tip: root.voice.qualityText
+                color: root.statusColor
             }
 
             Text {
+                objectName: "voiceBarStatus"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Voice Connected"
+                text: root.voice.statusText
                 textFormat: Text.PlainText
-                color: Ui.Theme.dcGreen
+                color: root.statusColor
                 font.family: Ui.Theme.fontFamily
                 font.pixelSize: 13
                 font.weight: Font.Bold
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
 
         Text {
             objectName: "voiceBarPlace"
             width: parent.width
-            text: root.roomLabel + " / " + root.channelName
+            text: root.place ? root.place.roomLabel + " / " + root.place.channelName : ""
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Ui.Theme.dcMuted
             font.family: Ui.Theme.fontFamily
             font.pixelSize: 11
         }
+
+        // Below the lines, so that the status keeps its width.
+        Item {
+            visible: root.lost
+            width: parent.width
+            height: rejoin.height + 6
+
+            Ui.Button {
+                id: rejoin
+
+                objectName: "voiceBarRejoinButton"
+                y: 6
+                variant: "secondary"
+                size: "sm"
+                text: "Yeniden bağlan"
+                onClicked: root.rejoinClicked(root.place.roomId)
+            }
+        }
     }
 
     Ui.IconButton {
-        id: leaveButton
+        id: leave
 
         objectName: "voiceBarLeaveButton"
         anchors.right: parent.right

@@ -18,6 +18,7 @@ list(APPEND WORKSPACE_QML_FILES
     views/VoiceRoster.qml
     views/VoiceRosterEntry.qml
     views/VoiceBar.qml
+    views/SignalBars.qml
     views/UserFooter.qml
     views/MainColumn.qml
     views/ConnectionBar.qml

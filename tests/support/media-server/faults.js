@@ -7,8 +7,14 @@
 //   close-socket[=ms]     the signalling socket closes this long after the join (0: at once)
 //   stop-forwarding       media is received but forwarded to nobody
 //   no-pong               pings are never answered
+//   drop                  every live connection is cut at once (signalling and media); the
+//                         switch then turns itself off
+//   refuse                new signalling connections are cut before they get any answer, as
+//                         on a port where nothing listens
+//   kill                  drop and refuse together: the server as if its process died;
+//                         clearing it is the restart (the fault switches keep working)
 const JOIN_FIELDS = ['room', 'participant', 'pingInterval', 'pingTimeout'];
-const NAMES = ['join-missing', 'no-answer', 'close-socket', 'stop-forwarding', 'no-pong'];
+const NAMES = ['join-missing', 'no-answer', 'close-socket', 'stop-forwarding', 'no-pong', 'drop', 'refuse', 'kill'];
 
 class FaultError extends Error {}
 

@@ -55,7 +55,9 @@ function createMediaServer({ key, secret, faults, log = () => {} }) {
 
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://localhost');
-    if (url.pathname === '/rtc/validate') {
+    if (url.pathname.startsWith('/rtc') && (faults.has('refuse') || faults.has('kill'))) {
+      request.socket.destroy();
+    } else if (url.pathname === '/rtc/validate') {
       response.writeHead(grantOf(request) ? 200 : 401).end();
     } else if (url.pathname.startsWith('/faults/')) {
       controlFault(request, response, url.pathname.slice('/faults/'.length), url.searchParams.get('value') ?? '');
@@ -84,6 +86,7 @@ function createMediaServer({ key, secret, faults, log = () => {} }) {
   server.on('upgrade', (request, socket, head) => {
     const url = new URL(request.url, 'http://localhost');
     // 404 on the single-connection path makes the SDK fall back to /rtc.
+    if (faults.has('refuse') || faults.has('kill')) return socket.destroy();
     if (url.pathname !== '/rtc') return rejectUpgrade(socket, 404, 'Not Found');
     // Resuming a session is not offered: the client then joins afresh.
     if (url.searchParams.get('reconnect') === '1') return rejectUpgrade(socket, 404, 'Not Found');
@@ -145,6 +148,12 @@ function createMediaServer({ key, secret, faults, log = () => {} }) {
   }
 
   faults.onSet((name) => {
+    if (name === 'drop' || name === 'kill') {
+      // Cut, not closed: no leave, no close frame, the media transports gone with them.
+      for (const ws of [...sockets]) ws.terminate();
+      if (name === 'drop') faults.clear('drop');
+      return;
+    }
     if (name !== 'close-socket') return;
     for (const room of rooms.byName.values())
       for (const participant of room.participants.values()) scheduleClose(participant);

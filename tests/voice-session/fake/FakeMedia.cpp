@@ -490,11 +490,35 @@ void FakeRoom::changeSpeakers(const QStringList &identities)
         m_handler->activeSpeakersChanged(identities);
 }
 
-void FakeRoom::dropFromServer()
+void FakeRoom::dropFromServer(DisconnectReason reason)
 {
     m_connected = false;
+    if (!m_handler)
+        return;
+    m_handler->connectionStateChanged(MediaConnectionState::Disconnected);
     if (m_handler)
-        m_handler->disconnected();
+        m_handler->disconnected(reason);
+}
+
+void FakeRoom::loseConnection()
+{
+    if (m_handler)
+        m_handler->connectionStateChanged(MediaConnectionState::Reconnecting);
+    // A full restart forgets everyone else; they come back with the new join.
+    while (!m_remotes.empty())
+        removeRemote(m_remotes.front()->identity());
+}
+
+void FakeRoom::regainConnection()
+{
+    if (m_handler)
+        m_handler->connectionStateChanged(MediaConnectionState::Connected);
+}
+
+void FakeRoom::changeQuality(const QString &identity, ConnectionQuality quality)
+{
+    if (m_handler)
+        m_handler->connectionQualityChanged(identity, quality);
 }
 
 void FakeRoom::localPublicationsChanged()

@@ -243,7 +243,16 @@ public:
     void setRemoteMetadata(const QString &identity, const QString &metadata);
     void receiveData(const QByteArray &payload, const QString &senderIdentity);
     void changeSpeakers(const QStringList &identities);
-    void dropFromServer();
+    // The SDK gives up on the room: its connection state goes to Disconnected, then the room
+    // ends with `reason` (the server closing the room by default). SDK 0.12.75 gives up on a
+    // server it could not get back to with no reason (Unknown).
+    void dropFromServer(DisconnectReason reason = DisconnectReason::RoomClosed);
+    // The link to the server goes: the SDK says Reconnecting and, restarting the session,
+    // forgets the other participants (they come back as new ones).
+    void loseConnection();
+    // The SDK's own reconnect worked.
+    void regainConnection();
+    void changeQuality(const QString &identity, ConnectionQuality quality);
     void localPublicationsChanged();
 
     bool isConnected() const { return m_connected; }
