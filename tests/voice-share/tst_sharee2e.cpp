@@ -151,6 +151,7 @@ void ShareEndToEnd::shareReachesTheOtherParticipantInItsSizeAndColours()
                && line.value(QLatin1String("soundLevel")).toDouble() > 0.05;
     };
     QTRY_VERIFY2_WITH_TIMEOUT(arrived(), watcher.describe().constData(), 30000);
+    qInfo("received: %s", watcher.describe().constData());
     // The encoder's threads spin while they wait for each other: at realtime priority they
     // can hold every processor of a small machine and never let the awaited one run.
     const QStringList realtime = realtimeThreads();
