@@ -1,8 +1,8 @@
 'use strict';
 // A second participant for the share tests: joins the voice room with a grant from
 // zarimok-server and reports, one JSON line a second, what arrives of one user's screen
-// share: the picture's size and its colour at given points, and the share sound's level
-// and pitch.
+// share: the picture's size, how many frames came in the last second and its colour at
+// given points, and the share sound's level and pitch.
 // Environment: ZARIMOK_SERVER_ORIGIN, WATCH_TOKEN (the watcher's session), WATCH_ROOM (the
 // voice room's id), WATCH_IDENTITY (the sharer), WATCH_POINTS ("x,y;x,y;..." in 0..1) and
 // WATCH_TONES (frequencies whose amplitude in the share sound is reported, "440,660"); with
@@ -33,7 +33,8 @@ async function main() {
   report({ joined: true });
 
   let frame = null;
-  await room.watch(identity, (f) => { frame = f; }, 60000, TrackSource.SOURCE_SCREENSHARE);
+  let framesThisSecond = 0;
+  await room.watch(identity, (f) => { frame = f; framesThisSecond += 1; }, 60000, TrackSource.SOURCE_SCREENSHARE);
   report({ watching: true });
   // A share without sound has no such track: the picture is reported all the same.
   let sound = null;
@@ -41,6 +42,8 @@ async function main() {
   const timer = setInterval(() => {
     const line = {};
     if (frame) {
+      line.frames = framesThisSecond;
+      framesThisSecond = 0;
       line.width = frame.width;
       line.height = frame.height;
       line.colours = points.map(([x, y]) => {

@@ -6,6 +6,7 @@
 #include "PatternCapture.h"
 #include "RestCall.h"
 #include "ShareWatcher.h"
+#include "ThreadScheduling.h"
 #include "prefs/VoicePrefs.h"
 #include "rest/ApiClient.h"
 #include "session/VoiceSession.h"
@@ -150,6 +151,11 @@ void ShareEndToEnd::shareReachesTheOtherParticipantInItsSizeAndColours()
                && line.value(QLatin1String("soundLevel")).toDouble() > 0.05;
     };
     QTRY_VERIFY2_WITH_TIMEOUT(arrived(), watcher.describe().constData(), 30000);
+    qInfo("received: %s", watcher.describe().constData());
+    // The encoder's threads spin while they wait for each other: at realtime priority they
+    // can hold every processor of a small machine and never let the awaited one run.
+    const QStringList realtime = realtimeThreads();
+    QVERIFY2(realtime.isEmpty(), qPrintable(QStringLiteral("at realtime priority: ") + realtime.join(u',')));
 
     // One's own share shows on the stage from the local publication.
     QPointer<VideoFrameSource> ownShare;

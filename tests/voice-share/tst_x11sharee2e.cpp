@@ -5,6 +5,7 @@
 #include "RestCall.h"
 #include "ShareWatcher.h"
 #include "SharePicker.h"
+#include "ThreadScheduling.h"
 #include "ThemeFonts.h"
 #include "X11DisplayCapture.h"
 #include "rest/ApiClient.h"
@@ -119,6 +120,8 @@ void X11ShareEndToEnd::sharedWindowIsDrawnByTheOtherParticipant()
                                PatternWindow::bottomLeft, PatternWindow::bottomRight};
     QTRY_VERIFY2_WITH_TIMEOUT(watcher.showsQuarters(geometry.size(), quarters),
                               watcher.describe().constData(), 30000);
+    const QStringList realtime = realtimeThreads();
+    QVERIFY2(realtime.isEmpty(), qPrintable(QStringLiteral("at realtime priority: ") + realtime.join(u',')));
 
     session.leave();
     QTRY_COMPARE(session.state(), VoiceSession::State::Idle);

@@ -2,6 +2,7 @@
 
 #include "LiveKitLibrary.h"
 #include "LiveKitLogging.h"
+#include "NormalScheduling.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -54,6 +55,7 @@ FfiClient *FfiClient::instance(QString *error)
     Q_ASSERT(QThread::currentThread() == qApp->thread());
     if (g_client)
         return g_client;
+    keepNewThreadsAtNormalScheduling();
     const LiveKitLibrary *library = LiveKitLibrary::load(error);
     if (!library)
         return nullptr;

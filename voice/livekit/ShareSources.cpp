@@ -13,8 +13,6 @@ namespace zarimok::livekit {
 
 namespace {
 
-constexpr auto kSelfViewInterval = std::chrono::milliseconds(250);
-
 QVideoFrame copyFrame(const CapturedVideoFrame &frame)
 {
     QVideoFrame copy(QVideoFrameFormat(frame.size, QVideoFrameFormat::Format_BGRA8888));
@@ -36,19 +34,29 @@ bool isWhole(const CapturedVideoFrame &frame)
 
 } // namespace
 
+SelfViewSource::SelfViewSource(QObject *parent)
+    : VideoFrameSource(parent)
+    , m_frames(LatestFrame::create(this, [this](const QVideoFrame &frame) { deliverFrame(frame); }))
+{
+}
+
+SelfViewSource::~SelfViewSource()
+{
+    m_frames->close();
+}
+
 void SelfViewSource::offer(const CapturedVideoFrame &frame)
 {
     if (!m_wanted.load() || !isWhole(frame))
         return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastOffer < kSelfViewInterval)
+    // A capture that starts its clock again is taken at its word.
+    const std::int64_t at = frame.timestampUs;
+    if (m_lastOfferUs && at >= *m_lastOfferUs && at - *m_lastOfferUs < kIntervalUs)
         return;
-    m_lastOffer = now;
+    m_lastOfferUs = at;
     QVideoFrame copy = copyFrame(frame);
-    if (!copy.isValid())
-        return;
-    // Dropped by Qt when the source is gone before it runs.
-    QMetaObject::invokeMethod(this, [this, copy] { deliverFrame(copy); }, Qt::QueuedConnection);
+    if (copy.isValid())
+        m_frames->put(std::move(copy));
 }
 
 ShareVideoSource::ShareVideoSource(FfiClient *client, QSize maxSize, int maxFramerate)

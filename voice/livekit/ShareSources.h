@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioSourceSlots.h"
+#include "LatestFrame.h"
 #include "PlaybackMix.h"
 #include "media/MediaTracks.h"
 #include "media/VideoFrameSource.h"
@@ -10,19 +11,24 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zarimok::livekit {
 
 class FfiClient;
 
-// The picture of one's own share for the stage: a few frames a second, copied on the
-// capture thread and shown on the UI thread, only while a view looks at it.
+// The picture of one's own share for the stage: a few frames a second by capture time,
+// copied on the capture thread and shown on the UI thread, only while a view looks at it.
+// A busy UI thread holds at most one copy waiting: a newer one replaces it.
 class SelfViewSource : public VideoFrameSource
 {
     Q_OBJECT
 public:
-    using VideoFrameSource::VideoFrameSource;
+    static constexpr std::int64_t kIntervalUs = 250000;
+
+    explicit SelfViewSource(QObject *parent = nullptr);
+    ~SelfViewSource() override;
 
     // Capture thread.
     void offer(const CapturedVideoFrame &frame);
@@ -31,8 +37,9 @@ protected:
     void setStreamEnabled(bool enabled) override { m_wanted.store(enabled); }
 
 private:
+    std::shared_ptr<LatestFrame> m_frames;
     std::atomic<bool> m_wanted{false};
-    std::chrono::steady_clock::time_point m_lastOffer; // capture thread
+    std::optional<std::int64_t> m_lastOfferUs; // capture thread
 };
 
 // The SDK's video source of a screen share, fed at most at the published frame rate and

@@ -76,6 +76,7 @@ list(APPEND VOICE_SOURCES
     livekit/LiveKitLogging.h
     livekit/LiveKitLibrary.h livekit/LiveKitLibrary.cpp
     livekit/FfiClient.h livekit/FfiClient.cpp
+    livekit/NormalScheduling.h livekit/NormalScheduling.cpp
     livekit/SampleRing.h
     livekit/AudioSourceSlots.h
     livekit/PlayedHistory.h livekit/PlayedHistory.cpp
