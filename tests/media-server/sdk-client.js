@@ -287,8 +287,9 @@ class SdkRoom extends EventEmitter {
     check(result, 'unpublishTrack');
   }
 
-  // Publishes a sine as the microphone; the returned sender can be muted and stopped.
-  async publishTone({ frequency = 440, amplitude = 0.5, name = 'microphone' } = {}) {
+  // Publishes a sine as the microphone (or as `source`); the returned sender can be muted
+  // and stopped.
+  async publishTone({ frequency = 440, amplitude = 0.5, name = 'microphone', source: trackSource = ffi.TrackSource.SOURCE_MICROPHONE } = {}) {
     const source = bridge.request('newAudioSource', new ffi.NewAudioSourceRequest({
       type: ffi.AudioSourceType.AUDIO_SOURCE_NATIVE,
       options: new ffi.AudioSourceOptions({ echoCancellation: false, noiseSuppression: false, autoGainControl: false }),
@@ -304,7 +305,7 @@ class SdkRoom extends EventEmitter {
     const sender = new ToneSender(source.handle.id, track.handle.id, frequency, amplitude);
     this.senders.push(sender);
     sender.start();
-    sender.sid = await this.publish(track.handle.id, { source: ffi.TrackSource.SOURCE_MICROPHONE, dtx: false, red: false });
+    sender.sid = await this.publish(track.handle.id, { source: trackSource, dtx: false, red: false });
     return sender;
   }
 
