@@ -25,8 +25,9 @@ void run(const char *what, float echoLevel)
         watch.played(played.data() + std::size_t(k) * kFrame, nowNs());
         for (int i = 0; i < kFrame; ++i) {
             const int echoAt = (k - 6) * kFrame + i;
-            mic[std::size_t(i)] = std::int16_t(user[std::size_t(k * kFrame + i)] / 4
-                                               + (echoAt >= 0 ? echoLevel * played[std::size_t(echoAt)] : 0.0f));
+            mic[std::size_t(i)] =
+                std::int16_t(user[std::size_t(k * kFrame + i)] / 4 +
+                             (echoAt >= 0 ? echoLevel * played[std::size_t(echoAt)] : 0.0f));
         }
         const std::int64_t start = nowNs();
         watch.captured(mic.data(), start);
@@ -36,8 +37,8 @@ void run(const char *what, float echoLevel)
     for (double c : costs)
         sum += c;
     std::printf("%s: echo path %s; per frame mean %.3f ms, p99 %.3f ms, worst %.3f ms\n", what,
-                watch.echoPath() ? "found" : "none", sum / double(costs.size()), percentile(costs, 0.99),
-                percentile(costs, 1.0));
+                watch.echoPath() ? "found" : "none", sum / double(costs.size()),
+                percentile(costs, 0.99), percentile(costs, 1.0));
 }
 
 } // namespace

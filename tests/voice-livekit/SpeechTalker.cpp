@@ -31,8 +31,8 @@ bool SpeechTalker::start(const QUrl &origin, const TestAccount &account, const Q
         }
     });
     m_process.start(qEnvironmentVariable("ZARIMOK_NODE", QStringLiteral("node")),
-                    {qEnvironmentVariable("ZARIMOK_SOURCE_DIR")
-                     + QStringLiteral("/tests/voice-livekit/speech-talker.js")});
+                    {qEnvironmentVariable("ZARIMOK_SOURCE_DIR") +
+                     QStringLiteral("/tests/voice-livekit/speech-talker.js")});
     return m_process.waitForStarted();
 }
 

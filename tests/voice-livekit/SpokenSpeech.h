@@ -14,12 +14,14 @@ namespace zarimok::test {
 
 // `text` in Turkish at `pitch` (0..99) and `wordsPerMinute`, padded with silence to a whole
 // number of `padToMs`; empty when espeak-ng cannot speak.
-inline QByteArray spokenSpeech(const QString &text, int pitch, int wordsPerMinute, int padToMs = 500)
+inline QByteArray spokenSpeech(const QString &text, int pitch, int wordsPerMinute,
+                               int padToMs = 500)
 {
     QProcess espeak;
     espeak.start(QStringLiteral("espeak-ng"),
-                 {QStringLiteral("-v"), QStringLiteral("tr"), QStringLiteral("-p"), QString::number(pitch),
-                  QStringLiteral("-s"), QString::number(wordsPerMinute), QStringLiteral("--stdout"), text});
+                 {QStringLiteral("-v"), QStringLiteral("tr"), QStringLiteral("-p"),
+                  QString::number(pitch), QStringLiteral("-s"), QString::number(wordsPerMinute),
+                  QStringLiteral("--stdout"), text});
     if (!espeak.waitForFinished(30000) || espeak.exitCode() != 0)
         return {};
     const QByteArray wav = espeak.readAllStandardOutput();

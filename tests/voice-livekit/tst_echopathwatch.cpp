@@ -32,7 +32,8 @@ struct Room
             for (int i = 0; i < kFrame; ++i) {
                 const std::int64_t echoAt = std::int64_t(k - delayFrames) * kFrame + i;
                 const float echo = echoAt >= 0 ? echoLevel * played[std::size_t(echoAt)] : 0.0f;
-                const float voice = userVoice.empty() ? 0.0f : userVoice[std::size_t(k) * kFrame + std::size_t(i)];
+                const float voice =
+                    userVoice.empty() ? 0.0f : userVoice[std::size_t(k) * kFrame + std::size_t(i)];
                 mic[std::size_t(i)] = std::int16_t(std::clamp(echo + voice, -32768.0f, 32767.0f));
             }
             watch.captured(mic.data(), k * kFrameNs + kFrameNs / 2);
@@ -68,8 +69,10 @@ std::vector<std::int16_t> speechLike(int count, unsigned seed, double level)
         double v = 0;
         for (int k = 1; k <= 6; ++k)
             v += std::sin(k * phase + partialPhase[k]) / k;
-        const double envelope = voiced ? std::sin(std::numbers::pi * (1 - syllableLeft / syllableLength)) : 0.0;
-        out[std::size_t(n)] = std::int16_t(std::clamp(level * (6000.0 * envelope * v + breath(random)), -32000.0, 32000.0));
+        const double envelope =
+            voiced ? std::sin(std::numbers::pi * (1 - syllableLeft / syllableLength)) : 0.0;
+        out[std::size_t(n)] = std::int16_t(
+            std::clamp(level * (6000.0 * envelope * v + breath(random)), -32000.0, 32000.0));
     }
     return out;
 }
@@ -94,8 +97,10 @@ void TestEchoPathWatch::echoPathIsToldFromTheSound_data()
     QTest::addColumn<bool>("played");
     QTest::addColumn<bool>("expectEcho");
     QTest::newRow("speaker heard after 60 ms at half level") << 6 << 0.5f << false << true << true;
-    QTest::newRow("speaker heard after 250 ms, quietly, while the user talks") << 25 << 0.3f << true << true << true;
-    QTest::newRow("headphones: the user talks while others are played") << 0 << 0.0f << true << true << false;
+    QTest::newRow("speaker heard after 250 ms, quietly, while the user talks")
+        << 25 << 0.3f << true << true << true;
+    QTest::newRow("headphones: the user talks while others are played")
+        << 0 << 0.0f << true << true << false;
     QTest::newRow("nothing played, the user talks") << 0 << 0.0f << true << false << false;
 }
 

@@ -74,7 +74,8 @@ private:
     void join(VoiceSession &session, const QString &microphone, const QString &speaker);
     // Others in the room, each with speech of its own; the first also listens to the user,
     // `listenMs` at a time.
-    void addTalkers(std::vector<std::unique_ptr<SpeechTalker>> &talkers, qsizetype count, int listenMs);
+    void addTalkers(std::vector<std::unique_ptr<SpeechTalker>> &talkers, qsizetype count,
+                    int listenMs);
     // The next measurement of the user's voice at `listener`.
     static void measureInto(SpeechTalker &listener, double &level);
 
@@ -112,14 +113,15 @@ void SpeechUnderLoad::join(VoiceSession &session, const QString &microphone, con
     QVERIFY2(!joined->error, qPrintable(joined->error.value_or(QString())));
 }
 
-void SpeechUnderLoad::addTalkers(std::vector<std::unique_ptr<SpeechTalker>> &talkers, qsizetype count,
-                                 int listenMs)
+void SpeechUnderLoad::addTalkers(std::vector<std::unique_ptr<SpeechTalker>> &talkers,
+                                 qsizetype count, int listenMs)
 {
     for (qsizetype i = 0; i < count; ++i) {
         const Talk &talk = kOthers[i];
         const TestAccount account = registerUser(m_origin, QStringLiteral("diger"));
         m_room.admit(m_origin, account);
-        const QByteArray voice = spokenSpeech(QString::fromUtf8(talk.text), talk.pitch, talk.wordsPerMinute);
+        const QByteArray voice =
+            spokenSpeech(QString::fromUtf8(talk.text), talk.pitch, talk.wordsPerMinute);
         QVERIFY(!voice.isEmpty());
         auto talker = std::make_unique<SpeechTalker>();
         QVERIFY(talker->start(m_origin, account, m_room.roomId, voice,
@@ -128,14 +130,16 @@ void SpeechUnderLoad::addTalkers(std::vector<std::unique_ptr<SpeechTalker>> &tal
     }
     for (const auto &talker : talkers)
         QTRY_VERIFY2_WITH_TIMEOUT(talker->joined(), talker->describe().constData(), 30000);
-    QTRY_VERIFY2_WITH_TIMEOUT(talkers.front()->listening(), talkers.front()->describe().constData(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(talkers.front()->listening(), talkers.front()->describe().constData(),
+                              20000);
 }
 
 void SpeechUnderLoad::measureInto(SpeechTalker &listener, double &level)
 {
     const qsizetype before = listener.measured().size();
     listener.measure();
-    QTRY_VERIFY2_WITH_TIMEOUT(listener.measured().size() > before, listener.describe().constData(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(listener.measured().size() > before, listener.describe().constData(),
+                              20000);
     level = listener.measured().last();
 }
 
@@ -149,7 +153,8 @@ void SpeechUnderLoad::speechKeepsItsLevelWhileFourOthersTalk()
     QVERIFY(addMicrophone(microphone, mouth) >= 0);
     QVERIFY(addSink(speaker) >= 0);
     const QByteArray speech = spokenSpeech(
-        QStringLiteral("Merhaba arkadaşlar, bugün ekranımı paylaşıyorum ve hepinizi çok iyi duyuyorum."),
+        QStringLiteral(
+            "Merhaba arkadaşlar, bugün ekranımı paylaşıyorum ve hepinizi çok iyi duyuyorum."),
         50, 150);
     QVERIFY(!speech.isEmpty());
     // One measurement spans the whole sentence, so its level does not depend on where in
@@ -177,15 +182,17 @@ void SpeechUnderLoad::speechKeepsItsLevelWhileFourOthersTalk()
         measureInto(listener, alone);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(dbfs(alone) > -40, qPrintable(QStringLiteral("the user arrives at %1 dBFS").arg(dbfs(alone))));
+    QVERIFY2(dbfs(alone) > -40,
+             qPrintable(QStringLiteral("the user arrives at %1 dBFS").arg(dbfs(alone))));
 
     // The four others talk too; this client plays them all.
     MonitorRecorder heard(speaker);
     QVERIFY(heard.started());
     for (const auto &talker : others)
         talker->talk(true);
-    QTRY_VERIFY_WITH_TIMEOUT(rms(heard.samples(std::max<qsizetype>(0, heard.frames() - MonitorRecorder::kRate)))
-                                 > 0.02, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rms(heard.samples(std::max<qsizetype>(0, heard.frames() - MonitorRecorder::kRate))) > 0.02,
+        15000);
     // The first sentence with the others shows how the processing reacts to them coming in,
     // the second how it settles.
     double reacting = 0;
@@ -195,13 +202,14 @@ void SpeechUnderLoad::speechKeepsItsLevelWhileFourOthersTalk()
         measureInto(listener, settled);
     if (QTest::currentTestFailed())
         return;
-    const QByteArray figures = QStringLiteral("alone %1 dBFS; with four others %2 dBFS, then %3 dBFS; "
-                                              "the others played at %4 dBFS")
-                                   .arg(dbfs(alone), 0, 'f', 1)
-                                   .arg(dbfs(reacting), 0, 'f', 1)
-                                   .arg(dbfs(settled), 0, 'f', 1)
-                                   .arg(dbfs(rms(heard.samples())), 0, 'f', 1)
-                                   .toUtf8();
+    const QByteArray figures =
+        QStringLiteral("alone %1 dBFS; with four others %2 dBFS, then %3 dBFS; "
+                       "the others played at %4 dBFS")
+            .arg(dbfs(alone), 0, 'f', 1)
+            .arg(dbfs(reacting), 0, 'f', 1)
+            .arg(dbfs(settled), 0, 'f', 1)
+            .arg(dbfs(rms(heard.samples())), 0, 'f', 1)
+            .toUtf8();
     qInfo("%s", figures.constData());
     QVERIFY2(std::abs(dbfs(reacting) - dbfs(alone)) <= 6, figures.constData());
     QVERIFY2(std::abs(dbfs(settled) - dbfs(alone)) <= 6, figures.constData());
@@ -233,15 +241,17 @@ void SpeechUnderLoad::othersAreNotSentBackWhenTheMicrophoneHearsTheSpeaker()
     MonitorRecorder heard(speaker);
     QVERIFY(heard.started());
     other.talk(true);
-    QTRY_VERIFY_WITH_TIMEOUT(rms(heard.samples(std::max<qsizetype>(0, heard.frames() - MonitorRecorder::kRate)))
-                                 > 0.02, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rms(heard.samples(std::max<qsizetype>(0, heard.frames() - MonitorRecorder::kRate))) > 0.02,
+        15000);
     // The first window lets the canceller find the echo.
     double sentBack = 0;
     for (int window = 0; window < 2 && !QTest::currentTestFailed(); ++window)
         measureInto(other, sentBack);
     if (QTest::currentTestFailed())
         return;
-    const double played = rms(heard.samples(std::max<qsizetype>(0, heard.frames() - MonitorRecorder::kRate * kWindowMs / 1000)));
+    const double played = rms(heard.samples(
+        std::max<qsizetype>(0, heard.frames() - MonitorRecorder::kRate * kWindowMs / 1000)));
     const QByteArray figures = QStringLiteral("played at %1 dBFS, sent back at %2 dBFS")
                                    .arg(dbfs(played), 0, 'f', 1)
                                    .arg(dbfs(sentBack), 0, 'f', 1)

@@ -13,7 +13,8 @@ SystemSoundCapture::SystemSoundCapture()
 {
     m_pictures.setInterval(33);
     connect(&m_pictures, &QTimer::timeout, this, [this] {
-        slot().deliver(CapturedVideoFrame{m_picture.data(), kPictureSize, kPictureSize.width() * 4, 0});
+        slot().deliver(
+            CapturedVideoFrame{m_picture.data(), kPictureSize, kPictureSize.width() * 4, 0});
     });
 }
 

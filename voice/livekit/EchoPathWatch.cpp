@@ -46,7 +46,8 @@ void EchoPathWatch::captured(const std::int16_t *frame, std::int64_t nowNs)
     const bool newMatch = heardAt >= 0 && heardAt != m_lastMatchAt;
     if (newMatch) {
 
-        if (m_lastMatchAt >= 0 && std::abs(m_matcher.lastHeardOffset() - m_previousOffset) <= kAgreement)
+        if (m_lastMatchAt >= 0 &&
+            std::abs(m_matcher.lastHeardOffset() - m_previousOffset) <= kAgreement)
             m_agreedAt = heardAt;
         m_lastMatchAt = heardAt;
         m_previousOffset = m_matcher.lastHeardOffset();
@@ -60,8 +61,8 @@ void EchoPathWatch::captured(const std::int16_t *frame, std::int64_t nowNs)
     // The played position that this frame carries, and when it was played.
     const std::int64_t playedAt = m_matcher.capturedFrames() - kFrameSamples - m_previousOffset;
     const std::int64_t newest = m_newestPlayed.load(std::memory_order_acquire);
-    const std::int64_t playedNs = m_newestPlayedNs.load(std::memory_order_relaxed)
-                                  - (newest - playedAt) * 1'000'000'000 / PlayedAudio::kSampleRate;
+    const std::int64_t playedNs = m_newestPlayedNs.load(std::memory_order_relaxed) -
+                                  (newest - playedAt) * 1'000'000'000 / PlayedAudio::kSampleRate;
     // The output is filled a few frames at a time, so one figure is off by up to that:
     // the figures are averaged.
     const double measured = double(std::max<std::int64_t>(0, nowNs - playedNs)) / 1e6;

@@ -49,7 +49,7 @@ private:
     PlayedSoundSubtractor m_matcher;
     std::int64_t m_lastMatchAt = -1;
     std::int64_t m_previousOffset = 0; // capture minus played position at that match
-    std::int64_t m_agreedAt = -1; // the last match that agreed with the one before
+    std::int64_t m_agreedAt = -1;      // the last match that agreed with the one before
     double m_smoothedDelayMs = -1;
     std::vector<std::int16_t> m_scratch;
 };

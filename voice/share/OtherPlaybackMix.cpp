@@ -40,15 +40,17 @@ void OtherPlaybackMix::start()
 {
     pa_context_set_subscribe_callback(
         m_context,
-        [](pa_context *context, pa_subscription_event_type_t type, std::uint32_t index, void *self) {
-            sinkInputEvent(context, int(type), index, self);
-        },
+        [](pa_context *context, pa_subscription_event_type_t type, std::uint32_t index,
+           void *self) { sinkInputEvent(context, int(type), index, self); },
         this);
-    pa_operation_unref(pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr));
-    pa_operation_unref(pa_context_get_sink_input_info_list(m_context, &OtherPlaybackMix::sinkInputInfo, this));
+    pa_operation_unref(
+        pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr));
+    pa_operation_unref(
+        pa_context_get_sink_input_info_list(m_context, &OtherPlaybackMix::sinkInputInfo, this));
 }
 
-void OtherPlaybackMix::sinkInputEvent(pa_context *context, int type, std::uint32_t index, void *self)
+void OtherPlaybackMix::sinkInputEvent(pa_context *context, int type, std::uint32_t index,
+                                      void *self)
 {
     auto *mix = static_cast<OtherPlaybackMix *>(self);
     if ((type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE) {
@@ -56,10 +58,12 @@ void OtherPlaybackMix::sinkInputEvent(pa_context *context, int type, std::uint32
         return;
     }
     // New, or changed: it may have moved to or from this output.
-    pa_operation_unref(pa_context_get_sink_input_info(context, index, &OtherPlaybackMix::sinkInputInfo, self));
+    pa_operation_unref(
+        pa_context_get_sink_input_info(context, index, &OtherPlaybackMix::sinkInputInfo, self));
 }
 
-void OtherPlaybackMix::sinkInputInfo(pa_context *, const pa_sink_input_info *info, int eol, void *self)
+void OtherPlaybackMix::sinkInputInfo(pa_context *, const pa_sink_input_info *info, int eol,
+                                     void *self)
 {
     if (eol == 0 && info)
         static_cast<OtherPlaybackMix *>(self)->consider(*info);
@@ -136,7 +140,8 @@ void OtherPlaybackMix::inputReadable(pa_stream *stream, std::size_t, void *opaqu
     }
     if (input->pending.size() > kMaxDepth)
         input->pending.erase(input->pending.begin(),
-                             input->pending.begin() + std::ptrdiff_t(input->pending.size() - kStartDepth));
+                             input->pending.begin() +
+                                 std::ptrdiff_t(input->pending.size() - kStartDepth));
 }
 
 void OtherPlaybackMix::mixInto(std::int16_t *out, int frameCount)
@@ -150,7 +155,8 @@ void OtherPlaybackMix::mixInto(std::int16_t *out, int frameCount)
         const std::size_t taken = std::min(wanted, input->pending.size());
         for (std::size_t i = 0; i < taken; ++i)
             out[i] = std::int16_t(std::clamp(int(out[i]) + int(input->pending[i]), -32768, 32767));
-        input->pending.erase(input->pending.begin(), input->pending.begin() + std::ptrdiff_t(taken));
+        input->pending.erase(input->pending.begin(),
+                             input->pending.begin() + std::ptrdiff_t(taken));
         if (taken < wanted)
             input->primed = false;
     }
