@@ -44,6 +44,7 @@ void Apm::setNoiseSuppression(bool on)
         return;
     m_client->dropHandle(m_retired);
     m_retired = m_handle.exchange(next);
+    m_delaySet = -1;
 }
 
 void Apm::setStreamDelay(int milliseconds)
@@ -80,8 +81,8 @@ bool Apm::processCapture(int16_t *frame)
     if (frame == nullptr)
         return false;
     m_echo.captured(frame, steadyNowNs());
-    if (const std::optional<int> delay = m_echo.delayMs();
-        delay && (m_delaySet < 0 || std::abs(*delay - m_delaySet) >= kDelayStepMs)) {
+    if (const std::optional<int> delay = m_echo.delayMs(); delay
+        && (m_delaySet < 0 || std::abs(*delay - m_delaySet.load()) >= kDelayStepMs)) {
         qCDebug(lcLiveKitAudio) << "echo comes back after" << *delay << "ms";
         setStreamDelay(*delay);
         m_delaySet = *delay;

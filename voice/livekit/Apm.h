@@ -40,7 +40,8 @@ private:
     std::atomic<uint64_t> m_handle{0};
     uint64_t m_retired = 0;
     EchoPathWatch m_echo;
-    int m_delaySet = -1; // capture thread
+    // The delay the module was last given; a new module has been given none.
+    std::atomic<int> m_delaySet{-1};
 };
 
 } // namespace zarimok::livekit
