@@ -287,8 +287,8 @@ class SdkRoom extends EventEmitter {
     check(result, 'unpublishTrack');
   }
 
-  // Publishes a sine as the microphone; the returned sender can be muted and stopped.
-  async publishTone({ frequency = 440, amplitude = 0.5, name = 'microphone' } = {}) {
+  // A mono 48 kHz audio source, unprocessed, and a local track on it, both owned by the room.
+  newAudioTrack(name) {
     const source = bridge.request('newAudioSource', new ffi.NewAudioSourceRequest({
       type: ffi.AudioSourceType.AUDIO_SOURCE_NATIVE,
       options: new ffi.AudioSourceOptions({ echoCancellation: false, noiseSuppression: false, autoGainControl: false }),
@@ -301,7 +301,25 @@ class SdkRoom extends EventEmitter {
       sourceHandle: source.handle.id,
     })).track;
     this.owned.push(source.handle, track.handle);
+    return { source, track };
+  }
+
+  // Publishes a sine as the microphone (or as `source`); the returned sender can be muted
+  // and stopped.
+  async publishTone({ frequency = 440, amplitude = 0.5, name = 'microphone', source: trackSource = ffi.TrackSource.SOURCE_MICROPHONE } = {}) {
+    const { source, track } = this.newAudioTrack(name);
     const sender = new ToneSender(source.handle.id, track.handle.id, frequency, amplitude);
+    this.senders.push(sender);
+    sender.start();
+    sender.sid = await this.publish(track.handle.id, { source: trackSource, dtx: false, red: false });
+    return sender;
+  }
+
+  // Publishes recorded sound (mono 48 kHz int16, repeated) as the microphone; the returned
+  // sender is silent while its `talking` is false.
+  async publishSamples(samples, { name = 'microphone' } = {}) {
+    const { source, track } = this.newAudioTrack(name);
+    const sender = new SampleSender(source.handle.id, samples);
     this.senders.push(sender);
     sender.start();
     sender.sid = await this.publish(track.handle.id, { source: ffi.TrackSource.SOURCE_MICROPHONE, dtx: false, red: false });
@@ -390,6 +408,19 @@ class SdkRoom extends EventEmitter {
   }
 }
 
+// Hands one 10 ms mono frame to an audio source; a refused frame is dropped.
+async function sendAudioFrame(sourceHandle, samples) {
+  await bridge.call('captureAudioFrame', new ffi.CaptureAudioFrameRequest({
+    sourceHandle,
+    buffer: new ffi.AudioFrameBufferInfo({
+      dataPtr: ffi.livekitRetrievePtr(new Uint8Array(samples.buffer)),
+      numChannels: 1,
+      sampleRate: SAMPLE_RATE,
+      samplesPerChannel: FRAME_SAMPLES,
+    }),
+  })).catch(() => {});
+}
+
 // Calls frame(n) at the n-th tick of a steady clock, as a capture device would, until stopped.
 class PacedSender {
   constructor(periodMs) {
@@ -438,20 +469,31 @@ class ToneSender extends PacedSender {
     for (let i = 0; i < FRAME_SAMPLES; i++, this.phase += step)
       samples[i] = loud ? Math.round(Math.sin(this.phase) * this.amplitude * 32767) : 0;
     this.onFrame(performance.now(), loud);
-    const bytes = new Uint8Array(samples.buffer);
-    await bridge.call('captureAudioFrame', new ffi.CaptureAudioFrameRequest({
-      sourceHandle: this.sourceHandle,
-      buffer: new ffi.AudioFrameBufferInfo({
-        dataPtr: ffi.livekitRetrievePtr(bytes),
-        numChannels: 1,
-        sampleRate: SAMPLE_RATE,
-        samplesPerChannel: FRAME_SAMPLES,
-      }),
-    })).catch(() => {});
+    await sendAudioFrame(this.sourceHandle, samples);
   }
 
   mute(muted) {
     bridge.request('localTrackMute', new ffi.LocalTrackMuteRequest({ trackHandle: this.trackHandle, mute: muted }));
+  }
+}
+
+// Feeds 10 ms frames of recorded sound to an audio source, from its start again at its end.
+class SampleSender extends PacedSender {
+  constructor(sourceHandle, samples) {
+    super(10);
+    this.sourceHandle = sourceHandle;
+    this.samples = samples;
+    this.talking = false;
+    this.at = 0;
+  }
+
+  async frame() {
+    const frame = new Int16Array(FRAME_SAMPLES);
+    if (this.talking) {
+      for (let i = 0; i < FRAME_SAMPLES; i++, this.at = (this.at + 1) % this.samples.length)
+        frame[i] = this.samples[this.at];
+    }
+    await sendAudioFrame(this.sourceHandle, frame);
   }
 }
 

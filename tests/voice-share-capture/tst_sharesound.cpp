@@ -8,7 +8,10 @@
 #include "ThemeFonts.h"
 #include "X11DisplayCapture.h"
 
+#include <QAudioSink>
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QMediaDevices>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -55,6 +58,11 @@ public:
     {
         m_process.kill();
         m_process.waitForFinished();
+    }
+    // Without blocking the event loop, which this process's own players need.
+    bool exitedCleanly() const
+    {
+        return m_process.state() == QProcess::NotRunning && m_process.exitCode() == 0;
     }
     bool finished(int timeoutMs)
     {
@@ -134,6 +142,51 @@ private:
     std::unique_ptr<PulseMonitorCapture> m_monitor;
 };
 
+// The amplitude (0..1) of one frequency in the left channel (Goertzel).
+double toneAmplitude(const std::vector<int16_t> &interleaved, double frequency)
+{
+    const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / rate);
+    double s1 = 0;
+    double s2 = 0;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < interleaved.size(); i += 2, ++n) {
+        const double s0 = interleaved[i] / 32768.0 + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = std::max(0.0, s1 * s1 + s2 * s2 - coefficient * s1 * s2);
+    return n == 0 ? 0 : 2 * std::sqrt(power) / double(n);
+}
+
+// A tone played by this process itself, as its cues, clips and voices are.
+class OwnTonePlayer
+{
+public:
+    OwnTonePlayer(double frequency, double dbfs, double seconds)
+    {
+        QAudioFormat format;
+        format.setSampleRate(rate);
+        format.setChannelCount(2);
+        format.setSampleFormat(QAudioFormat::Int16);
+        const double amplitude = 32767.0 * std::pow(10.0, dbfs / 20.0);
+        QByteArray pcm(int(seconds * rate) * 4, Qt::Uninitialized);
+        auto *samples = reinterpret_cast<int16_t *>(pcm.data());
+        for (int i = 0; i < int(seconds * rate); ++i)
+            samples[2 * i] = samples[2 * i + 1] = int16_t(
+                std::lround(amplitude * std::sin(2 * std::numbers::pi * frequency * i / rate)));
+        m_pcm.setData(pcm);
+        m_pcm.open(QIODevice::ReadOnly);
+        m_sink = std::make_unique<QAudioSink>(QMediaDevices::defaultAudioOutput(), format);
+        m_sink->start(&m_pcm);
+    }
+    ~OwnTonePlayer() { m_sink->stop(); }
+    double playedSeconds() const { return double(m_sink->processedUSecs()) / 1e6; }
+
+private:
+    QBuffer m_pcm;
+    std::unique_ptr<QAudioSink> m_sink;
+};
+
 bool soundServerRuns()
 {
     return qEnvironmentVariableIsSet("ZARIMOK_PULSE_SINK");
@@ -186,6 +239,37 @@ private Q_SLOTS:
                      qPrintable(u"channel %1 at %2 dBFS"_s.arg(channel).arg(got.dbfs)));
         }
         QVERIFY(!recorder.deliveredOnUiThread());
+    }
+
+    // What this program plays is the room's already; another program's sound is the user's.
+    void ownPlaybackIsLeftOutWhileOtherProgramsPass()
+    {
+        FrameRecorder recorder;
+        ConsumerSlot slot;
+        slot.set(&recorder);
+        std::atomic<int> opened = -1;
+        PulseMonitorCapture monitor(slot, [&opened](bool ok) { opened = ok ? 1 : 0; });
+        monitor.open();
+        QTRY_COMPARE_WITH_TIMEOUT(opened.load(), 1, 5000);
+        monitor.setDelivering(true);
+
+        OwnTonePlayer own(440, -12, 3);
+        QTRY_VERIFY_WITH_TIMEOUT(own.playedSeconds() > 0.2, 5000);
+        TonePlayer other(1000, -12, 1.5);
+        QTRY_VERIFY_WITH_TIMEOUT(other.exitedCleanly(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(measure(recorder.audio(), 0).frequency > 0, 3000);
+        // The own tone played all the while the other one was recorded.
+        QVERIFY2(own.playedSeconds() > 1.5, qPrintable(u"%1 s"_s.arg(own.playedSeconds())));
+        slot.set(nullptr);
+
+        const std::vector<int16_t> audio = recorder.audio();
+        const double otherLevel = toneAmplitude(audio, 1000);
+        const double ownLevel = toneAmplitude(audio, 440);
+        const QString levels = u"own %1, other %2"_s.arg(ownLevel).arg(otherLevel);
+        // The other tone sounded for about half of the recording.
+        qInfo("%s", qPrintable(levels));
+        QVERIFY2(otherLevel > 0.25 * 0.3, qPrintable(levels));
+        QVERIFY2(20 * std::log10(std::max(ownLevel, 1e-9) / 0.25) < -40, qPrintable(levels));
     }
 
     void nothingIsDeliveredBeforeTheUserChose()

@@ -23,7 +23,8 @@ bool near(const QJsonArray &rgb, const QColor &colour)
 } // namespace
 
 bool ShareWatcher::start(const QUrl &origin, const TestAccount &account, const QString &roomId,
-                         const QString &sharer, const QList<double> &tones, double speak)
+                         const QString &sharer, const QList<double> &tones, double speak,
+                         double shareTone)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QStringList toneList;
@@ -32,6 +33,8 @@ bool ShareWatcher::start(const QUrl &origin, const TestAccount &account, const Q
     env.insert(QStringLiteral("WATCH_TONES"), toneList.join(u','));
     if (speak > 0)
         env.insert(QStringLiteral("WATCH_SPEAK"), QString::number(speak));
+    if (shareTone > 0)
+        env.insert(QStringLiteral("WATCH_SHARE_TONE"), QString::number(shareTone));
     env.insert(QStringLiteral("ZARIMOK_SERVER_ORIGIN"), origin.toString());
     env.insert(QStringLiteral("WATCH_TOKEN"), account.token);
     env.insert(QStringLiteral("WATCH_ROOM"), roomId);

@@ -16,9 +16,11 @@ class ShareWatcher
 {
 public:
     // `tones`: frequencies whose amplitude in the share sound is reported. `speak`: a tone
-    // this participant publishes as its voice, when not 0.
+    // this participant publishes as its voice, `shareTone` one as its own share's sound,
+    // each when not 0.
     bool start(const QUrl &origin, const TestAccount &account, const QString &roomId,
-               const QString &sharer, const QList<double> &tones, double speak = 0);
+               const QString &sharer, const QList<double> &tones, double speak = 0,
+               double shareTone = 0);
     ~ShareWatcher();
 
     const QJsonObject &last() const { return m_last; }

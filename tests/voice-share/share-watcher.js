@@ -6,7 +6,8 @@
 // Environment: ZARIMOK_SERVER_ORIGIN, WATCH_TOKEN (the watcher's session), WATCH_ROOM (the
 // voice room's id), WATCH_IDENTITY (the sharer), WATCH_POINTS ("x,y;x,y;..." in 0..1) and
 // WATCH_TONES (frequencies whose amplitude in the share sound is reported, "440,660"); with
-// WATCH_SPEAK (a frequency) it also speaks: publishes that tone as its microphone.
+// WATCH_SPEAK (a frequency) it also speaks: publishes that tone as its microphone; with
+// WATCH_SHARE_TONE (a frequency) it shares sound of its own: that tone as share audio.
 const { SdkRoom, shutdownSdk, rms, pitch, amplitude, TrackSource } = require('../media-server/sdk-client');
 
 const env = (name) => {
@@ -30,6 +31,12 @@ async function main() {
   const grant = await response.json();
   const room = await SdkRoom.connect(grant.url, grant.token);
   if (process.env.WATCH_SPEAK) await room.publishTone({ frequency: Number(process.env.WATCH_SPEAK), amplitude: 0.3 });
+  if (process.env.WATCH_SHARE_TONE) {
+    await room.publishTone({
+      frequency: Number(process.env.WATCH_SHARE_TONE), amplitude: 0.3, name: 'screen-audio',
+      source: TrackSource.SOURCE_SCREENSHARE_AUDIO,
+    });
+  }
   report({ joined: true });
 
   let frame = null;

@@ -7,6 +7,9 @@
 #include "RestCall.h"
 #include "ShareWatcher.h"
 #include "ThreadScheduling.h"
+#include "SystemSoundCapture.h"
+#include "cues/ClipPlayers.h"
+#include "cues/ToneCues.h"
 #include "prefs/VoicePrefs.h"
 #include "rest/ApiClient.h"
 #include "session/VoiceSession.h"
@@ -16,6 +19,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <memory>
@@ -55,6 +59,14 @@ double decibels(double ratio)
     return 20 * std::log10(std::max(ratio, 1e-9));
 }
 
+double rms(const std::vector<float> &samples)
+{
+    double sum = 0;
+    for (float x : samples)
+        sum += double(x) * x;
+    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
 class FrameCounter : public QVideoSink
 {
 public:
@@ -78,6 +90,7 @@ private Q_SLOTS:
     void initTestCase();
     void shareReachesTheOtherParticipantInItsSizeAndColours();
     void playedVoiceLeavesTheShareSoundAtLeast25dBWeaker();
+    void shareSoundCarriesNothingThisClientPlays();
 
 private:
     // Joins the room of the test and waits until connected.
@@ -234,6 +247,103 @@ void ShareEndToEnd::playedVoiceLeavesTheShareSoundAtLeast25dBWeaker()
     QTRY_VERIFY2_WITH_TIMEOUT(cleaned(), measured.constData(), 30000);
     qInfo("%s", measured.constData());
 
+    session.leave();
+    QTRY_COMPARE(session.state(), VoiceSession::State::Idle);
+}
+
+// The whole screen's sound as the desktop captures record it, while this client plays a
+// remote voice, the other participant's own share sound, its cues and a meme clip, and
+// another program plays what the user means to share.
+void ShareEndToEnd::shareSoundCarriesNothingThisClientPlays()
+{
+    if (qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP"))
+        QSKIP(qPrintable(QStringLiteral("no sound server: ") + qEnvironmentVariable("ZARIMOK_PULSE_SKIP")));
+    constexpr double kVoice = 440;
+    constexpr double kTheirShare = 880;
+    constexpr double kCue = 620; // the microphone-on cue
+    constexpr double kShared = 1500;
+    const QString output = qEnvironmentVariable("ZARIMOK_PULSE_SINK");
+    VoicePrefsPatch devices;
+    devices.speakerId = QString(); // the default output, which the capture records
+    devices.volumes = QJsonObject{};
+    saveVoicePrefs(devices);
+
+    ApiClient api(m_origin);
+    VoiceSession session(&api, m_sharer.token, defaultMediaRoomFactory(),
+                         std::make_shared<SystemSoundCaptureFactory>());
+    join(session);
+    if (QTest::currentTestFailed())
+        return;
+    // The other participant speaks and shares sound of its own, as a second sharer would.
+    ShareWatcher watcher;
+    QVERIFY(watcher.start(m_origin, m_watcher, m_roomId, m_sharer.userId,
+                          {kVoice, kTheirShare, kCue, kShared}, kVoice, kTheirShare));
+    MonitorRecorder heard(output);
+    QVERIFY(heard.started());
+    const auto recentlyHeard = [&heard] {
+        return heard.samples(std::max<qsizetype>(0, heard.frames() - MonitorRecorder::kRate / 2));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(amplitude(recentlyHeard(), kVoice) > 0.05
+                                 && amplitude(recentlyHeard(), kTheirShare) > 0.05, 20000);
+    // Cues and a meme clip sound over and over beside them.
+    QTimer cues;
+    cues.setInterval(150);
+    connect(&cues, &QTimer::timeout, [] { playMicCue(true); });
+    cues.start();
+    QTimer clips;
+    clips.setInterval(4000);
+    connect(&clips, &QTimer::timeout, [] { playMemeClip(QStringLiteral("saat2")); });
+    playMemeClip(QStringLiteral("saat2"));
+    clips.start();
+    // What the user shares: another program's sound.
+    auto shared = std::make_unique<SinkPlayer>(output, sine(kShared, 0.2, 120));
+    QTRY_VERIFY_WITH_TIMEOUT(amplitude(recentlyHeard(), kCue) > 0.005
+                                 && amplitude(recentlyHeard(), kShared) > 0.1, 5000);
+
+    session.toggleScreen(QStringLiteral("high"));
+    QTRY_VERIFY_WITH_TIMEOUT(session.screenOn(), 20000);
+
+    // Each played sound against the shared one, on the speaker and in the published share.
+    QByteArray measured;
+    const auto onlyShared = [&] {
+        const std::vector<float> in = recentlyHeard();
+        const QJsonArray out = watcher.last().value(QLatin1String("toneLevels")).toArray();
+        if (out.size() != 4 || out[3].toDouble() <= 0)
+            return false;
+        const double sharedIn = amplitude(in, kShared);
+        const double sharedChange = decibels(out[3].toDouble() / sharedIn);
+        measured = QStringLiteral("shared sound changed by %1 dB").arg(sharedChange, 0, 'f', 1).toUtf8();
+        bool down = std::abs(sharedChange) < 1.5;
+        const std::pair<const char *, double> played[] = {
+            {"voice", kVoice}, {"their share", kTheirShare}, {"cue", kCue}};
+        for (qsizetype i = 0; i < 3; ++i) {
+            const double attenuation = decibels((amplitude(in, played[i].second) / sharedIn)
+                                                / (out[i].toDouble() / out[3].toDouble()));
+            measured += QStringLiteral("; %1 %2 dB down").arg(QLatin1String(played[i].first))
+                            .arg(attenuation, 0, 'f', 1).toUtf8();
+            down = down && attenuation >= 25;
+        }
+        return down;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(onlyShared(), QByteArray(measured + ": " + watcher.describe()).constData(), 30000);
+    qInfo("%s", measured.constData());
+
+    // The shared program stops: all that still plays is this client's, the clip included.
+    shared.reset();
+    const auto silent = [&] {
+        const double in = rms(recentlyHeard());
+        const double out = watcher.last().value(QLatin1String("soundLevel")).toDouble(-1);
+        measured = QStringLiteral("everything played %1 dB down (played at %2 dBFS)")
+                       .arg(decibels(out / in), 0, 'f', 1)
+                       .arg(decibels(in * std::sqrt(2.0)), 0, 'f', 1)
+                       .toUtf8();
+        return in > 0.02 && out >= 0 && decibels(out / in) <= -25;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(silent(), QByteArray(measured + ": " + watcher.describe()).constData(), 30000);
+    qInfo("%s", measured.constData());
+
+    cues.stop();
+    clips.stop();
     session.leave();
     QTRY_COMPARE(session.state(), VoiceSession::State::Idle);
 }

@@ -81,6 +81,7 @@ list(APPEND VOICE_SOURCES
     livekit/AudioSourceSlots.h
     livekit/PlayedHistory.h livekit/PlayedHistory.cpp
     livekit/PlaybackMix.h livekit/PlaybackMix.cpp
+    livekit/EchoPathWatch.h livekit/EchoPathWatch.cpp
     livekit/Apm.h livekit/Apm.cpp
     livekit/AudioDeviceChoice.h livekit/AudioDeviceChoice.cpp
     livekit/MicCapture.h livekit/MicCapture.cpp

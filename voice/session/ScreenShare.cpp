@@ -126,8 +126,9 @@ void ScreenShare::publishAudio(const std::shared_ptr<MediaRoom> &room, quint64 g
                                const ScreenShareOptions &options)
 {
     LocalParticipant *me = room->localParticipant();
-    // A tab's sound holds none of this client's playback; the system's sound does.
-    if (m_capture->surface() != DisplaySurface::Browser)
+    // A tab's sound holds none of this client's playback, nor does a capture that leaves
+    // this program's sound out; the rest of the system's sound does.
+    if (m_capture->surface() != DisplaySurface::Browser && !m_capture->leavesOutOwnSound())
         m_cleaner = std::make_shared<ShareAudioCleaner>(room, m_volumeOf);
     const auto published = [this, room, me, generation](const MediaOutcome &outcome) {
         if (takenBackWhenStale(generation != m_generation, *me, outcome))

@@ -77,6 +77,9 @@ public:
     virtual bool hasVideo() const = 0;
     virtual bool hasAudio() const = 0;
     virtual DisplaySurface surface() const = 0;
+    // The captured sound already leaves out everything this program plays; taking the
+    // played voices out again would add them inverted.
+    virtual bool leavesOutOwnSound() const { return false; }
 
     // How long the captured sound lags behind what the system plays, as the sound server
     // reports it now; none without sound or before the first report.

@@ -24,6 +24,7 @@ public:
     bool hasVideo() const final { return m_running; }
     bool hasAudio() const final { return m_running && m_soundState == SoundState::Open; }
     DisplaySurface surface() const final { return m_surface; }
+    bool leavesOutOwnSound() const final { return hasAudio(); }
     std::optional<std::chrono::microseconds> audioLatency() const final;
 
 protected:

@@ -13,7 +13,6 @@ constexpr std::int64_t kSpan = kMaxDelay + kWindow;
 constexpr std::int64_t kHistory = 8192;        // more than a window
 constexpr std::int64_t kDecimation = 4;        // the coarse search runs at 12 kHz
 constexpr std::int64_t kRemeasureEvery = 24000;
-constexpr std::int64_t kSearchAgainEvery = kWindow / 2; // until the first match
 // Below this the capture does not carry the played sound (nothing audible was played,
 // or the capture is not of this output).
 constexpr double kMinMatch = 0.25;
@@ -84,8 +83,9 @@ std::int64_t coarseStart(const float *x, const float *r)
 
 } // namespace
 
-PlayedSoundSubtractor::PlayedSoundSubtractor()
+PlayedSoundSubtractor::PlayedSoundSubtractor(std::int64_t searchEvery)
     : m_history(std::size_t(kHistory), 0.0f)
+    , m_searchEvery(searchEvery)
 {
 }
 
@@ -99,7 +99,7 @@ void PlayedSoundSubtractor::process(std::int16_t *samples, int frameCount, int c
         return;
     if (m_captured >= m_nextMeasure) {
         measure(voices);
-        m_nextMeasure = m_captured + (m_offset ? kRemeasureEvery : kSearchAgainEvery);
+        m_nextMeasure = m_captured + (m_offset ? kRemeasureEvery : m_searchEvery);
     }
     if (!m_offset)
         return;
@@ -171,6 +171,8 @@ void PlayedSoundSubtractor::measure(std::span<const Voice> voices)
     if (best.correlation < kMinMatch)
         return;
     const std::int64_t found = windowStart - (referenceStart + best.start);
+    m_lastHeard = m_captured;
+    m_lastHeardOffset = found;
     if (m_offset && *m_offset != found) {
         const std::int64_t currentStart = windowStart - *m_offset - referenceStart;
         if (currentStart >= 0 && currentStart <= kSpan - kWindow

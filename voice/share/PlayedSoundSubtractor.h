@@ -27,7 +27,9 @@ public:
         float level = 0.0f;
     };
 
-    PlayedSoundSubtractor();
+    // Until the capture first carries the played sound, it is looked for every
+    // `searchEvery` frames captured (50 ms unless given).
+    explicit PlayedSoundSubtractor(std::int64_t searchEvery = 2400);
 
     // `samples` interleaved 48 kHz, changed in place. Other rates pass unchanged.
     void process(std::int16_t *samples, int frameCount, int channelCount,
@@ -36,6 +38,11 @@ public:
     // Capture position minus played position, once measured.
     std::optional<std::int64_t> offset() const { return m_offset; }
     double outputScale() const { return m_scale; }
+    // Frames captured so far, and how many had been when the capture last carried the
+    // played sound (none yet: -1), at which offset it matched best then.
+    std::int64_t capturedFrames() const { return m_captured; }
+    std::int64_t lastHeardAt() const { return m_lastHeard; }
+    std::int64_t lastHeardOffset() const { return m_lastHeardOffset; }
 
 private:
     void remember(const std::int16_t *samples, int frameCount, int channelCount);
@@ -45,8 +52,11 @@ private:
 
     std::int64_t m_captured = 0; // frames captured so far
     std::vector<float> m_history; // the newest captured frames, mono, as a ring
+    std::int64_t m_searchEvery;
     std::int64_t m_nextMeasure = 0;
     std::optional<std::int64_t> m_offset;
+    std::int64_t m_lastHeard = -1;
+    std::int64_t m_lastHeardOffset = 0;
     double m_scale = 1.0;
     double m_dotSum = 0;    // over the windows matched at the current delay
     double m_energySum = 0;

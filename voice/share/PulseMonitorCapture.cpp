@@ -1,6 +1,7 @@
 #include "PulseMonitorCapture.h"
 
 #include "ConsumerSlot.h"
+#include "OtherPlaybackMix.h"
 #include "ShareCaptureLog.h"
 
 #include <QByteArray>
@@ -45,6 +46,7 @@ PulseMonitorCapture::~PulseMonitorCapture()
         return;
     {
         const LoopLock lock(m_loop);
+        m_others.reset();
         if (m_stream) {
             pa_stream_set_state_callback(m_stream, nullptr, nullptr);
             pa_stream_set_read_callback(m_stream, nullptr, nullptr);
@@ -109,7 +111,7 @@ void PulseMonitorCapture::contextStateChanged(pa_context *context, void *self)
         pa_operation_unref(pa_context_get_server_info(
             context,
             [](pa_context *, const pa_server_info *info, void *self) {
-                static_cast<PulseMonitorCapture *>(self)->connectMonitor(
+                static_cast<PulseMonitorCapture *>(self)->findOutput(
                     info ? info->default_sink_name : nullptr);
             },
             capture));
@@ -125,14 +127,30 @@ void PulseMonitorCapture::contextStateChanged(pa_context *context, void *self)
     }
 }
 
-void PulseMonitorCapture::connectMonitor(const char *defaultSink)
+void PulseMonitorCapture::findOutput(const char *defaultSink)
 {
     if (!defaultSink || !*defaultSink) {
         qCInfo(lcShareCapture) << "the sound server has no default output to record";
         reportOpened(false);
         return;
     }
-    const QByteArray monitor = QByteArray(defaultSink) + ".monitor";
+    pa_operation_unref(pa_context_get_sink_info_by_name(
+        m_context, defaultSink,
+        [](pa_context *, const pa_sink_info *info, int eol, void *self) {
+            auto *capture = static_cast<PulseMonitorCapture *>(self);
+            if (eol < 0) {
+                qCInfo(lcShareCapture) << "the default output is gone";
+                capture->reportOpened(false);
+            } else if (eol == 0 && info) {
+                capture->connectMonitor(info->index, info->monitor_source_name);
+            }
+        },
+        this));
+}
+
+void PulseMonitorCapture::connectMonitor(std::uint32_t sinkIndex, const char *monitorSource)
+{
+    const QByteArray monitor(monitorSource);
     const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, sampleRate, channelCount};
     pa_channel_map map;
     pa_channel_map_init_stereo(&map);
@@ -155,7 +173,10 @@ void PulseMonitorCapture::connectMonitor(const char *defaultSink)
         reportOpened(false);
         return;
     }
-    qCInfo(lcShareCapture) << "recording the share's sound from" << monitor;
+    m_others = std::make_unique<OtherPlaybackMix>(m_context, sinkIndex, monitor);
+    m_others->start();
+    qCInfo(lcShareCapture) << "recording the share's sound from" << monitor
+                           << "without this program's own";
 }
 
 void PulseMonitorCapture::streamStateChanged(pa_stream *stream, void *self)
@@ -181,24 +202,24 @@ void PulseMonitorCapture::streamReadable(pa_stream *stream, size_t, void *self)
     auto *capture = static_cast<PulseMonitorCapture *>(self);
     const void *data = nullptr;
     size_t bytes = 0;
-    std::vector<int16_t> silence;
+    std::vector<int16_t> mixed;
     while (pa_stream_readable_size(stream) > 0) {
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
             return;
+        pa_stream_drop(stream);
+        // The monitor's own sound holds this program's playback: only its timing is used.
+        const int frameCount = int(bytes / (channelCount * sizeof(int16_t)));
+        mixed.assign(std::size_t(frameCount) * channelCount, 0);
+        if (capture->m_others)
+            capture->m_others->mixInto(mixed.data(), frameCount);
         if (capture->m_delivering) {
-            // A hole in the recording is delivered as silence, so the sound keeps its timing.
-            if (!data) {
-                silence.assign(bytes / sizeof(int16_t), 0);
-                data = silence.data();
-            }
             CapturedAudioChunk chunk;
-            chunk.samples = static_cast<const int16_t *>(data);
-            chunk.frameCount = int(bytes / (channelCount * sizeof(int16_t)));
+            chunk.samples = mixed.data();
+            chunk.frameCount = frameCount;
             chunk.sampleRate = sampleRate;
             chunk.channelCount = channelCount;
             capture->m_slot.deliver(chunk);
         }
-        pa_stream_drop(stream);
     }
 }
 

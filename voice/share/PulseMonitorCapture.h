@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct pa_context;
@@ -12,10 +14,12 @@ struct pa_threaded_mainloop;
 namespace zarimok {
 
 class ConsumerSlot;
+class OtherPlaybackMix;
 
-// Records what the system plays: the monitor of the default output, through PulseAudio
-// (or PipeWire's PulseAudio interface), as interleaved 16-bit stereo at 48 kHz in 10 ms
-// pieces, on the sound server's own thread.
+// Records what the system plays on the default output, through PulseAudio (or PipeWire's
+// PulseAudio interface), as interleaved 16-bit stereo at 48 kHz in 10 ms pieces, on the
+// sound server's own thread. What this process plays is left out (OtherPlaybackMix.h);
+// the output's monitor only keeps the time, so the sound runs on while nothing plays.
 //
 // It opens before the user has chosen what to share, so the picker can offer the sound;
 // until setDelivering(true) what it records is dropped.
@@ -39,7 +43,8 @@ private:
     static void contextStateChanged(pa_context *context, void *self);
     static void streamStateChanged(pa_stream *stream, void *self);
     static void streamReadable(pa_stream *stream, size_t bytes, void *self);
-    void connectMonitor(const char *defaultSink);
+    void findOutput(const char *defaultSink);
+    void connectMonitor(std::uint32_t sinkIndex, const char *monitorSource);
     void reportOpened(bool opened);
 
     ConsumerSlot &m_slot;
@@ -49,6 +54,7 @@ private:
     pa_threaded_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
     pa_stream *m_stream = nullptr;
+    std::unique_ptr<OtherPlaybackMix> m_others;
 };
 
 } // namespace zarimok

@@ -9,6 +9,7 @@ list(APPEND VOICE_SOURCES
     share/DisplayCaptureBase.h share/DisplayCaptureBase.cpp
     share/X11ShareSources.h share/X11ShareSources.cpp
     share/X11FrameGrabber.h share/X11FrameGrabber.cpp
+    share/OtherPlaybackMix.h share/OtherPlaybackMix.cpp
     share/PulseMonitorCapture.h share/PulseMonitorCapture.cpp
     share/ShareSourceModel.h share/ShareSourceModel.cpp
     share/SharePicker.h share/SharePicker.cpp
