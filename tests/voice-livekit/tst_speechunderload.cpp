@@ -70,6 +70,7 @@ private Q_SLOTS:
     void othersAreNotSentBackWhenTheMicrophoneHearsTheSpeaker();
 
 private:
+    int m_talkersMade = 0;
     // Joins the test's room with these devices, echo cancelling and noise suppression on.
     void join(VoiceSession &session, const QString &microphone, const QString &speaker);
     // Others in the room, each with speech of its own; the first also listens to the user,
@@ -118,7 +119,10 @@ void SpeechUnderLoad::addTalkers(std::vector<std::unique_ptr<SpeechTalker>> &tal
 {
     for (qsizetype i = 0; i < count; ++i) {
         const Talk &talk = kOthers[i];
-        const TestAccount account = registerUser(m_origin, QStringLiteral("diger"));
+        // User names are unique: each talker of each case is a person of its own.
+        const TestAccount account =
+            registerUser(m_origin, QStringLiteral("diger%1").arg(++m_talkersMade));
+        QVERIFY(account.isValid());
         m_room.admit(m_origin, account);
         const QByteArray voice =
             spokenSpeech(QString::fromUtf8(talk.text), talk.pitch, talk.wordsPerMinute);
