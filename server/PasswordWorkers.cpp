@@ -6,6 +6,12 @@
 #include <QSemaphore>
 #include <memory>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace zarimok::server {
@@ -16,6 +22,16 @@ const QByteArray &decoyHash()
 {
     static const QByteArray hash = hashPassword(u"decoy-password-never-matches"_s);
     return hash;
+}
+
+// Hashing yields to the event loop when the processors are busy, so that a flood of sign-ins
+// on a loaded machine still leaves the other requests their answers. Linux sets niceness per
+// thread.
+void yieldToTheEventLoop()
+{
+#ifdef Q_OS_LINUX
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+#endif
 }
 
 } // namespace
@@ -31,6 +47,7 @@ PasswordWorkers::PasswordWorkers(int threads, int queueMax)
     auto go = std::make_shared<QSemaphore>();
     for (int i = 0; i < threads; ++i) {
         m_pool.start([started, go] {
+            yieldToTheEventLoop();
             started->release();
             go->acquire();
         });
