@@ -12,7 +12,7 @@ bash "$root/tools/build.sh"
 export LIVEKIT_URL=ws://127.0.0.1:7880 LIVEKIT_API_KEY=zarimok-local
 LIVEKIT_API_SECRET=$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')
 export LIVEKIT_API_SECRET
-node "$root/tests/support/media-server/main.js" --port 7880 --stop-with-parent &
+node "$root/tests/media-server/server/main.js" --port 7880 --stop-with-parent &
 
 # The client starts only once the server listens: its first request would fail otherwise.
 ready=$(mktemp -u "${TMPDIR:-/tmp}/zarimok-run.XXXXXX")

@@ -5,7 +5,7 @@ const { spawn } = require('node:child_process');
 const crypto = require('node:crypto');
 const path = require('node:path');
 
-const MAIN = path.join(__dirname, '..', 'support', 'media-server', 'main.js');
+const MAIN = path.join(__dirname, 'server', 'main.js');
 
 function startMediaServer({ faults = [], timeoutMs = 30000 } = {}) {
   const key = 'test-key';

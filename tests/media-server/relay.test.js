@@ -4,7 +4,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const proto = require('@livekit/protocol');
-const { Rooms } = require('../support/media-server/room');
+const { Rooms } = require('./server/room');
 
 function stubParticipant(identity) {
   const sent = [];

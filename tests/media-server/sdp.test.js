@@ -4,7 +4,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const os = require('node:os');
-const { isLocalCandidate, isLoopbackCandidate, outgoingSdp, trackIdsByMid } = require('../support/media-server/peers');
+const { isLocalCandidate, isLoopbackCandidate, outgoingSdp, trackIdsByMid } = require('./server/peers');
 
 const candidate = (address) => `candidate:1 1 udp 2122260223 ${address} 50000 typ host generation 0`;
 

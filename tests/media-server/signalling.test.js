@@ -189,7 +189,7 @@ test('fault switches', async (t) => {
   });
 
   await t.test('an offer never answered', async () => {
-    const { createPeerConnection } = require('../support/media-server/peers');
+    const { createPeerConnection } = require('./server/peers');
     const faulty = await startMediaServer({ faults: ['no-answer'] });
     const pc = createPeerConnection();
     try {

@@ -78,7 +78,7 @@ wait_for_line() {
 key=${ZARIMOK_MEDIA_KEY:-zarimok-test}
 secret=${ZARIMOK_MEDIA_SECRET:-$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')}
 # shellcheck disable=SC2086 # ZARIMOK_MEDIA_ARGS is a list of options
-LIVEKIT_API_KEY=$key LIVEKIT_API_SECRET=$secret node "$here/media-server/main.js" --port 0 ${ZARIMOK_MEDIA_ARGS:-} \
+LIVEKIT_API_KEY=$key LIVEKIT_API_SECRET=$secret node "$here/../media-server/server/main.js" --port 0 ${ZARIMOK_MEDIA_ARGS:-} \
     >"$work/media.out" 2> >(tee "$work/media.err" >&2) &
 pids+=($!)
 line=$(wait_for_line "$work/media.out" '^media-server listening on ' "${pids[0]}") ||
