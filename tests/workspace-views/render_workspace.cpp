@@ -1,7 +1,7 @@
 // Renders the workspace screen to PNG files for a look by eye, against a seeded local server:
 // the welcome view, a text room with messages, unread counts, a voice roster and a typing
 // line, a direct conversation, a voice room's hint and the voice bar of a joined room, at the
-// start-up window size and at a small one. Run through tools/render-workspace.sh, which gives
+// start-up window size and at a small one. Run through tools/render.sh workspace, which gives
 // it an X display.
 #include "CommunitySeed.h"
 #include "FakeMedia.h"
