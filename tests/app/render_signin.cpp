@@ -1,5 +1,5 @@
 // Renders the sign-in screen and the loading view to PNG files for a look by eye.
-// Run through tools/render-signin.sh, which gives it an X display so effects draw.
+// Run through tools/render.sh signin, which gives it an X display so effects draw.
 #include "ApiClient.h"
 #include "AuthForm.h"
 #include "QuickHarness.h"

@@ -1,5 +1,5 @@
 // Renders the member list, the community dialogs and both tabs of the settings dialog to
-// PNG files for a look by eye. Run through tools/render-dialogs.sh, which gives it an X
+// PNG files for a look by eye. Run through tools/render.sh dialogs, which gives it an X
 // display and a sound server with a null sink and a microphone.
 #include "MemberListModel.h"
 #include "QuickHarness.h"

@@ -1,6 +1,6 @@
 // Renders the voice stage and the share viewer showing a screen that a real SDK client shares
 // through the test media server, for a look by eye at received video. Run through
-// tools/render-received-share.sh, which gives it the media server, a sound server and an X
+// tools/render.sh received-share, which gives it the media server, a sound server and an X
 // display.
 #include "ReceivedShareStage.h"
 #include "stage/StageTiles.h"

@@ -1,5 +1,5 @@
 // Renders the share picker to PNG files for a look by eye. Run through
-// tools/render-share-picker.sh, which gives it an X display so effects draw.
+// tools/render.sh share-picker, which gives it an X display so effects draw.
 #include "SharePicker.h"
 #include "SharePickerWindow.h"
 #include "ThemeFonts.h"

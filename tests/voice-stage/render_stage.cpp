@@ -1,7 +1,7 @@
 // Renders the voice stage to PNG files for a look by eye: 1, 3, 4, 10, 13 and 17
 // participants, 10 in a small window, a share with its level panel, both menus (one with the
 // pointer resting on a button) and the share viewer. Run through
-// tools/render-stage.sh, which gives it an X display so that shadows and glows draw.
+// tools/render.sh stage, which gives it an X display so that shadows and glows draw.
 #include "StageScene.h"
 
 #include <QDir>

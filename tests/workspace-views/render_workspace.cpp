@@ -2,7 +2,7 @@
 // the welcome view, a text room with messages, unread counts, a voice roster and a typing
 // line, a direct conversation, a voice room's hint and the voice bar of a joined room, at the
 // start-up window size and at a small one; and the voice bar and stage while joining, on a
-// poor connection, reconnecting and lost. Run through tools/render-workspace.sh, which gives
+// poor connection, reconnecting and lost. Run through tools/render.sh workspace, which gives
 // it an X display.
 #include "CommunitySeed.h"
 #include "FakeMedia.h"

@@ -4,7 +4,7 @@
 // known, and both come back when the new connection's READY has arrived.
 //
 // With ZARIMOK_PICTURES_DIR set, each state is also saved there as a PNG
-// (tools/render-connection.sh).
+// (tools/render.sh connection).
 #include "GatewayProbe.h"
 #include "GatewayStatus.h"
 #include "ServerProcess.h"

@@ -16,4 +16,3 @@ list(APPEND VOICE_QML_FILES
     settings/SensitivityBox.qml
     settings/NoiseSuppressionRow.qml
     settings/SettingsHeading.qml)
-include_directories(${CMAKE_CURRENT_SOURCE_DIR}/settings)
