@@ -256,8 +256,10 @@ QSGNode *SoftDisc::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         at(0, centreAlpha),
         at(std::max(0.01, (radius - 2 * m_blur) / reach), std::min(centreAlpha, 0.977)),
         at(std::max(0.02, (radius - m_blur) / reach), std::min(centreAlpha, 0.841)),
-        at(radius / reach, 0.5), at((radius + m_blur) / reach, 0.159),
-        at((radius + 2 * m_blur) / reach, 0.023), at(1, 0)};
+        at(radius / reach, 0.5),
+        at((radius + m_blur) / reach, 0.159),
+        at((radius + 2 * m_blur) / reach, 0.023),
+        at(1, 0)};
     if (!window() || !drawsWithSoftwareSceneGraph(window()))
         return newRadialFadeNode(QPointF(reach, reach), QSizeF(reach, reach), profile);
 

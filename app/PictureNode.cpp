@@ -29,8 +29,8 @@ private:
 
 bool drawsWithSoftwareSceneGraph(const QQuickWindow *window)
 {
-    return window && window->rendererInterface()
-           && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    return window && window->rendererInterface() &&
+           window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
 }
 
 QSGNode *newPictureNode(QQuickWindow *window, const QImage &picture, const QRectF &rect)

@@ -30,8 +30,8 @@ std::optional<CheckProblem> problemBehind(const ApiFailure &failure)
     case ApiFailure::Kind::Service:
     case ApiFailure::Kind::BadReply:
         // A proxy in front of a service that is down answers 5xx with a page of its own.
-        if ((failure.status() >= 500 && failure.status() <= 599) || failure.status() == 408
-            || failure.status() == 429)
+        if ((failure.status() >= 500 && failure.status() <= 599) || failure.status() == 408 ||
+            failure.status() == 429)
             return CheckProblem::ServiceDown;
         return std::nullopt;
     case ApiFailure::Kind::BadRequest:
@@ -158,7 +158,8 @@ void SessionController::onValidationFailed(const ApiFailure &failure)
         return;
     }
     qCInfo(lcSession).noquote() << u"The session could not be checked (" + failure.detail() +
-                                       u"); trying again in" << m_retryDelay.count() << "ms.";
+                                       u"); trying again in"
+                                << m_retryDelay.count() << "ms.";
     setCheckProblem(*problem);
     const std::chrono::milliseconds delay = m_retryDelay;
     m_retryDelay = std::min(m_retryDelay * 2, GatewayClient::maxRetryDelay);

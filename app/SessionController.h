@@ -57,8 +57,8 @@ public:
     // token: none says anything about it.
     enum class CheckProblem {
         None,
-        Unreachable,         // no answer at all: no connection, name or transfer
-        ServiceDown,         // the service answered with a server error (5xx), or is too busy (408, 429)
+        Unreachable, // no answer at all: no connection, name or transfer
+        ServiceDown, // the service answered with a server error (5xx), or is too busy (408, 429)
         CertificateRejected, // the service's certificate did not verify
     };
     Q_ENUM(CheckProblem)

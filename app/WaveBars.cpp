@@ -122,8 +122,9 @@ qreal WaveBars::barHeight(int bar, qint64 elapsedMs)
         return kRestingHeight;
     const qint64 half = kPeriodMs / 2;
     const qint64 intoCycle = sinceStart % kPeriodMs;
-    const qreal rise = intoCycle < half ? easeInOut().valueForProgress(qreal(intoCycle) / half)
-                                        : easeInOut().valueForProgress(qreal(kPeriodMs - intoCycle) / half);
+    const qreal rise = intoCycle < half
+                           ? easeInOut().valueForProgress(qreal(intoCycle) / half)
+                           : easeInOut().valueForProgress(qreal(kPeriodMs - intoCycle) / half);
     return kLow + (kHigh - kLow) * rise;
 }
 

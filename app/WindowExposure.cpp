@@ -45,9 +45,9 @@ bool WindowExposure::eventFilter(QObject *watched, QEvent *event)
 
 void WindowExposure::refresh()
 {
-    const bool exposed = m_window && m_window->isExposed()
-                         && m_window->visibility() != QWindow::Minimized
-                         && !(m_visibility && m_visibility->covered());
+    const bool exposed = m_window && m_window->isExposed() &&
+                         m_window->visibility() != QWindow::Minimized &&
+                         !(m_visibility && m_visibility->covered());
     if (exposed == m_exposed)
         return;
     m_exposed = exposed;

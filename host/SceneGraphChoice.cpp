@@ -85,8 +85,8 @@ GraphicsFacts readGraphicsFacts()
 {
     GraphicsFacts facts;
     facts.userChose = environmentSet("QT_QUICK_BACKEND") || environmentSet("QSG_RHI_BACKEND");
-    facts.softwareGlForced = qEnvironmentVariable("LIBGL_ALWAYS_SOFTWARE") == u"1"
-                             || qEnvironmentVariable("LIBGL_ALWAYS_SOFTWARE") == u"true";
+    facts.softwareGlForced = qEnvironmentVariable("LIBGL_ALWAYS_SOFTWARE") == u"1" ||
+                             qEnvironmentVariable("LIBGL_ALWAYS_SOFTWARE") == u"true";
 #ifdef ZARIMOK_JUDGE_GRAPHICS
     // The offscreen platform draws into memory anyway; leave it as Qt sets it up.
     facts.judged = QGuiApplication::platformName() != u"offscreen";

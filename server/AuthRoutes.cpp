@@ -98,8 +98,8 @@ QFuture<HttpReply> login(ServiceContext &context, const RestRequest &request)
 
     const std::optional<UserStore::Credentials> credentials =
         context.users.findByEmail(email->trimmed());
-    std::optional<QFuture<bool>> checking =
-        context.passwords->verify(*password, credentials ? credentials->passwordHash : QByteArray());
+    std::optional<QFuture<bool>> checking = context.passwords->verify(
+        *password, credentials ? credentials->passwordHash : QByteArray());
     if (!checking)
         return ready(HttpReply::error(503, errors::serverBusy()));
     return checking->then(context.events, [&context, credentials, refuse](bool matches) {

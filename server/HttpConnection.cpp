@@ -37,35 +37,58 @@ constexpr auto closeTimeout = std::chrono::seconds(5);
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 413: return "Content Too Large";
-    case 426: return "Upgrade Required";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Content Too Large";
+    case 426:
+        return "Upgrade Required";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Status";
     }
 }
 
 QString refusalText(int status)
 {
     switch (status) {
-    case 408: return errors::requestTimeout();
-    case 413: return errors::bodyTooLarge();
-    case 431: return errors::headTooLarge();
-    default: return errors::invalidBody();
+    case 408:
+        return errors::requestTimeout();
+    case 413:
+        return errors::bodyTooLarge();
+    case 431:
+        return errors::headTooLarge();
+    default:
+        return errors::invalidBody();
     }
 }
 
@@ -73,9 +96,9 @@ QHttpServerRequest::Method methodOf(const QByteArray &name)
 {
     using Method = QHttpServerRequest::Method;
     static const QHash<QByteArray, Method> methods{
-        {"GET", Method::Get},         {"PUT", Method::Put},         {"DELETE", Method::Delete},
-        {"POST", Method::Post},       {"HEAD", Method::Head},       {"OPTIONS", Method::Options},
-        {"PATCH", Method::Patch},     {"CONNECT", Method::Connect}, {"TRACE", Method::Trace},
+        {"GET", Method::Get},     {"PUT", Method::Put},         {"DELETE", Method::Delete},
+        {"POST", Method::Post},   {"HEAD", Method::Head},       {"OPTIONS", Method::Options},
+        {"PATCH", Method::Patch}, {"CONNECT", Method::Connect}, {"TRACE", Method::Trace},
     };
     return methods.value(name, Method::Unknown);
 }
@@ -160,9 +183,8 @@ void HttpConnection::readRequests()
         case HttpRequestParser::State::Body:
             if (m_socket->isTransactionStarted())
                 m_socket->commitTransaction();
-            if (!m_continueSent &&
-                m_parser.head().header("expect").compare("100-continue", Qt::CaseInsensitive) ==
-                    0) {
+            if (!m_continueSent && m_parser.head().header("expect").compare(
+                                       "100-continue", Qt::CaseInsensitive) == 0) {
                 m_continueSent = true;
                 m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
             }
@@ -275,8 +297,8 @@ void HttpConnection::reply(const HttpReply &reply, bool close)
     const HttpRequestHead &head = m_parser.head();
     close = close || head.closesConnection();
     const QByteArray body = reply.body.isUndefined() ? QByteArray() : bodyText(reply.body);
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
-                     reasonPhrase(reply.status) + "\r\n";
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     if (reply.status != 204) {
         if (!body.isEmpty())
             out += "Content-Type: application/json\r\n";

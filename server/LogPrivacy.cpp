@@ -45,8 +45,8 @@ void writePrivately(QtMsgType type, const QMessageLogContext &context, const QSt
 QString withoutSecrets(const QString &line)
 {
     // Never destroyed: lines are still written while the process unloads its libraries.
-    static const auto *bearer = new QRegularExpression(
-        u"(bearer\\s+)[^\\s\"',;]+"_s, QRegularExpression::CaseInsensitiveOption);
+    static const auto *bearer = new QRegularExpression(u"(bearer\\s+)[^\\s\"',;]+"_s,
+                                                       QRegularExpression::CaseInsensitiveOption);
     static const auto *tokenField = new QRegularExpression(u"(\"token\"\\s*:\\s*\")[^\"]*"_s);
     QString text = line;
     text.replace(*bearer, u"\\1[gizli]"_s);

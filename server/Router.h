@@ -42,7 +42,7 @@ public:
     struct Call
     {
         QHttpServerRequest::Method method = QHttpServerRequest::Method::Unknown;
-        QStringList segments; // the request path's decoded segments
+        QStringList segments;     // the request path's decoded segments
         QByteArray authorization; // the header's value
         QByteArray body;
         QHostAddress peer;

@@ -5,7 +5,6 @@
 #include <QCache>
 #include <QMutex>
 #include <QQmlEngine>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -42,7 +41,8 @@ GlowLayout layoutOf(int step, QSize element, qreal radius)
     GlowLayout layout;
     layout.shape.blur = 16 * pulse;
     // Whole pixels, as for the box shadows: the spread is rounded to the half pixel.
-    layout.shape.box = QSize(qRound(element.width() + 2 * spread), qRound(element.height() + 2 * spread));
+    layout.shape.box =
+        QSize(qRound(element.width() + 2 * spread), qRound(element.height() + 2 * spread));
     const qreal grownX = (layout.shape.box.width() - element.width()) / 2.0;
     const qreal grownY = (layout.shape.box.height() - element.height()) / 2.0;
     layout.shape.corner = radius + spread;
@@ -57,8 +57,8 @@ GlowLayout layoutOf(int step, QSize element, qreal radius)
     layout.picture = layout.shape.box + QSize(2 * margin, 2 * margin);
     // Beyond this far in from the picture's edges (the margin, the spread, the hole's rim and
     // its corners) the element covers everything.
-    const int thickness = margin + int(std::ceil(std::max(grownX, grownY))) + 2
-        + int(std::ceil(std::max(0.0, radius)));
+    const int thickness = margin + int(std::ceil(std::max(grownX, grownY))) + 2 +
+                          int(std::ceil(std::max(0.0, radius)));
     const int width = layout.picture.width();
     const int height = layout.picture.height();
     const int top = std::min(thickness, height);
@@ -111,7 +111,9 @@ Bands paintBands(const GlowLayout &layout)
 
 QString glowKey(int step, QSize element, qreal radius)
 {
-    return u"%1/%2x%3/%4"_s.arg(step).arg(element.width()).arg(element.height())
+    return u"%1/%2x%3/%4"_s.arg(step)
+        .arg(element.width())
+        .arg(element.height())
         .arg(QString::number(radius, 'g', 6));
 }
 
@@ -166,11 +168,12 @@ QImage GlowImageProvider::requestImage(const QString &id, QSize *size, const QSi
     const QSize element(sides.value(0).toInt(&read[1]), sides.value(1).toInt(&read[2]));
     const qreal radius = parts.value(2).toDouble(&read[3]);
     const int band = parts.value(3).toInt(&read[4]);
-    const bool whole = parts.size() == 4 && sides.size() == 2
-        && std::all_of(std::begin(read), std::end(read), [](bool part) { return part; });
-    if (!whole || step < 1 || step > GlowPictures::stepCount || element.isEmpty()
-        || element.width() > largestSide || element.height() > largestSide || radius < 0
-        || radius > largestSide || band < 0 || band >= bandCount)
+    const bool whole =
+        parts.size() == 4 && sides.size() == 2 &&
+        std::all_of(std::begin(read), std::end(read), [](bool part) { return part; });
+    if (!whole || step < 1 || step > GlowPictures::stepCount || element.isEmpty() ||
+        element.width() > largestSide || element.height() > largestSide || radius < 0 ||
+        radius > largestSide || band < 0 || band >= bandCount)
         return {};
     QImage image = m_store->band(step, element, radius, band);
     if (size)
@@ -202,8 +205,8 @@ QVariantList GlowPictures::bands(int step, qreal width, qreal height, qreal radi
     for (int i = 0; i < bandCount; ++i) {
         const QRect area = layout.bands[i];
         result.append(QVariantMap{
-            {u"source"_s, area.isEmpty() ? QString()
-                                        : u"image://%1/%2/%3"_s.arg(providerName, key).arg(i)},
+            {u"source"_s,
+             area.isEmpty() ? QString() : u"image://%1/%2/%3"_s.arg(providerName, key).arg(i)},
             {u"x"_s, layout.origin.x() + area.x()},
             {u"y"_s, layout.origin.y() + area.y()},
             {u"width"_s, area.width()},

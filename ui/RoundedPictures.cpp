@@ -20,15 +20,15 @@ QImage roundedPicture(const QImage &picture, QSize size, qreal radius)
     if (result.isNull() || picture.isNull())
         return {};
     result.fill(Qt::transparent);
-    const QImage filled = picture.scaled(size, Qt::KeepAspectRatioByExpanding,
-                                         Qt::SmoothTransformation);
+    const QImage filled =
+        picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QBrush(filled));
     // The brush's picture is centred, as cropping to fill centres it.
-    painter.setBrushOrigin(QPointF(size.width() - filled.width(), size.height() - filled.height())
-                           / 2);
+    painter.setBrushOrigin(QPointF(size.width() - filled.width(), size.height() - filled.height()) /
+                           2);
     painter.drawRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
     return result;
 }
@@ -46,8 +46,7 @@ QImage RoundedImageProvider::requestImage(const QString &id, QSize *size,
     const qsizetype slash = id.indexOf(u'/');
     bool radiusOk = false;
     const qreal radius = id.left(slash).toDouble(&radiusOk);
-    const QImage picture = slash > 0 && radiusOk ? load(QUrl(id.mid(slash + 1)))
-                                                 : QImage();
+    const QImage picture = slash > 0 && radiusOk ? load(QUrl(id.mid(slash + 1))) : QImage();
     const QSize target = requestedSize.isEmpty() ? picture.size() : requestedSize;
     QImage image = roundedPicture(picture, target, radius);
     if (size)
@@ -68,7 +67,7 @@ QImage RoundedImageProvider::load(const QUrl &url) const
     // At its own size: it is scaled once, to fill.
     QSize ignored;
     return static_cast<QQuickImageProvider *>(source)->requestImage(url.path().mid(1), &ignored,
-                                                                     QSize());
+                                                                    QSize());
 }
 
 RoundedPictures::RoundedPictures(QQmlEngine *engine)

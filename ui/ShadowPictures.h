@@ -43,9 +43,9 @@ public:
     // show through. Without `stretchable` the picture is always the box's own size: the
     // software scene graph draws a stretched picture far more slowly than a copied one, and
     // repaints the pieces of a shadow that anything moving over it touches.
-    Q_INVOKABLE QVariantMap layer(qreal blur, qreal corner, const QColor &color,
-                                  qreal boxWidth, qreal boxHeight, const QRectF &element,
-                                  qreal elementRadius, bool stretchable = true) const;
+    Q_INVOKABLE QVariantMap layer(qreal blur, qreal corner, const QColor &color, qreal boxWidth,
+                                  qreal boxHeight, const QRectF &element, qreal elementRadius,
+                                  bool stretchable = true) const;
 };
 
 } // namespace zarimok

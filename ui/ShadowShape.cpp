@@ -34,8 +34,8 @@ public:
         const double deviation = deviationOf(shape.blur);
         const double halfWidth = shape.box.width() / 2.0;
         const double halfHeight = shape.box.height() / 2.0;
-        const double corner = std::clamp(double(shape.corner), 0.0,
-                                         std::min(halfWidth, halfHeight));
+        const double corner =
+            std::clamp(double(shape.corner), 0.0, std::min(halfWidth, halfHeight));
         const double start = std::clamp(-3 * deviation, y - halfHeight, y + halfHeight);
         const double end = std::clamp(3 * deviation, y - halfHeight, y + halfHeight);
         const double step = (end - start) / samplesDown;
@@ -43,11 +43,11 @@ public:
         for (int i = 0; i < samplesDown; ++i) {
             const double offset = start + step * (i + 0.5);
             // Half the weight: the row's part is a difference of two error functions, halved.
-            m_weight[i] = 0.5 * norm * std::exp(-offset * offset / (2 * deviation * deviation))
-                * step;
+            m_weight[i] =
+                0.5 * norm * std::exp(-offset * offset / (2 * deviation * deviation)) * step;
             const double intoCorner = std::min(halfHeight - corner - std::abs(y - offset), 0.0);
-            m_reach[i] = halfWidth - corner
-                + std::sqrt(std::max(0.0, corner * corner - intoCorner * intoCorner));
+            m_reach[i] = halfWidth - corner +
+                         std::sqrt(std::max(0.0, corner * corner - intoCorner * intoCorner));
         }
     }
 
@@ -55,9 +55,8 @@ public:
     {
         double sum = 0;
         for (int i = 0; i < samplesDown; ++i)
-            sum += m_weight[i]
-                * (errorFunction((x + m_reach[i]) * m_scale)
-                   - errorFunction((x - m_reach[i]) * m_scale));
+            sum += m_weight[i] * (errorFunction((x + m_reach[i]) * m_scale) -
+                                  errorFunction((x - m_reach[i]) * m_scale));
         return sum;
     }
 
@@ -83,17 +82,17 @@ double ShadowShape::holeCoverage(QPointF fromCentre) const
 {
     if (!hole)
         return 0;
-    const QRectF area = QRectF(QPointF(-box.width() / 2.0, -box.height() / 2.0), QSizeF(box))
-                            .marginsRemoved(*hole);
+    const QRectF area =
+        QRectF(QPointF(-box.width() / 2.0, -box.height() / 2.0), QSizeF(box)).marginsRemoved(*hole);
     if (area.width() <= 0 || area.height() <= 0)
         return 0;
     // The signed distance to the rounded rectangle, antialiased over one pixel.
-    const double radius = std::clamp(double(holeCorner), 0.0,
-                                     std::min(area.width(), area.height()) / 2);
+    const double radius =
+        std::clamp(double(holeCorner), 0.0, std::min(area.width(), area.height()) / 2);
     const double x = std::abs(fromCentre.x() - area.center().x()) - (area.width() / 2 - radius);
     const double y = std::abs(fromCentre.y() - area.center().y()) - (area.height() / 2 - radius);
-    const double distance = std::hypot(std::max(x, 0.0), std::max(y, 0.0))
-        + std::min(std::max(x, y), 0.0) - radius;
+    const double distance =
+        std::hypot(std::max(x, 0.0), std::max(y, 0.0)) + std::min(std::max(x, y), 0.0) - radius;
     return std::clamp(0.5 - distance, 0.0, 1.0);
 }
 
@@ -126,8 +125,7 @@ QImage ShadowShape::paint(const QColor &color) const
                     const auto level = [shown](double channel) {
                         return int(std::lround(std::clamp(channel * shown, 0.0, 1.0) * 255));
                     };
-                    line[x] = qRgba(level(tint[1]), level(tint[2]), level(tint[3]),
-                                    level(tint[0]));
+                    line[x] = qRgba(level(tint[1]), level(tint[2]), level(tint[3]), level(tint[0]));
                 }
             }
         }

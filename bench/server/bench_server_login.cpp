@@ -21,8 +21,8 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption clients(u"clients"_s, u"Clients posting sign-ins (default 16)."_s,
                                      u"n"_s, u"16"_s);
-    const QCommandLineOption each(u"logins-each"_s, u"Sign-ins per client (default 4)."_s,
-                                  u"n"_s, u"4"_s);
+    const QCommandLineOption each(u"logins-each"_s, u"Sign-ins per client (default 4)."_s, u"n"_s,
+                                  u"4"_s);
     parser.addOptions({clients, each});
     parser.process(app);
 
@@ -48,8 +48,7 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    std::printf("sign-in flood: %d clients x %d correct sign-ins\n", plan.clients,
-                plan.loginsEach);
+    std::printf("sign-in flood: %d clients x %d correct sign-ins\n", plan.clients, plan.loginsEach);
     std::printf("  sign-ins               %d in %.3f s: %.1f per second\n", flood.loginsAnswered,
                 flood.floodSeconds, flood.loginsPerSecond());
     std::printf("  GET /users/me alone    %lld requests, median %.2f ms, p99 %.2f ms\n",

@@ -108,8 +108,7 @@ bool runOnce(const QString &mode, Figures &into)
 
 void printAgainstBare(const char *what, double ms, double bare)
 {
-    std::printf("  %-44s %7.1f ms (%.1f x the bare loop's)\n", what, ms,
-                ms / std::max(0.01, bare));
+    std::printf("  %-44s %7.1f ms (%.1f x the bare loop's)\n", what, ms, ms / std::max(0.01, bare));
 }
 
 } // namespace

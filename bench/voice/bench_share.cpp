@@ -53,7 +53,8 @@ void captureToPublish(FfiClient *client)
         source.push({picture.data(), size, size.width() * 4, std::int64_t(n) * 33333});
         pushMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     const double cpu = cpuSeconds() - cpuBefore;
     for (int n = 0; n < kFrames; ++n) {
         QElapsedTimer t;

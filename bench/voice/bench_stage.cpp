@@ -2,13 +2,13 @@
 // (p50, p99) and the process's CPU while it is shown, beside a bare Qt Quick window measured
 // in the same run; the share once pushed as RGB on the UI thread, once as the LiveKit adapter
 // delivers received video (I420 copied on another thread; the VP8 decoder's own work is not
-// in the figure); and, inside the media server's harness, a real 1080p VP8 share decoded here. Also the cost of one volume slider step on the UI thread, before and now
-// that the record is saved once a drag goes quiet, beside a bare QSettings set; and what turning
-// one received frame into a picture costs under the software scene graph. Run under Xvfb
-// (tools/bench.sh does, once with OpenGL and once with QT_QUICK_BACKEND=software).
-#include "StageScene.h"
-
+// in the figure); and, inside the media server's harness, a real 1080p VP8 share decoded here. Also
+// the cost of one volume slider step on the UI thread, before and now that the record is saved once
+// a drag goes quiet, beside a bare QSettings set; and what turning one received frame into a
+// picture costs under the software scene graph. Run under Xvfb (tools/bench.sh does, once with
+// OpenGL and once with QT_QUICK_BACKEND=software).
 #include "ReceivedShareStage.h"
+#include "StageScene.h"
 #include "livekit/LatestFrame.h"
 #include "livekit/VideoBufferCopy.h"
 #include "prefs/VoicePrefs.h"
@@ -17,20 +17,20 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonObject>
-#include <QSettings>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
-#include <thread>
-#include <vector>
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 using namespace zarimok;
 using namespace zarimok::test;
@@ -52,12 +52,13 @@ FrameFigures measureFrames(QQuickWindow &window)
 {
     QList<double> frames;
     QElapsedTimer clock;
-    const QMetaObject::Connection next = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
-        if (clock.isValid())
-            frames.append(clock.nsecsElapsed() / 1e6);
-        clock.restart();
-        window.update();
-    });
+    const QMetaObject::Connection next =
+        QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
+            if (clock.isValid())
+                frames.append(clock.nsecsElapsed() / 1e6);
+            clock.restart();
+            window.update();
+        });
     const std::clock_t cpuStart = std::clock();
     QElapsedTimer wall;
     wall.start();
@@ -69,7 +70,9 @@ FrameFigures measureFrames(QQuickWindow &window)
     std::sort(frames.begin(), frames.end());
     if (frames.isEmpty())
         return {};
-    const auto at = [&](double q) { return frames.at(qMin(frames.size() - 1, qsizetype(q * frames.size()))); };
+    const auto at = [&](double q) {
+        return frames.at(qMin(frames.size() - 1, qsizetype(q * frames.size())));
+    };
     return {at(0.5), at(0.99), 100.0 * cpuSeconds / wallSeconds};
 }
 
@@ -88,7 +91,8 @@ public:
                 bytes.resize(size_t(width) * height);
                 for (int y = 0; y < height; ++y)
                     for (int x = 0; x < width; ++x)
-                        bytes[size_t(y) * width + x] = uint8_t((x / 16 + y / 16 + picture * 40 + plane * 60) & 0xff);
+                        bytes[size_t(y) * width + x] =
+                            uint8_t((x / 16 + y / 16 + picture * 40 + plane * 60) & 0xff);
             }
         }
     }
@@ -132,7 +136,8 @@ std::optional<FrameFigures> measureReceivedShare(QString *skipped)
 void printPictureMaking()
 {
     constexpr int rounds = 30;
-    const QVideoFrame frame = zarimok::livekit::copyI420Buffer(DecodedShare(QSize(1920, 1080)).buffer(0));
+    const QVideoFrame frame =
+        zarimok::livekit::copyI420Buffer(DecodedShare(QSize(1920, 1080)).buffer(0));
     const auto perRoundMs = [&](const std::function<QImage()> &make) {
         QElapsedTimer timer;
         timer.start();
@@ -148,9 +153,11 @@ void printPictureMaking()
     std::printf("%-34s %7.2f ms\n", "bare copy of 1080p RGB (reference)", copyMs);
     const QSize sizes[] = {QSize(622, 350), QSize(1234, 694), QSize(1920, 1080)};
     for (const QSize size : sizes) {
-        const double ms = perRoundMs([&] { return videoFrameImage(frame, QRect(QPoint(), frame.size()), size); });
-        std::printf("%-34s %7.2f ms  x%.1f\n", qPrintable(u"to a %1 x %2 picture"_s.arg(size.width()).arg(size.height())),
-                    ms, ms / copyMs);
+        const double ms =
+            perRoundMs([&] { return videoFrameImage(frame, QRect(QPoint(), frame.size()), size); });
+        std::printf("%-34s %7.2f ms  x%.1f\n",
+                    qPrintable(u"to a %1 x %2 picture"_s.arg(size.width()).arg(size.height())), ms,
+                    ms / copyMs);
     }
 }
 
@@ -188,7 +195,8 @@ int main(int argc, char *argv[])
         scene.addSpeaker(u"u%1"_s.arg(i), u"Katılımcı %1"_s.arg(i));
     scene.addRemoteShare(u"u1"_s, true);
     scene.room().changeSpeakers({u"u2"_s, u"u3"_s});
-    FakeVideoSource &share = scene.room().remote(u"u1"_s)->publication(u"u1-screen"_s)->video->source();
+    FakeVideoSource &share =
+        scene.room().remote(u"u1"_s)->publication(u"u1-screen"_s)->video->source();
     const QVideoFrame pictures[] = {testPatternFrame(QSize(1920, 1080)),
                                     testPatternFrame(QSize(1920, 1080))};
     int shown = 0;
@@ -203,7 +211,8 @@ int main(int argc, char *argv[])
     // decoder's thread, only the newest frame waiting for the UI thread.
     const FrameFigures received = [&] {
         DecodedShare decoded(QSize(1920, 1080));
-        auto handOff = zarimok::livekit::LatestFrame::create(&share, [&](const QVideoFrame &frame) { share.push(frame); });
+        auto handOff = zarimok::livekit::LatestFrame::create(
+            &share, [&](const QVideoFrame &frame) { share.push(frame); });
         std::atomic<bool> running = true;
         std::thread decoder([&] {
             for (int n = 0; running; ++n) {
@@ -227,13 +236,13 @@ int main(int argc, char *argv[])
     print("stage, share as received (I420)", received);
     std::printf("%-34s p50 x%.2f  p99 x%.2f\n", "stage / reference", stage.p50Ms / reference.p50Ms,
                 stage.p99Ms / reference.p99Ms);
-    std::printf("%-34s p50 x%.2f  p99 x%.2f\n", "received / reference", received.p50Ms / reference.p50Ms,
-                received.p99Ms / reference.p99Ms);
+    std::printf("%-34s p50 x%.2f  p99 x%.2f\n", "received / reference",
+                received.p50Ms / reference.p50Ms, received.p99Ms / reference.p99Ms);
     QString skipped;
     if (const auto real = measureReceivedShare(&skipped)) {
         print("stage, real VP8 share decoded here", *real);
-        std::printf("%-34s p50 x%.2f  p99 x%.2f\n", "real / reference", real->p50Ms / reference.p50Ms,
-                    real->p99Ms / reference.p99Ms);
+        std::printf("%-34s p50 x%.2f  p99 x%.2f\n", "real / reference",
+                    real->p50Ms / reference.p50Ms, real->p99Ms / reference.p99Ms);
     } else {
         std::printf("%-34s not measured: %s\n", "stage, real VP8 share", qPrintable(skipped));
     }
@@ -258,16 +267,20 @@ int main(int argc, char *argv[])
         levels.insert(u"u3"_s, levelAt(i));
         saveVoicePrefs({.volumes = levels});
     });
-    const double stepUs = perStepUs([&](int i) { scene.voice().setUserVolume(u"u2"_s, levelAt(i)); });
+    const double stepUs =
+        perStepUs([&](int i) { scene.voice().setUserVolume(u"u2"_s, levelAt(i)); });
     QElapsedTimer quiet;
     quiet.start();
-    std::ignore = QTest::qWaitFor([&] { return loadVoicePrefs().volumes.value(u"u2"_s).toDouble() == levelAt(steps - 1); }, 2000);
+    std::ignore = QTest::qWaitFor(
+        [&] { return loadVoicePrefs().volumes.value(u"u2"_s).toDouble() == levelAt(steps - 1); },
+        2000);
     const double storedAfterMs = quiet.nsecsElapsed() / 1e6;
     std::printf("== volume slider step\n");
     std::printf("%-34s %8.1f us\n", "bare QSettings set (reference)", settingsUs);
-    std::printf("%-34s %8.1f us  x%.1f\n", "step saving the record (before)", savingUs, savingUs / settingsUs);
-    std::printf("%-34s %8.1f us  x%.1f  (a 60 Hz drag leaves %.0f us a step)\n", "setUserVolume (now)", stepUs,
-                stepUs / settingsUs, 1e6 / 60);
+    std::printf("%-34s %8.1f us  x%.1f\n", "step saving the record (before)", savingUs,
+                savingUs / settingsUs);
+    std::printf("%-34s %8.1f us  x%.1f  (a 60 Hz drag leaves %.0f us a step)\n",
+                "setUserVolume (now)", stepUs, stepUs / settingsUs, 1e6 / 60);
     std::printf("%-34s %8.1f ms after the last step\n", "record stored", storedAfterMs);
     return 0;
 }

@@ -50,7 +50,8 @@ QString grant(const QString &identity)
         {QStringLiteral("name"), identity},
         {QStringLiteral("nbf"), now - 10},
         {QStringLiteral("exp"), now + 3600},
-        {QStringLiteral("video"), QJsonObject{{QStringLiteral("roomJoin"), true}, {QStringLiteral("room"), QStringLiteral("bench")}}}};
+        {QStringLiteral("video"), QJsonObject{{QStringLiteral("roomJoin"), true},
+                                              {QStringLiteral("room"), QStringLiteral("bench")}}}};
     const QByteArray head = base64url(QByteArrayLiteral(R"({"alg":"HS256","typ":"JWT"})"));
     const QByteArray body = base64url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
     const QByteArray signature = QMessageAuthenticationCode::hash(
@@ -70,22 +71,25 @@ int pactl(const QStringList &arguments)
 void addDevices(const QString &name)
 {
     pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-           QStringLiteral("sink_name=%1_talk").arg(name), QStringLiteral("rate=48000"), QStringLiteral("channels=1")});
-    pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-           QStringLiteral("source_name=%1_mic").arg(name), QStringLiteral("master=%1_talk.monitor").arg(name),
+           QStringLiteral("sink_name=%1_talk").arg(name), QStringLiteral("rate=48000"),
            QStringLiteral("channels=1")});
+    pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+           QStringLiteral("source_name=%1_mic").arg(name),
+           QStringLiteral("master=%1_talk.monitor").arg(name), QStringLiteral("channels=1")});
     pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-           QStringLiteral("sink_name=%1_ear").arg(name), QStringLiteral("rate=48000"), QStringLiteral("channels=1")});
+           QStringLiteral("sink_name=%1_ear").arg(name), QStringLiteral("rate=48000"),
+           QStringLiteral("channels=1")});
 }
 
 // Plays s16le mono samples on a sink through pacat.
 std::unique_ptr<QProcess> play(const QString &sink, const QByteArray &samples)
 {
     auto process = std::make_unique<QProcess>();
-    process->start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--device=") + sink,
-                                             QStringLiteral("--format=s16le"), QStringLiteral("--rate=48000"),
-                                             QStringLiteral("--channels=1"), QStringLiteral("--raw"),
-                                             QStringLiteral("--latency-msec=10")});
+    process->start(QStringLiteral("pacat"),
+                   {QStringLiteral("--playback"), QStringLiteral("--device=") + sink,
+                    QStringLiteral("--format=s16le"), QStringLiteral("--rate=48000"),
+                    QStringLiteral("--channels=1"), QStringLiteral("--raw"),
+                    QStringLiteral("--latency-msec=10")});
     process->waitForStarted(5000);
     process->write(samples);
     return process;
@@ -130,18 +134,21 @@ std::shared_ptr<LiveKitMediaRoom> join(const QString &identity, const QString &d
 {
     LiveKitMediaRoomFactory factory;
     QString error;
-    auto room = std::static_pointer_cast<LiveKitMediaRoom>(factory.createRoom(RoomOptions{}, &error));
+    auto room =
+        std::static_pointer_cast<LiveKitMediaRoom>(factory.createRoom(RoomOptions{}, &error));
     if (!room)
         return nullptr;
     bool done = false;
     bool ok = false;
-    room->connect(qEnvironmentVariable("ZARIMOK_MEDIA_URL"), grant(identity), room.get(), [&](const MediaOutcome &o) {
-        done = true;
-        ok = o.ok;
-    });
+    room->connect(qEnvironmentVariable("ZARIMOK_MEDIA_URL"), grant(identity), room.get(),
+                  [&](const MediaOutcome &o) {
+                      done = true;
+                      ok = o.ok;
+                  });
     if (!waitFor([&] { return done; }, 20000) || !ok)
         return nullptr;
-    room->switchActiveDevice(MediaDeviceKind::AudioOutput, devices + QStringLiteral("_ear"), room.get(), {});
+    room->switchActiveDevice(MediaDeviceKind::AudioOutput, devices + QStringLiteral("_ear"),
+                             room.get(), {});
     room->startAudio(room.get(), {});
     if (speak) {
         bool published = false;
@@ -176,7 +183,8 @@ int speak(const QString &name)
     auto room = join(name, name, true);
     if (!room)
         return 1;
-    auto voice = play(name + QStringLiteral("_talk"), tone(200 + 50 * name.back().digitValue(), 60));
+    auto voice =
+        play(name + QStringLiteral("_talk"), tone(200 + 50 * name.back().digitValue(), 60));
     waitFor([] { return false; }, 40000);
     return 0;
 }
@@ -197,20 +205,25 @@ void mouthToEar()
     std::atomic<bool> speaking{false};
     std::atomic<bool> hearing{false};
     constexpr int kOnset = 3000;
-    QMetaObject::invokeMethod(speaker->audio()->capture(), [&] {
-        speaker->audio()->capture()->frameTaken = [&](const int16_t *frame, int64_t readNs, int64_t) {
-            // The processing may shape the click; its first loud sample still marks it.
-            for (int i = 0; i < kFrameSamples; ++i) {
-                const bool loud = std::abs(frame[i]) > kOnset;
-                if (loud && !speaking.exchange(true)) {
-                    std::lock_guard guard(lock);
-                    spoken.push_back(readNs + int64_t(i) * 1000000000 / 48000);
+    QMetaObject::invokeMethod(
+        speaker->audio()->capture(),
+        [&] {
+            speaker->audio()->capture()->frameTaken = [&](const int16_t *frame, int64_t readNs,
+                                                          int64_t) {
+                // The processing may shape the click; its first loud sample still marks it.
+                for (int i = 0; i < kFrameSamples; ++i) {
+                    const bool loud = std::abs(frame[i]) > kOnset;
+                    if (loud && !speaking.exchange(true)) {
+                        std::lock_guard guard(lock);
+                        spoken.push_back(readNs + int64_t(i) * 1000000000 / 48000);
+                    }
                 }
-            }
-            if (std::all_of(frame, frame + kFrameSamples, [](int16_t s) { return std::abs(s) < 300; }))
-                speaking = false;
-        };
-    }, Qt::BlockingQueuedConnection);
+                if (std::all_of(frame, frame + kFrameSamples,
+                                [](int16_t s) { return std::abs(s) < 300; }))
+                    speaking = false;
+            };
+        },
+        Qt::BlockingQueuedConnection);
     listener->audio()->mix().tap = [&](const int16_t *samples, size_t count) {
         const int64_t t = nowNs();
         for (size_t i = 0; i < count; ++i) {
@@ -238,9 +251,11 @@ void mouthToEar()
     if (delays.empty())
         std::printf("mouth to ear: no click came through (%zu spoken)\n", spoken.size());
     else
-        std::printf("mouth to ear through the media server: %zu clicks, median %.1f ms, min %.1f ms, max %.1f ms "
-                    "(capture read to the listener's mix; the mix queue and sink buffer come on top)\n",
-                    delays.size(), delays[delays.size() / 2], delays.front(), delays.back());
+        std::printf(
+            "mouth to ear through the media server: %zu clicks, median %.1f ms, min %.1f ms, max "
+            "%.1f ms "
+            "(capture read to the listener's mix; the mix queue and sink buffer come on top)\n",
+            delays.size(), delays[delays.size() / 2], delays.front(), delays.back());
 }
 
 void cpuWithFiveSpeakers(const char *self)
@@ -256,7 +271,8 @@ void cpuWithFiveSpeakers(const char *self)
     for (int i = 1; i <= 5; ++i) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QString::fromLocal8Bit(self), {QStringLiteral("--speak"), QStringLiteral("speaker%1").arg(i)});
+        p->start(QString::fromLocal8Bit(self),
+                 {QStringLiteral("--speak"), QStringLiteral("speaker%1").arg(i)});
         speakers.push_back(std::move(p));
     }
     if (!waitFor([&] { return subscribedAudio(*listener) == 5; }, 40000)) {
@@ -264,8 +280,10 @@ void cpuWithFiveSpeakers(const char *self)
     }
     waitFor([] { return false; }, 2000);
     const double busy = cpuPercentOver(10000);
-    std::printf("cpu of one client: %.1f %% of a core with five speakers, %.1f %% in the same room alone "
-                "(ratio %.1f x)\n", busy, idle, busy / std::max(idle, 0.1));
+    std::printf(
+        "cpu of one client: %.1f %% of a core with five speakers, %.1f %% in the same room alone "
+        "(ratio %.1f x)\n",
+        busy, idle, busy / std::max(idle, 0.1));
     for (auto &p : speakers) {
         p->terminate();
         p->waitForFinished(3000);
@@ -277,9 +295,11 @@ void cpuWithFiveSpeakers(const char *self)
 int main(int argc, char **argv)
 {
     const bool speaker = argc >= 3 && qstrcmp(argv[1], "--speak") == 0;
-    if (!speaker && !qEnvironmentVariableIsSet("ZARIMOK_MEDIA_URL") && !qEnvironmentVariableIsSet("ZARIMOK_MEDIA_SKIP")
-        && !qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP")) {
-        std::vector<char *> args{const_cast<char *>("bash"), const_cast<char *>(ZARIMOK_MEDIA_AND_SOUND)};
+    if (!speaker && !qEnvironmentVariableIsSet("ZARIMOK_MEDIA_URL") &&
+        !qEnvironmentVariableIsSet("ZARIMOK_MEDIA_SKIP") &&
+        !qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP")) {
+        std::vector<char *> args{const_cast<char *>("bash"),
+                                 const_cast<char *>(ZARIMOK_MEDIA_AND_SOUND)};
         for (int i = 0; i < argc; ++i)
             args.push_back(argv[i]);
         args.push_back(nullptr);
@@ -290,8 +310,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (speaker)
         return speak(QString::fromLocal8Bit(argv[2]));
-    if (qEnvironmentVariableIsSet("ZARIMOK_MEDIA_SKIP") || qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP")) {
-        std::printf("mouth to ear and cpu: not measured (%s%s)\n", qgetenv("ZARIMOK_MEDIA_SKIP").constData(),
+    if (qEnvironmentVariableIsSet("ZARIMOK_MEDIA_SKIP") ||
+        qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP")) {
+        std::printf("mouth to ear and cpu: not measured (%s%s)\n",
+                    qgetenv("ZARIMOK_MEDIA_SKIP").constData(),
                     qgetenv("ZARIMOK_PULSE_SKIP").constData());
         return 0;
     }

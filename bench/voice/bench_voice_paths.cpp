@@ -64,8 +64,10 @@ void processingCost(FfiClient *client)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("ZARIMOK_PULSE_SINK") && !qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP")) {
-        std::vector<char *> args{const_cast<char *>("bash"), const_cast<char *>(ZARIMOK_PULSE_WRAPPER)};
+    if (!qEnvironmentVariableIsSet("ZARIMOK_PULSE_SINK") &&
+        !qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP")) {
+        std::vector<char *> args{const_cast<char *>("bash"),
+                                 const_cast<char *>(ZARIMOK_PULSE_WRAPPER)};
         for (int i = 0; i < argc; ++i)
             args.push_back(argv[i]);
         args.push_back(nullptr);
@@ -90,12 +92,15 @@ int main(int argc, char **argv)
     VoiceAudio audio(client, true);
     std::mutex lock;
     std::vector<double> handOverMs;
-    QMetaObject::invokeMethod(audio.capture(), [&] {
-        audio.capture()->frameTaken = [&](const int16_t *, int64_t readNs, int64_t handedNs) {
-            std::lock_guard guard(lock);
-            handOverMs.push_back(double(handedNs - readNs) / 1e6);
-        };
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        audio.capture(),
+        [&] {
+            audio.capture()->frameTaken = [&](const int16_t *, int64_t readNs, int64_t handedNs) {
+                std::lock_guard guard(lock);
+                handOverMs.push_back(double(handedNs - readNs) / 1e6);
+            };
+        },
+        Qt::BlockingQueuedConnection);
     audio.openMicrophone(QString());
     audio.openSpeaker(QString());
 
@@ -108,7 +113,8 @@ int main(int argc, char **argv)
     int sent = 0;
     QObject::connect(&arrivals, &QTimer::timeout, [&] {
         for (int i = 0; i < kFrameSamples; ++i)
-            frame[i] = int16_t(4000 * std::sin(2 * M_PI * 330 * (sent * kFrameSamples + i) / 48000.0));
+            frame[i] =
+                int16_t(4000 * std::sin(2 * M_PI * 330 * (sent * kFrameSamples + i) / 48000.0));
         input->push(frame, kFrameSamples);
         ++sent;
         queueMs.push_back(double(input->buffered()) / 48.0);
@@ -124,12 +130,14 @@ int main(int argc, char **argv)
 
     {
         std::lock_guard guard(lock);
-        std::printf("capture, device read to SDK hand-over: %zu frames, p50 %.3f ms, p99 %.3f ms (aim < 2 ms)\n",
+        std::printf("capture, device read to SDK hand-over: %zu frames, p50 %.3f ms, p99 %.3f ms "
+                    "(aim < 2 ms)\n",
                     handOverMs.size(), percentile(handOverMs, 0.5), percentile(handOverMs, 0.99));
     }
-    std::printf("playback, arrival to sink: mix queue p50 %.1f ms, p99 %.1f ms; sink buffer p50 %.1f ms, "
-                "p99 %.1f ms; together p50 %.1f ms (aim < 30 ms)\n",
-                percentile(queueMs, 0.5), percentile(queueMs, 0.99), percentile(sinkMs, 0.5),
-                percentile(sinkMs, 0.99), percentile(queueMs, 0.5) + percentile(sinkMs, 0.5));
+    std::printf(
+        "playback, arrival to sink: mix queue p50 %.1f ms, p99 %.1f ms; sink buffer p50 %.1f ms, "
+        "p99 %.1f ms; together p50 %.1f ms (aim < 30 ms)\n",
+        percentile(queueMs, 0.5), percentile(queueMs, 0.99), percentile(sinkMs, 0.5),
+        percentile(sinkMs, 0.99), percentile(queueMs, 0.5) + percentile(sinkMs, 0.5));
     return 0;
 }

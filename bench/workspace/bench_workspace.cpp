@@ -40,8 +40,9 @@ QList<Message> sampleMessages()
         if (i % 7 == 0)
             content += u"\nİkinci satır, biraz daha uzun bir açıklama ile birlikte gelir ve satır "
                        u"sonunda kendiliğinden kırılır."_s;
-        messages.append({u"m%1"_s.arg(i), u"room"_s, u"u%1"_s.arg(i % 5), names.at(i % 5), content,
-                         QDateTime(QDate(2026, 3, 14), QTime(8, 0)).addSecs(i * 30).toString(Qt::ISODate)});
+        messages.append(
+            {u"m%1"_s.arg(i), u"room"_s, u"u%1"_s.arg(i % 5), names.at(i % 5), content,
+             QDateTime(QDate(2026, 3, 14), QTime(8, 0)).addSecs(i * 30).toString(Qt::ISODate)});
     }
     return messages;
 }
@@ -57,7 +58,9 @@ Percentiles percentiles(QList<double> values)
     std::sort(values.begin(), values.end());
     if (values.isEmpty())
         return {};
-    const auto at = [&](double q) { return values.at(qMin(values.size() - 1, qsizetype(q * values.size()))); };
+    const auto at = [&](double q) {
+        return values.at(qMin(values.size() - 1, qsizetype(q * values.size())));
+    };
     return {at(0.5), at(0.99)};
 }
 
@@ -139,8 +142,9 @@ int main(int argc, char *argv[])
 
     MessageListModel model;
     QuickHarness timeline;
-    timeline.showModuleFile(u"Workspace"_s, u"timeline/MessageList.qml"_s,
-                            {{u"scrollKey"_s, u"room"_s}, {u"messages"_s, QVariant::fromValue(&model)}});
+    timeline.showModuleFile(
+        u"Workspace"_s, u"timeline/MessageList.qml"_s,
+        {{u"scrollKey"_s, u"room"_s}, {u"messages"_s, QVariant::fromValue(&model)}});
     QSignalSpy swapped(&timeline.view(), &QQuickWindow::frameSwapped);
     QElapsedTimer open;
     open.start();
@@ -152,7 +156,8 @@ int main(int argc, char *argv[])
     // A reader who has left the bottom: within 96 px the list would follow content changes.
     timeline.root()->setProperty("contentY", timeline.root()->property("contentY").toReal() - 200);
     QTest::qWait(200);
-    const QList<double> scroll = frameTimes(&timeline.view(), timeline.root(), "contentY", scrollStep);
+    const QList<double> scroll =
+        frameTimes(&timeline.view(), timeline.root(), "contentY", scrollStep);
 
     // An arrival at the bottom while following.
     QElapsedTimer arrival;
@@ -176,7 +181,8 @@ int main(int argc, char *argv[])
     // The whole screen, idle, against a seeded server.
     ServerProcess server;
     if (!server.start()) {
-        qWarning().noquote() << "idle figure skipped: the server did not start:" << server.errorString();
+        qWarning().noquote() << "idle figure skipped: the server did not start:"
+                             << server.errorString();
         return 0;
     }
     const TestAccount user = registerUser(server.origin(), u"Ayşe"_s);

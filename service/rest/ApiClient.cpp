@@ -65,19 +65,19 @@ void ApiClient::call(const QByteArray &method, const std::optional<QString> &pat
         return;
     }
     RequestOptions options{method, std::move(body)};
-    apiRequest(
-        *m_network, m_origin, *path, options, token, context,
-        [done = std::move(done), decode, where = pathForLog(*path)](const ApiResult<QJsonValue> &result) {
-            if (!result.ok())
-                return done(result.failure());
-            QString why;
-            std::optional<T> decoded = decode(result.value(), &why);
-            if (!decoded) {
-                qCWarning(lcRest).noquote() << where << "reply not understood:" << why;
-                return done(ApiFailure::badReply(why));
-            }
-            done(std::move(*decoded));
-        });
+    apiRequest(*m_network, m_origin, *path, options, token, context,
+               [done = std::move(done), decode,
+                where = pathForLog(*path)](const ApiResult<QJsonValue> &result) {
+                   if (!result.ok())
+                       return done(result.failure());
+                   QString why;
+                   std::optional<T> decoded = decode(result.value(), &why);
+                   if (!decoded) {
+                       qCWarning(lcRest).noquote() << where << "reply not understood:" << why;
+                       return done(ApiFailure::badReply(why));
+                   }
+                   done(std::move(*decoded));
+               });
 }
 
 void ApiClient::registerAccount(const RegisterForm &form, QObject *context,

@@ -175,8 +175,8 @@ void apiRequest(QNetworkAccessManager &network, const QUrl &origin, const QStrin
     const QString shortLabel = QString::fromLatin1(options.method) + u' ' + pathForLog(path);
 
     if (!fitsHeader(token)) {
-        qCWarning(lcRest).noquote() << shortLabel
-                                    << "not sent: the token cannot be sent in a header";
+        qCWarning(lcRest).noquote()
+            << shortLabel << "not sent: the token cannot be sent in a header";
         failLater(context, std::move(done),
                   ApiFailure::badRequest(u"token cannot be sent in a header"_s));
         return;
@@ -193,20 +193,19 @@ void apiRequest(QNetworkAccessManager &network, const QUrl &origin, const QStrin
     QNetworkReply *reply = send(network, makeRequest(url, options, token), options);
     const auto certificateErrors = std::make_shared<QList<QSslError>>();
     // Only noted, never ignored: verification stays on.
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
-                     [certificateErrors](const QList<QSslError> &errors) {
-                         certificateErrors->append(errors);
-                     });
     QObject::connect(
-        reply, &QNetworkReply::finished, context,
-        [reply, label, shortLabel, certificateErrors, done = std::move(done)] {
-            ApiResult<QJsonValue> result = interpret(*reply, *certificateErrors);
-            if (result.ok())
-                qCDebug(lcRest).noquote() << label << "done";
-            else
-                qCInfo(lcRest).noquote() << shortLabel << "failed:" << result.failure().detail();
-            done(result);
-        });
+        reply, &QNetworkReply::sslErrors, reply,
+        [certificateErrors](const QList<QSslError> &errors) { certificateErrors->append(errors); });
+    QObject::connect(reply, &QNetworkReply::finished, context,
+                     [reply, label, shortLabel, certificateErrors, done = std::move(done)] {
+                         ApiResult<QJsonValue> result = interpret(*reply, *certificateErrors);
+                         if (result.ok())
+                             qCDebug(lcRest).noquote() << label << "done";
+                         else
+                             qCInfo(lcRest).noquote()
+                                 << shortLabel << "failed:" << result.failure().detail();
+                         done(result);
+                     });
     // Connected after the callback, and to the reply itself: the reply is released even when
     // its context is gone.
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);

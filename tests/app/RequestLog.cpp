@@ -40,11 +40,10 @@ void RequestLog::watch(ApiClient &api)
 {
     auto *network = api.findChild<QNetworkAccessManager *>();
     Q_ASSERT(network);
-    m_watched.append(QObject::connect(network, &QNetworkAccessManager::finished, network,
-                                      [this](QNetworkReply *reply) {
-                                          m_sent.append(verbOf(*reply) + u' ' +
-                                                        reply->url().path());
-                                      }));
+    m_watched.append(QObject::connect(
+        network, &QNetworkAccessManager::finished, network, [this](QNetworkReply *reply) {
+            m_sent.append(verbOf(*reply) + u' ' + reply->url().path());
+        }));
 }
 
 } // namespace zarimok::test

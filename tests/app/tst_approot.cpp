@@ -205,8 +205,7 @@ void AppRootTest::waitForView(Start &start, View view)
     QTRY_COMPARE_WITH_TIMEOUT(start.session->view(), view, 10000);
 }
 
-void AppRootTest::signUpThroughTheForm(Start &start, const QString &username,
-                                       const QString &email)
+void AppRootTest::signUpThroughTheForm(Start &start, const QString &username, const QString &email)
 {
     QQuickItem *modeSwitch = start.harness->item(u"modeSwitch"_s);
     QVERIFY(modeSwitch);

@@ -2,6 +2,8 @@
 // wave's bars: under the OpenGL scene graph they are geometry, under the software one
 // pictures (the test runs under both).
 
+#include "WaveBars.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QQmlEngine>
@@ -9,7 +11,6 @@
 #include <QQuickView>
 #include <QRadialGradient>
 #include <QTest>
-#include "WaveBars.h"
 #include <QtQml/qqmlextensionplugin.h>
 #include <cmath>
 
@@ -32,8 +33,8 @@ void paintGlow(QPainter &painter, QPointF centre, QSizeF radii, QColor colour, q
     colour.setAlpha(0);
     gradient.setColorAt(clearFrom, colour);
     QBrush brush(gradient);
-    brush.setTransform(QTransform::fromTranslate(centre.x(), centre.y())
-                           .scale(1, radii.height() / radii.width()));
+    brush.setTransform(
+        QTransform::fromTranslate(centre.x(), centre.y()).scale(1, radii.height() / radii.width()));
     painter.fillRect(QRect(QPoint(0, 0), kScreen), brush);
 }
 
@@ -45,10 +46,10 @@ QImage paintedGlows()
     QImage image(kScreen, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(0x14, 0x15, 0x1a));
     QPainter painter(&image);
-    paintGlow(painter, QPointF(kScreen.width() * 1.10, kScreen.height() * 1.10),
-              QSizeF(900, 520), QColor(0x00, 0xa8, 0xfc, 0x2e), 0.5);
-    paintGlow(painter, QPointF(kScreen.width() * 0.12, kScreen.height() * -0.10),
-              QSizeF(1200, 700), QColor(0x70, 0x56, 0xe3, 0x6b), 0.55);
+    paintGlow(painter, QPointF(kScreen.width() * 1.10, kScreen.height() * 1.10), QSizeF(900, 520),
+              QColor(0x00, 0xa8, 0xfc, 0x2e), 0.5);
+    paintGlow(painter, QPointF(kScreen.width() * 0.12, kScreen.height() * -0.10), QSizeF(1200, 700),
+              QColor(0x70, 0x56, 0xe3, 0x6b), 0.55);
     return image;
 }
 
@@ -59,9 +60,9 @@ QString describe(QRgb pixel)
 
 bool near(QRgb drawn, QRgb painted)
 {
-    return std::abs(qRed(drawn) - qRed(painted)) <= kTolerance
-           && std::abs(qGreen(drawn) - qGreen(painted)) <= kTolerance
-           && std::abs(qBlue(drawn) - qBlue(painted)) <= kTolerance;
+    return std::abs(qRed(drawn) - qRed(painted)) <= kTolerance &&
+           std::abs(qGreen(drawn) - qGreen(painted)) <= kTolerance &&
+           std::abs(qBlue(drawn) - qBlue(painted)) <= kTolerance;
 }
 
 // A black window of the screen's size over `qml`, drawn once.
@@ -149,8 +150,9 @@ void AuthBackdropTest::glowsMatchPaintedGradients()
     QFETCH(QPoint, at);
     const QRgb drawn = m_drawn.pixel(at);
     const QRgb painted = m_painted.pixel(at);
-    QVERIFY2(near(drawn, painted),
-             qPrintable(QStringLiteral("drawn %1, painted %2").arg(describe(drawn), describe(painted))));
+    QVERIFY2(
+        near(drawn, painted),
+        qPrintable(QStringLiteral("drawn %1, painted %2").arg(describe(drawn), describe(painted))));
 }
 
 void AuthBackdropTest::gridAndRestingWave_data()

@@ -103,8 +103,7 @@ int channelDifference(QRgb p, QRgb q)
 // The largest difference between the pictures over the area, where each pixel may match any
 // of its neighbours in the other picture (both ways): the scene graphs place an edge that
 // lies between pixels on either side of it.
-int largestDifference(const QImage &a, const QImage &b, const QRect &area, int reach,
-                      QPoint *where)
+int largestDifference(const QImage &a, const QImage &b, const QRect &area, int reach, QPoint *where)
 {
     const auto nearest = [reach](const QImage &from, const QImage &to, QPoint point) {
         int best = 255;
@@ -232,8 +231,9 @@ void SigninSceneGraphsTest::cardLooksTheSameUnderBothSceneGraphs()
     const double average = meanDifference(m_openGl, m_software, area);
     qInfo().noquote() << QTest::currentDataTag() << "differs by at most" << difference
                       << "steps, by" << average << "on average";
-    QVERIFY2(difference <= largest,
-             qPrintable(u"%1 steps apart at %2,%3"_s.arg(difference).arg(where.x()).arg(where.y())));
+    QVERIFY2(
+        difference <= largest,
+        qPrintable(u"%1 steps apart at %2,%3"_s.arg(difference).arg(where.x()).arg(where.y())));
     QVERIFY2(average <= mean, qPrintable(QString::number(average)));
 }
 

@@ -27,11 +27,13 @@ void SceneGraphChoiceTest::choice_data()
     QTest::addColumn<SceneGraph>("expected");
 
     const GraphicsFacts gpu{.judged = true, .renderNodeUsable = true};
-    QTest::newRow("graphics processor and a direct-rendering display") << gpu << SceneGraph::Default;
+    QTest::newRow("graphics processor and a direct-rendering display")
+        << gpu << SceneGraph::Default;
 
     GraphicsFacts noNode = gpu;
     noNode.renderNodeUsable = false;
-    QTest::newRow("no usable render node (container, VM without 3D)") << noNode << SceneGraph::Software;
+    QTest::newRow("no usable render node (container, VM without 3D)")
+        << noNode << SceneGraph::Software;
 
     GraphicsFacts remote = gpu;
     remote.displayDirectRendering = false;

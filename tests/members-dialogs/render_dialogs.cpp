@@ -67,7 +67,8 @@ int main(int argc, char *argv[])
                        {{u"u2"_s, u"Bora"_s, u"admin"_s}, true},
                        {{u"u3"_s, u"Cem"_s, u"member"_s}, false},
                        {{u"u5"_s, u"Ece çok uzun bir kullanıcı adıyla"_s, u"member"_s}, true}});
-    offline.replaceAll({{{u"u4"_s, u"Deniz"_s, u"admin"_s}, false}, {{u"u6"_s, u"Filiz"_s, u"member"_s}, false}});
+    offline.replaceAll(
+        {{{u"u4"_s, u"Deniz"_s, u"admin"_s}, false}, {{u"u6"_s, u"Filiz"_s, u"member"_s}, false}});
     const QVariantMap members{{u"onlineMembers"_s, QVariant::fromValue(&online)},
                               {u"offlineMembers"_s, QVariant::fromValue(&offline)},
                               {u"userId"_s, u"u2"_s},
@@ -85,34 +86,46 @@ int main(int argc, char *argv[])
 
     for (const QSize size : {QSize(1280, 800), QSize(900, 600)}) {
         const QString suffix = size == QSize(1280, 800) ? QString() : u"-small"_s;
-        ok &= render(folder, u"dialog-create-channel"_s + suffix, size, u"Workspace/dialogs/CreateChannelDialog.qml"_s,
+        ok &= render(folder, u"dialog-create-channel"_s + suffix, size,
+                     u"Workspace/dialogs/CreateChannelDialog.qml"_s,
                      {{u"nameDraft"_s, QString()}, {u"busy"_s, false}});
         ok &= render(folder, u"dialog-create-channel-too-short"_s + suffix, size,
-                     u"Workspace/dialogs/CreateChannelDialog.qml"_s, {{u"nameDraft"_s, u"a"_s}, {u"busy"_s, false}},
-                     [](QuickHarness &harness) {
+                     u"Workspace/dialogs/CreateChannelDialog.qml"_s,
+                     {{u"nameDraft"_s, u"a"_s}, {u"busy"_s, false}}, [](QuickHarness &harness) {
                          QQuickItem *field = harness.item(u"nameField"_s);
                          QTest::keyClick(field->window(), Qt::Key_Return);
                      });
-        ok &= render(folder, u"dialog-create-room"_s + suffix, size, u"Workspace/dialogs/CreateRoomDialog.qml"_s,
-                     {{u"nameDraft"_s, u"genel-sohbet"_s}, {u"roomKind"_s, u"VOICE"_s}, {u"busy"_s, false}});
-        ok &= render(folder, u"dialog-invite"_s + suffix, size, u"Workspace/dialogs/InviteDialog.qml"_s,
+        ok &= render(
+            folder, u"dialog-create-room"_s + suffix, size,
+            u"Workspace/dialogs/CreateRoomDialog.qml"_s,
+            {{u"nameDraft"_s, u"genel-sohbet"_s}, {u"roomKind"_s, u"VOICE"_s}, {u"busy"_s, false}});
+        ok &= render(folder, u"dialog-invite"_s + suffix, size,
+                     u"Workspace/dialogs/InviteDialog.qml"_s,
                      {{u"inviteCode"_s, u"K7QX2M9P"_s}, {u"channelName"_s, u"Oyun Gecesi"_s}});
         ok &= render(folder, u"dialog-join"_s + suffix, size, u"Workspace/dialogs/JoinDialog.qml"_s,
                      {{u"joinCode"_s, QString()}, {u"busy"_s, false}});
-        ok &= render(folder, u"dialog-join-refused"_s + suffix, size, u"Workspace/dialogs/JoinDialog.qml"_s,
-                     {{u"joinCode"_s, u"YOK12345"_s}, {u"busy"_s, false}, {u"error"_s, u"Davet kodu geçersiz"_s}});
-        ok &= render(folder, u"dialog-create-room-refused"_s + suffix, size, u"Workspace/dialogs/CreateRoomDialog.qml"_s,
-                     {{u"nameDraft"_s, u"   "_s}, {u"roomKind"_s, u"TEXT"_s}, {u"busy"_s, false},
+        ok &= render(folder, u"dialog-join-refused"_s + suffix, size,
+                     u"Workspace/dialogs/JoinDialog.qml"_s,
+                     {{u"joinCode"_s, u"YOK12345"_s},
+                      {u"busy"_s, false},
+                      {u"error"_s, u"Davet kodu geçersiz"_s}});
+        ok &= render(folder, u"dialog-create-room-refused"_s + suffix, size,
+                     u"Workspace/dialogs/CreateRoomDialog.qml"_s,
+                     {{u"nameDraft"_s, u"   "_s},
+                      {u"roomKind"_s, u"TEXT"_s},
+                      {u"busy"_s, false},
                       {u"error"_s, u"Oda adı 2 ile 32 karakter arasında olmalı"_s}});
-        ok &= render(folder, u"dialog-delete-question"_s + suffix, size, u"Workspace/dialogs/DeleteChannelDialog.qml"_s,
+        ok &= render(folder, u"dialog-delete-question"_s + suffix, size,
+                     u"Workspace/dialogs/DeleteChannelDialog.qml"_s,
                      {{u"question"_s, u"Bu üst kanal ve tüm odaları silinsin mi?"_s}});
-        ok &= render(folder, u"dialog-join-busy"_s + suffix, size, u"Workspace/dialogs/JoinDialog.qml"_s,
+        ok &= render(folder, u"dialog-join-busy"_s + suffix, size,
+                     u"Workspace/dialogs/JoinDialog.qml"_s,
                      {{u"joinCode"_s, u"ABCI2345"_s}, {u"busy"_s, true}});
 
-        const QVariantMap settings{
-            {u"user"_s, QVariantMap{{u"username"_s, u"Ayşe Yılmaz"_s}, {u"email"_s, u"ayse@example.com"_s}}},
-            {u"channelName"_s, u"Oyun Gecesi"_s},
-            {u"canDeleteChannel"_s, true}};
+        const QVariantMap settings{{u"user"_s, QVariantMap{{u"username"_s, u"Ayşe Yılmaz"_s},
+                                                           {u"email"_s, u"ayse@example.com"_s}}},
+                                   {u"channelName"_s, u"Oyun Gecesi"_s},
+                                   {u"canDeleteChannel"_s, true}};
         const QString settingsDialog = u"Voice/settings/SettingsDialog.qml"_s;
         ok &= render(folder, u"settings-voice"_s + suffix, size, settingsDialog, settings);
         ok &= render(folder, u"settings-voice-testing"_s + suffix, size, settingsDialog, settings,

@@ -59,7 +59,8 @@ class TestDialogs : public QObject
         if (!m_harness->showModuleFile(u"Workspace"_s, file, properties))
             return false;
         m_echo = std::make_unique<Echo>(m_harness->root(), "nameDraft");
-        return connect(m_harness->root(), SIGNAL(nameEdited(QString)), m_echo.get(), SLOT(store(QString)));
+        return connect(m_harness->root(), SIGNAL(nameEdited(QString)), m_echo.get(),
+                       SLOT(store(QString)));
     }
 
 private Q_SLOTS:
@@ -82,7 +83,8 @@ private Q_SLOTS:
         QTest::newRow("two characters") << u"ab"_s << u"ab"_s << true << QString();
         QTest::newRow("typing stops at 32")
             << QString(40, u'x') << QString(32, u'x') << true << QString();
-        QTest::newRow("turkish letters count once") << u"Ağaçlı Şehir"_s << u"Ağaçlı Şehir"_s << true << QString();
+        QTest::newRow("turkish letters count once")
+            << u"Ağaçlı Şehir"_s << u"Ağaçlı Şehir"_s << true << QString();
     }
     void nameLimitsDecideSubmission()
     {
@@ -113,10 +115,12 @@ private Q_SLOTS:
         const QVariantMap name{{u"nameDraft"_s, QString()}, {u"busy"_s, false}};
         QVariantMap room = name;
         room.insert(u"roomKind"_s, u"TEXT"_s);
-        QTest::newRow("create community") << u"dialogs/CreateChannelDialog.qml"_s << name << u"nameField"_s;
+        QTest::newRow("create community")
+            << u"dialogs/CreateChannelDialog.qml"_s << name << u"nameField"_s;
         QTest::newRow("add room") << u"dialogs/CreateRoomDialog.qml"_s << room << u"nameField"_s;
         QTest::newRow("join") << u"dialogs/JoinDialog.qml"_s
-                              << QVariantMap{{u"joinCode"_s, QString()}, {u"busy"_s, false}} << u"joinCodeField"_s;
+                              << QVariantMap{{u"joinCode"_s, QString()}, {u"busy"_s, false}}
+                              << u"joinCodeField"_s;
     }
     void fieldHasFocusWhenDialogOpens()
     {
@@ -130,7 +134,8 @@ private Q_SLOTS:
 
     void enterDoesNothingWhileBusy()
     {
-        QVERIFY(showNameDialog(u"dialogs/CreateChannelDialog.qml"_s, {{u"nameDraft"_s, u"Oyun"_s}}));
+        QVERIFY(
+            showNameDialog(u"dialogs/CreateChannelDialog.qml"_s, {{u"nameDraft"_s, u"Oyun"_s}}));
         QSignalSpy submits(m_harness->root(), SIGNAL(submitted()));
         m_harness->root()->setProperty("busy", true);
         QQuickItem *field = m_harness->item(u"nameField"_s);
@@ -162,7 +167,8 @@ private Q_SLOTS:
         QVERIFY(m_harness->showModuleFile(u"Workspace"_s, u"dialogs/JoinDialog.qml"_s,
                                           {{u"joinCode"_s, QString()}, {u"busy"_s, false}}));
         Echo echo(m_harness->root(), "joinCode");
-        QVERIFY(connect(m_harness->root(), SIGNAL(joinCodeEdited(QString)), &echo, SLOT(store(QString))));
+        QVERIFY(connect(m_harness->root(), SIGNAL(joinCodeEdited(QString)), &echo,
+                        SLOT(store(QString))));
         QQuickItem *field = m_harness->item(u"joinCodeField"_s);
         QuickHarness::type(field, u"abci2"_s);
         QCOMPARE(m_harness->root()->property("joinCode").toString(), u"ABCI2"_s);
@@ -177,8 +183,9 @@ private Q_SLOTS:
     void inviteCopyKeepsTheDialogOpen()
     {
         m_harness = std::make_unique<QuickHarness>();
-        QVERIFY(m_harness->showModuleFile(u"Workspace"_s, u"dialogs/InviteDialog.qml"_s,
-                                          {{u"inviteCode"_s, u"K7QX2M9P"_s}, {u"channelName"_s, QString()}}));
+        QVERIFY(m_harness->showModuleFile(
+            u"Workspace"_s, u"dialogs/InviteDialog.qml"_s,
+            {{u"inviteCode"_s, u"K7QX2M9P"_s}, {u"channelName"_s, QString()}}));
         QSignalSpy copies(m_harness->root(), SIGNAL(copyRequested()));
         QSignalSpy closes(m_harness->root(), SIGNAL(close()));
         QQuickItem *copy = m_harness->item(u"copyInviteButton"_s);

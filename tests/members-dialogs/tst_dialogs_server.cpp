@@ -10,8 +10,8 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQuickTest/quicktest.h>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(Zarimok_WorkspacePlugin)
 Q_IMPORT_QML_PLUGIN(Zarimok_VoicePlugin)
@@ -35,15 +35,20 @@ struct Seat
     bool show(const TestAccount &account, const QUrl &origin)
     {
         api = std::make_unique<ApiClient>(origin);
-        workspace = std::make_unique<WorkspaceController>(userOf(account), account.token, api.get());
-        presence = std::make_unique<QSignalSpy>(workspace.get(), &WorkspaceController::presenceChanged);
+        workspace =
+            std::make_unique<WorkspaceController>(userOf(account), account.token, api.get());
+        presence =
+            std::make_unique<QSignalSpy>(workspace.get(), &WorkspaceController::presenceChanged);
         return harness.showModuleFile(u"Workspace"_s, u"dialogs/WorkspaceDialogs.qml"_s,
-                                      {{u"controller"_s, QVariant::fromValue(workspace.get())}})
-            && QTest::qWaitFor([this] { return !presence->isEmpty(); }, 10'000);
+                                      {{u"controller"_s, QVariant::fromValue(workspace.get())}}) &&
+               QTest::qWaitFor([this] { return !presence->isEmpty(); }, 10'000);
     }
 
     // Keys go to the focused field, as the user's typing does.
-    void typeInto(const QString &field, const QString &text) { QuickHarness::type(harness.item(field), text); }
+    void typeInto(const QString &field, const QString &text)
+    {
+        QuickHarness::type(harness.item(field), text);
+    }
     void pressEnter() { QTest::keyClick(&harness.view(), Qt::Key_Return); }
 };
 

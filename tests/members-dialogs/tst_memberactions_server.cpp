@@ -77,10 +77,12 @@ private Q_SLOTS:
         QVERIFY(joinCommunity(m_server.origin(), m_owner, m_member, m_team.id));
 
         m_api = std::make_unique<ApiClient>(m_server.origin());
-        m_workspace = std::make_unique<WorkspaceController>(userOf(m_owner), m_owner.token, m_api.get());
+        m_workspace =
+            std::make_unique<WorkspaceController>(userOf(m_owner), m_owner.token, m_api.get());
         m_harness = std::make_unique<QuickHarness>();
-        QVERIFY(m_harness->showModuleFile(u"Workspace"_s, u"views/WorkspaceView.qml"_s,
-                                          {{u"workspace"_s, QVariant::fromValue(m_workspace.get())}}));
+        QVERIFY(
+            m_harness->showModuleFile(u"Workspace"_s, u"views/WorkspaceView.qml"_s,
+                                      {{u"workspace"_s, QVariant::fromValue(m_workspace.get())}}));
         QVERIFY(waitForCommunity(*m_workspace, m_team.id));
         QTRY_VERIFY(rowOfMember());
     }
@@ -95,7 +97,8 @@ private Q_SLOTS:
     void messageOpensTheConversationWithThatMember()
     {
         QVERIFY(openPopoverOfMember());
-        QCOMPARE(visiblePopoverEntries(*m_harness), (QStringList{u"Mesaj gönder"_s, u"Admin yap"_s}));
+        QCOMPARE(visiblePopoverEntries(*m_harness),
+                 (QStringList{u"Mesaj gönder"_s, u"Admin yap"_s}));
 
         m_harness->click(visibleItem(*m_harness, u"popoverEntry_dm"_s));
         QTRY_VERIFY(m_workspace->hasActiveDm());
@@ -113,7 +116,8 @@ private Q_SLOTS:
         QTRY_COMPARE(visibleItem(*m_harness, u"memberPopover"_s), nullptr);
 
         QVERIFY(openPopoverOfMember());
-        QCOMPARE(visiblePopoverEntries(*m_harness), (QStringList{u"Mesaj gönder"_s, u"Adminliği al"_s}));
+        QCOMPARE(visiblePopoverEntries(*m_harness),
+                 (QStringList{u"Mesaj gönder"_s, u"Adminliği al"_s}));
         m_harness->click(visibleItem(*m_harness, u"popoverEntry_revoke"_s));
         QTRY_COMPARE(shownRole(), u"member"_s);
         QCOMPARE(storedRole(m_member.userId), u"member"_s);

@@ -75,8 +75,10 @@ private Q_SLOTS:
     void groupsAreHeadedWithTheirCounts()
     {
         QVERIFY(show(fixture(*m_members)));
-        QCOMPARE(m_harness->item(u"onlineHeading"_s)->property("text").toString(), u"ÇEVRİMİÇİ — 3"_s);
-        QCOMPARE(m_harness->item(u"offlineHeading"_s)->property("text").toString(), u"ÇEVRİMDIŞI — 1"_s);
+        QCOMPARE(m_harness->item(u"onlineHeading"_s)->property("text").toString(),
+                 u"ÇEVRİMİÇİ — 3"_s);
+        QCOMPARE(m_harness->item(u"offlineHeading"_s)->property("text").toString(),
+                 u"ÇEVRİMDIŞI — 1"_s);
 
         m_members->offline.clear();
         QTRY_COMPARE(m_harness->item(u"offlineHeading"_s), nullptr);
@@ -92,7 +94,8 @@ private Q_SLOTS:
         QTest::newRow("owner") << u"Ayşe"_s << QColor(u"#da373c"_s) << u"Çevrimiçi"_s << 1.0;
         QTest::newRow("admin in voice") << u"Bora"_s << QColor(u"#f0b232"_s) << u"Seste"_s << 1.0;
         QTest::newRow("self") << u"Cem"_s << QColor(u"#5865f2"_s) << u"Çevrimiçi"_s << 1.0;
-        QTest::newRow("offline owner is faded and muted") << u"Deniz"_s << QColor(u"#949ba4"_s) << u"Çevrimdışı"_s << 0.6;
+        QTest::newRow("offline owner is faded and muted")
+            << u"Deniz"_s << QColor(u"#949ba4"_s) << u"Çevrimdışı"_s << 0.6;
     }
     void rowsShowRoleColourAndPresence()
     {
@@ -117,7 +120,8 @@ private Q_SLOTS:
         QCOMPARE(visibleItem(*m_harness, u"memberPopover"_s), nullptr);
 
         m_harness->root()->setProperty("openMemberId", u"u2"_s);
-        QCOMPARE(visiblePopoverEntries(*m_harness), (QStringList{u"Mesaj gönder"_s, u"Adminliği al"_s}));
+        QCOMPARE(visiblePopoverEntries(*m_harness),
+                 (QStringList{u"Mesaj gönder"_s, u"Adminliği al"_s}));
         m_harness->root()->setProperty("openMemberId", u"u1"_s);
         QCOMPARE(visiblePopoverEntries(*m_harness), QStringList{u"Bu sensin"_s});
     }

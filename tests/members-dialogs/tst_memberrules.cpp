@@ -57,7 +57,8 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
 
         const bool canAdmin = MemberRules::canAdmin(canManageAs(viewerRole), memberRole, self);
-        QCOMPARE(entryValues(MemberRules::popoverEntries(self, canAdmin, memberRole), u"text"_s), expected);
+        QCOMPARE(entryValues(MemberRules::popoverEntries(self, canAdmin, memberRole), u"text"_s),
+                 expected);
     }
 
     void popoverEntriesCarryTheirAction()
@@ -73,14 +74,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("self");
         QTest::addColumn<MemberRules::NameTone>("expected");
 
-        QTest::newRow("offline owner is muted") << false << u"owner"_s << false << MemberRules::NameTone::Muted;
-        QTest::newRow("offline self is muted") << false << u"member"_s << true << MemberRules::NameTone::Muted;
+        QTest::newRow("offline owner is muted")
+            << false << u"owner"_s << false << MemberRules::NameTone::Muted;
+        QTest::newRow("offline self is muted")
+            << false << u"member"_s << true << MemberRules::NameTone::Muted;
         QTest::newRow("owner") << true << u"owner"_s << false << MemberRules::NameTone::Owner;
-        QTest::newRow("owner viewing himself stays owner") << true << u"owner"_s << true << MemberRules::NameTone::Owner;
+        QTest::newRow("owner viewing himself stays owner")
+            << true << u"owner"_s << true << MemberRules::NameTone::Owner;
         QTest::newRow("admin") << true << u"admin"_s << false << MemberRules::NameTone::Admin;
-        QTest::newRow("admin viewing himself stays admin") << true << u"admin"_s << true << MemberRules::NameTone::Admin;
-        QTest::newRow("plain member viewing himself") << true << u"member"_s << true << MemberRules::NameTone::Self;
-        QTest::newRow("plain member") << true << u"member"_s << false << MemberRules::NameTone::Online;
+        QTest::newRow("admin viewing himself stays admin")
+            << true << u"admin"_s << true << MemberRules::NameTone::Admin;
+        QTest::newRow("plain member viewing himself")
+            << true << u"member"_s << true << MemberRules::NameTone::Self;
+        QTest::newRow("plain member")
+            << true << u"member"_s << false << MemberRules::NameTone::Online;
     }
     void nameColourTakesFirstRuleThatApplies()
     {

@@ -28,9 +28,9 @@ LoginFloodResult runLoginFlood(const QUrl &origin, const TestAccount &account,
                                const LoginFloodPlan &plan)
 {
     LoginFloodResult result;
-    const QByteArray body = QJsonDocument(QJsonObject{{u"email"_s, account.email},
-                                                      {u"password"_s, account.password}})
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{u"email"_s, account.email}, {u"password"_s, account.password}})
+            .toJson(QJsonDocument::Compact);
     const QByteArray login = "POST /auth/login HTTP/1.1\r\nHost: x\r\nContent-Length: " +
                              QByteArray::number(body.size()) + "\r\n\r\n" + body;
     const QByteArray me = "GET /users/me HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +

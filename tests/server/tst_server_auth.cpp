@@ -311,8 +311,8 @@ void ServerAuthTest::sessionsExpireAfterThirtyDaysWithoutUse()
         QVERIFY(db.open());
         QSqlQuery age(db);
         age.prepare(u"UPDATE sessions SET last_used_at = ? WHERE user_id = ?"_s);
-        age.addBindValue(QDateTime::currentDateTimeUtc().addDays(-daysUnused).toString(
-            Qt::ISODateWithMs));
+        age.addBindValue(
+            QDateTime::currentDateTimeUtc().addDays(-daysUnused).toString(Qt::ISODateWithMs));
         age.addBindValue(account.userId);
         QVERIFY(age.exec());
         QCOMPARE(age.numRowsAffected(), 1);

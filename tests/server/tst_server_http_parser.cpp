@@ -59,8 +59,8 @@ void HttpParserTest::readsOrRefuses_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("left"); // what belongs to the next request
 
-    QTest::newRow("no body") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << 0
-                             << QByteArray() << QByteArray();
+    QTest::newRow("no body") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << 0 << QByteArray()
+                             << QByteArray();
     QTest::newRow("length body with the next request behind it")
         << QByteArray("POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\nabcGET /") << 0
         << QByteArray("abc") << QByteArray("GET /");
@@ -95,8 +95,8 @@ void HttpParserTest::readsOrRefuses_data()
     QTest::newRow("differing lengths")
         << QByteArray("POST / HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n") << 400
         << none << none;
-    QTest::newRow("signed length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: +2\r\n\r\n")
-                                   << 400 << none << none;
+    QTest::newRow("signed length")
+        << QByteArray("POST / HTTP/1.1\r\nContent-Length: +2\r\n\r\n") << 400 << none << none;
     QTest::newRow("unknown transfer coding")
         << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n") << 501 << none << none;
     QTest::newRow("blank before the colon")
@@ -109,8 +109,8 @@ void HttpParserTest::readsOrRefuses_data()
         << QByteArray("GET / HTTP/2.0\r\n\r\n") << 505 << none << none;
     QTest::newRow("not a request line") << QByteArray("hello\r\n\r\n") << 400 << none << none;
     QTest::newRow("chunk size that is not hex")
-        << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n") << 400
-        << none << none;
+        << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n") << 400 << none
+        << none;
 }
 
 void HttpParserTest::readsOrRefuses()
@@ -138,8 +138,7 @@ void HttpParserTest::keepAliveFollowsTheVersionAndConnectionHeader_data()
     QTest::addColumn<QByteArray>("wire");
     QTest::addColumn<bool>("closes");
     QTest::newRow("1.1") << QByteArray("GET / HTTP/1.1\r\n\r\n") << false;
-    QTest::newRow("1.1 close") << QByteArray("GET / HTTP/1.1\r\nConnection: Close\r\n\r\n")
-                               << true;
+    QTest::newRow("1.1 close") << QByteArray("GET / HTTP/1.1\r\nConnection: Close\r\n\r\n") << true;
     QTest::newRow("1.1 close among others")
         << QByteArray("GET / HTTP/1.1\r\nConnection: te, close\r\n\r\n") << true;
     QTest::newRow("1.0") << QByteArray("GET / HTTP/1.0\r\n\r\n") << true;

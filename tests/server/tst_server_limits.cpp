@@ -194,8 +194,8 @@ void ServerLimitsTest::connectionCloseAndHttp10AreHonoured_data()
     QTest::newRow("HTTP/1.0") << QByteArray("GET /nothing HTTP/1.0\r\n\r\n") << true;
     QTest::newRow("HTTP/1.0 asking for keep-alive")
         << QByteArray("GET /nothing HTTP/1.0\r\nConnection: keep-alive\r\n\r\n") << false;
-    QTest::newRow("HTTP/1.1 default") << QByteArray("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n")
-                                      << false;
+    QTest::newRow("HTTP/1.1 default")
+        << QByteArray("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n") << false;
 }
 
 void ServerLimitsTest::connectionCloseAndHttp10AreHonoured()
@@ -297,11 +297,11 @@ void ServerLimitsTest::signInFloodDoesNotHoldUpOtherRequests()
     // a handful are answered while the first half of the flood is hashed; off the loop,
     // dozens.
     const int half = plan.clients * plan.loginsEach / 2;
-    const auto answeredEarly = std::count_if(result.loginsAnsweredAtProbe.cbegin(),
-                                             result.loginsAnsweredAtProbe.cend(),
-                                             [half](int logins) { return logins < half; });
-    QVERIFY2(answeredEarly >= 20, qPrintable(u"%1 answered during the first half"_s.arg(
-                                      answeredEarly)));
+    const auto answeredEarly =
+        std::count_if(result.loginsAnsweredAtProbe.cbegin(), result.loginsAnsweredAtProbe.cend(),
+                      [half](int logins) { return logins < half; });
+    QVERIFY2(answeredEarly >= 20,
+             qPrintable(u"%1 answered during the first half"_s.arg(answeredEarly)));
 }
 
 void ServerLimitsTest::failedSignInsAreLimited_data()
@@ -420,8 +420,8 @@ void ServerLimitsTest::messageFloodIsLimitedAcrossRestAndGateway()
     QVERIFY(gateway.open());
     QVERIFY(gateway.identify(flooder.token));
     for (int i = 0; i < 20; ++i) {
-        gateway.send({{u"op"_s, u"MESSAGE_CREATE"_s}, {u"channelId"_s, room},
-                      {u"content"_s, u"taşkın"_s}});
+        gateway.send(
+            {{u"op"_s, u"MESSAGE_CREATE"_s}, {u"channelId"_s, room}, {u"content"_s, u"taşkın"_s}});
     }
     // Each frame is answered: its message comes back, or an ERROR does.
     const auto created = [&] { return gateway.pending(u"MESSAGE_CREATE"_s).size(); };
@@ -458,8 +458,8 @@ void ServerLimitsTest::loneSurrogatesAreRefused()
     GatewayProbe gateway(server.gatewayUrl());
     QVERIFY(gateway.open());
     QVERIFY(gateway.identify(author.token));
-    gateway.sendText(u"{\"op\":\"MESSAGE_CREATE\",\"channelId\":\"%1\",\"content\":\"x\\ud800y\"}"_s
-                         .arg(room));
+    gateway.sendText(
+        u"{\"op\":\"MESSAGE_CREATE\",\"channelId\":\"%1\",\"content\":\"x\\ud800y\"}"_s.arg(room));
     const std::optional<QJsonObject> error = gateway.waitFor(u"ERROR"_s);
     QVERIFY(error);
     // Nothing was stored in either way.

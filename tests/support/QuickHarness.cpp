@@ -7,8 +7,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
-#include <QtQuickTest/quicktest.h>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(Zarimok_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Zarimok_UiPlugin)
@@ -106,7 +106,8 @@ QPoint drawnCentre(QQuickWindow *window, QQuickItem *item)
 
 void QuickHarness::click(QQuickItem *item)
 {
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, drawnCentre(m_view.get(), item));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier,
+                      drawnCentre(m_view.get(), item));
 }
 
 void QuickHarness::hover(QQuickItem *item)

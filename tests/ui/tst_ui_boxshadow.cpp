@@ -25,8 +25,9 @@ double referenceCoverage(const ShadowShape &shape, QPointF point)
         for (double x = point.x() - reach + step / 2; x < point.x() + reach; x += step) {
             const double intoX = std::abs(x) - (halfWidth - corner);
             const double intoY = std::abs(y) - (halfHeight - corner);
-            const bool inside = std::abs(x) <= halfWidth && std::abs(y) <= halfHeight
-                && (intoX <= 0 || intoY <= 0 || intoX * intoX + intoY * intoY <= corner * corner);
+            const bool inside =
+                std::abs(x) <= halfWidth && std::abs(y) <= halfHeight &&
+                (intoX <= 0 || intoY <= 0 || intoX * intoX + intoY * intoY <= corner * corner);
             if (!inside)
                 continue;
             const double dx = x - point.x();
@@ -52,8 +53,8 @@ QImage stretched(const QImage &patch, int borderX, int borderY, QSize size)
     for (int y = 0; y < size.height(); ++y) {
         const int fromY = sourceIndex(y, borderY, patch.height(), size.height());
         for (int x = 0; x < size.width(); ++x)
-            result.setPixel(x, y, patch.pixel(sourceIndex(x, borderX, patch.width(), size.width()),
-                                              fromY));
+            result.setPixel(
+                x, y, patch.pixel(sourceIndex(x, borderX, patch.width(), size.width()), fromY));
     }
     return result;
 }
@@ -65,10 +66,9 @@ int largestChannelDifference(const QImage &a, const QImage &b, QPoint *where)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            const int difference = std::max({std::abs(qAlpha(p) - qAlpha(q)),
-                                             std::abs(qRed(p) - qRed(q)),
-                                             std::abs(qGreen(p) - qGreen(q)),
-                                             std::abs(qBlue(p) - qBlue(q))});
+            const int difference =
+                std::max({std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                          std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
             if (difference > largest) {
                 largest = difference;
                 *where = QPoint(x, y);
@@ -113,20 +113,16 @@ void UiBoxShadowTest::coverageMatchesGaussianOfRoundedBox_data()
     };
     // The theme's layers on the boxes that carry them, and a box smaller than its blur.
     const Shape shapes[] = {
-        {"modal card", 40, 12, {448, 520}},
-        {"modal near layer", 10, 12, {448, 520}},
-        {"panel", 16, 8, {240, 160}},
-        {"logo", 15, 19, {82, 82}},
-        {"logo near layer", 6, 18, {80, 80}},
-        {"square corners", 16, 0, {200, 120}},
-        {"slider knob", 6, 8, {16, 16}},
-        {"box smaller than its blur", 40, 4, {12, 8}},
+        {"modal card", 40, 12, {448, 520}},   {"modal near layer", 10, 12, {448, 520}},
+        {"panel", 16, 8, {240, 160}},         {"logo", 15, 19, {82, 82}},
+        {"logo near layer", 6, 18, {80, 80}}, {"square corners", 16, 0, {200, 120}},
+        {"slider knob", 6, 8, {16, 16}},      {"box smaller than its blur", 40, 4, {12, 8}},
     };
     for (const Shape &shape : shapes) {
         const double deviation = shape.blur / 2;
         const QSizeF half = QSizeF(shape.box) / 2;
-        const double diagonal = (1 - M_SQRT1_2) * std::min({shape.corner, half.width(),
-                                                            half.height()});
+        const double diagonal =
+            (1 - M_SQRT1_2) * std::min({shape.corner, half.width(), half.height()});
         const QList<std::pair<const char *, QPointF>> points{
             {"inside", {0, 0}},
             {"on the edge", {half.width(), 0}},
@@ -169,8 +165,7 @@ void UiBoxShadowTest::ninePatchDrawsWhatTheExactPictureDraws_data()
     // grown by the spread.
     QTest::newRow("modal card, moved down")
         << 40.0 << 12.0 << QSize(448, 520) << QRectF(0, -16, 448, 520);
-    QTest::newRow("panel, odd sizes")
-        << 16.0 << 8.0 << QSize(241, 163) << QRectF(0, -8, 241, 163);
+    QTest::newRow("panel, odd sizes") << 16.0 << 8.0 << QSize(241, 163) << QRectF(0, -8, 241, 163);
     QTest::newRow("wide bar, short: patched across only")
         << 10.0 << 4.0 << QSize(600, 24) << QRectF(0, -2, 600, 24);
     QTest::newRow("fractional blur and corner, element larger than the box")
@@ -203,18 +198,20 @@ void UiBoxShadowTest::ninePatchDrawsWhatTheExactPictureDraws()
     QVERIFY(!patch.isNull());
     QCOMPARE(patchSize, patch.size());
     ShadowShape exactShape{blur, corner, box};
-    exactShape.hole = QMarginsF(element.left() + 1, element.top() + 1,
-                                box.width() - element.right() + 1,
-                                box.height() - element.bottom() + 1);
+    exactShape.hole =
+        QMarginsF(element.left() + 1, element.top() + 1, box.width() - element.right() + 1,
+                  box.height() - element.bottom() + 1);
     exactShape.holeCorner = corner - 1;
     QCOMPARE(layer.value(u"margin"_s).toInt(), exactShape.margin());
     const QImage exact = exactShape.paint(tint);
     QPoint where;
-    const int difference = largestChannelDifference(
-        stretched(patch, borderX, borderY, exact.size()), exact, &where);
+    const int difference =
+        largestChannelDifference(stretched(patch, borderX, borderY, exact.size()), exact, &where);
     QVERIFY2(difference <= 1, qPrintable(u"%1 steps apart at %2,%3 of %4x%5"_s.arg(difference)
-                                             .arg(where.x()).arg(where.y())
-                                             .arg(exact.width()).arg(exact.height())));
+                                             .arg(where.x())
+                                             .arg(where.y())
+                                             .arg(exact.width())
+                                             .arg(exact.height())));
 }
 
 void UiBoxShadowTest::pictureIsPremultipliedTint()
@@ -226,7 +223,8 @@ void UiBoxShadowTest::pictureIsPremultipliedTint()
     QCOMPARE(image.size(), QSize(64 + 2 * 6, 64 + 2 * 6));
     const QRgb middle = image.pixel(image.width() / 2, image.height() / 2);
     QVERIFY2(std::abs(qAlpha(middle) - 128) <= 1, qPrintable(QString::number(qAlpha(middle))));
-    QVERIFY2(std::abs(qRed(middle) - 200 * 128 / 255) <= 1, qPrintable(QString::number(qRed(middle))));
+    QVERIFY2(std::abs(qRed(middle) - 200 * 128 / 255) <= 1,
+             qPrintable(QString::number(qRed(middle))));
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
 }
 

@@ -84,7 +84,8 @@ void UiRoundedPictureTest::pictureComesFromTheEnginesProvider()
     QQmlEngine engine;
     engine.addImageProvider(u"pictures"_s, new HalvesProvider);
     RoundedImageProvider provider(&engine);
-    const QUrl source = RoundedPictures(&engine).source(QUrl(u"image://pictures/assets/halves.png"_s), 10);
+    const QUrl source =
+        RoundedPictures(&engine).source(QUrl(u"image://pictures/assets/halves.png"_s), 10);
     QCOMPARE(source.scheme(), u"image"_s);
     QCOMPARE(source.host(), u"rounded"_s);
     // What the picture cache asks the provider for: the url after its host.

@@ -7,10 +7,9 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSet>
-#include <QVariantList>
 #include <QTest>
+#include <QVariantList>
 #include <QtQml/qqmlextensionplugin.h>
-
 #include <memory>
 #include <tuple>
 
@@ -125,10 +124,12 @@ QImage UiSpeakingRingTest::grabAt(int lowestStep, int highestStep)
     QImage picture;
     // The pulse runs on while the picture is made: it shows the step of the moment.
     // A picture of another step, or none, fails the caller's checks.
-    std::ignore = QTest::qWaitFor([&] {
-        return step() >= lowestStep && step() <= highestStep
-            && !(picture = m_window->grabWindow()).isNull();
-    }, 5000);
+    std::ignore = QTest::qWaitFor(
+        [&] {
+            return step() >= lowestStep && step() <= highestStep &&
+                   !(picture = m_window->grabWindow()).isNull();
+        },
+        5000);
     return picture;
 }
 

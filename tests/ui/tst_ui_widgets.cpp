@@ -678,9 +678,12 @@ void UiWidgetsTest::boxShadowDrawsItsGaussian()
     QQuickItem *shadow = scene.find(u"shadow"_s);
     shadow->setSize(box);
     shadow->setProperty("radius", radius);
-    shadow->setProperty("layers", QVariantList{QVariantMap{
-        {u"x"_s, offset.x()}, {u"y"_s, offset.y()}, {u"blur"_s, blur}, {u"spread"_s, 0},
-        {u"color"_s, tint.name(QColor::HexArgb)}}});
+    shadow->setProperty("layers",
+                        QVariantList{QVariantMap{{u"x"_s, offset.x()},
+                                                 {u"y"_s, offset.y()},
+                                                 {u"blur"_s, blur},
+                                                 {u"spread"_s, 0},
+                                                 {u"color"_s, tint.name(QColor::HexArgb)}}});
     const QImage image = scene.window()->grabWindow();
 
     const zarimok::ShadowShape shape{blur, radius, box};
@@ -697,9 +700,11 @@ void UiWidgetsTest::boxShadowDrawsItsGaussian()
         const double coverage = shape.coverage(QPointF(pixel) + QPointF(0.5, 0.5) - centre);
         const int expected = qRound(255 * (1 - tint.alphaF() * coverage));
         const int drawn = qRed(image.pixel(pixel));
-        QVERIFY2(std::abs(drawn - expected) <= 2,
-                 qPrintable(u"at %1,%2: %3 drawn, %4 expected"_s.arg(pixel.x()).arg(pixel.y())
-                                .arg(drawn).arg(expected)));
+        QVERIFY2(
+            std::abs(drawn - expected) <= 2,
+            qPrintable(
+                u"at %1,%2: %3 drawn, %4 expected"_s.arg(pixel.x()).arg(pixel.y()).arg(drawn).arg(
+                    expected)));
     }
     // Beneath the element itself nothing is drawn: a translucent one would show it.
     const QPoint element = (QPointF(origin) + QPointF(box.width(), box.height()) / 2).toPoint();

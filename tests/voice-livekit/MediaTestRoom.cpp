@@ -25,29 +25,33 @@ bool setMediaFault(const QString &name, bool on)
     return result.status == 204;
 }
 
-MediaTestRoom createMediaTestRoom(const QUrl &origin, const TestAccount &owner, const QString &community,
-                                  const QString &room)
+MediaTestRoom createMediaTestRoom(const QUrl &origin, const TestAccount &owner,
+                                  const QString &community, const QString &room)
 {
     MediaTestRoom created;
     created.communityId = callRest(origin, "POST", QStringLiteral("/channels"), owner.token,
                                    QJsonObject{{QStringLiteral("name"), community}})
                               .json[QLatin1String("id")]
                               .toString();
-    created.roomId = callRest(origin, "POST", QStringLiteral("/channels/%1/sub-channels").arg(created.communityId),
-                              owner.token,
-                              QJsonObject{{QStringLiteral("name"), room}, {QStringLiteral("kind"), QStringLiteral("VOICE")}})
-                         .json[QLatin1String("id")]
-                         .toString();
-    created.inviteCode = callRest(origin, "POST", QStringLiteral("/channels/%1/invites").arg(created.communityId),
-                                  owner.token, QJsonObject{})
-                             .json[QLatin1String("code")]
-                             .toString();
+    created.roomId =
+        callRest(origin, "POST",
+                 QStringLiteral("/channels/%1/sub-channels").arg(created.communityId), owner.token,
+                 QJsonObject{{QStringLiteral("name"), room},
+                             {QStringLiteral("kind"), QStringLiteral("VOICE")}})
+            .json[QLatin1String("id")]
+            .toString();
+    created.inviteCode =
+        callRest(origin, "POST", QStringLiteral("/channels/%1/invites").arg(created.communityId),
+                 owner.token, QJsonObject{})
+            .json[QLatin1String("code")]
+            .toString();
     return created;
 }
 
 void MediaTestRoom::admit(const QUrl &origin, const TestAccount &member) const
 {
-    callRest(origin, "POST", QStringLiteral("/invites/%1/join").arg(inviteCode), member.token, QJsonObject{});
+    callRest(origin, "POST", QStringLiteral("/invites/%1/join").arg(inviteCode), member.token,
+             QJsonObject{});
 }
 
 } // namespace zarimok::test

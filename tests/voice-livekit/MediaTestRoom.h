@@ -27,7 +27,7 @@ struct MediaTestRoom
 // did not take it.
 bool setMediaFault(const QString &name, bool on);
 
-MediaTestRoom createMediaTestRoom(const QUrl &origin, const TestAccount &owner, const QString &community,
-                                  const QString &room);
+MediaTestRoom createMediaTestRoom(const QUrl &origin, const TestAccount &owner,
+                                  const QString &community, const QString &room);
 
 } // namespace zarimok::test

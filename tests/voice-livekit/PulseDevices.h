@@ -42,7 +42,8 @@ inline int addSink(const QString &name)
 inline int addMicrophone(const QString &name, const QString &from)
 {
     return pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                  QStringLiteral("source_name=") + name, QStringLiteral("master=") + from + QStringLiteral(".monitor"),
+                  QStringLiteral("source_name=") + name,
+                  QStringLiteral("master=") + from + QStringLiteral(".monitor"),
                   QStringLiteral("channels=1"),
                   QStringLiteral("source_properties=device.description=") + name});
 }
@@ -59,7 +60,8 @@ inline bool devicesKnown(const QString &speaker, const QString &mic)
         }
         return false;
     };
-    return holds(QMediaDevices::audioOutputs(), speaker) && holds(QMediaDevices::audioInputs(), mic);
+    return holds(QMediaDevices::audioOutputs(), speaker) &&
+           holds(QMediaDevices::audioInputs(), mic);
 }
 
 // Plays 16-bit mono 48 kHz samples on a sink in real time until stopped.

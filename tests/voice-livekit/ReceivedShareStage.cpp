@@ -19,7 +19,8 @@ ReceivedShareStage::~ReceivedShareStage()
 {
     if (m_session) {
         m_session->leave();
-        std::ignore = QTest::qWaitFor([&] { return m_session->state() == VoiceSession::State::Idle; }, 10000);
+        std::ignore =
+            QTest::qWaitFor([&] { return m_session->state() == VoiceSession::State::Idle; }, 10000);
     }
     if (m_sharing.state() != QProcess::NotRunning) {
         m_sharing.closeWriteChannel();
@@ -40,13 +41,15 @@ bool ReceivedShareStage::start(QSize shareSize, int fps, int othersPresent, QStr
     room.admit(origin, viewer);
     m_sharerId = sharer.userId;
     const auto grantFor = [&](const TestAccount &account) {
-        return callRest(origin, "POST", u"/livekit/token"_s, account.token, QJsonObject{{u"channelId"_s, room.roomId}})
+        return callRest(origin, "POST", u"/livekit/token"_s, account.token,
+                        QJsonObject{{u"channelId"_s, room.roomId}})
             .json.toObject();
     };
     const QJsonObject grant = grantFor(sharer);
-    QStringList arguments = {QStringLiteral(ZARIMOK_PUBLISH_SHARE), grant.value(u"url"_s).toString(),
-                             grant.value(u"token"_s).toString(), QString::number(shareSize.width()),
-                             QString::number(shareSize.height()), QString::number(fps)};
+    QStringList arguments = {
+        QStringLiteral(ZARIMOK_PUBLISH_SHARE), grant.value(u"url"_s).toString(),
+        grant.value(u"token"_s).toString(),    QString::number(shareSize.width()),
+        QString::number(shareSize.height()),   QString::number(fps)};
     for (int i = 1; i <= othersPresent; ++i) {
         const TestAccount present = registerUser(origin, u"katilimci%1"_s.arg(i));
         room.admit(origin, present);
@@ -61,13 +64,14 @@ bool ReceivedShareStage::start(QSize shareSize, int fps, int othersPresent, QStr
 
     m_api = std::make_unique<ApiClient>(origin);
     m_session = std::make_unique<VoiceSession>(m_api.get(), viewer.token);
-    m_session->join(VoiceSessionInfo{room.roomId, u"Sahne"_s, u"Yayın"_s}, [](const VoiceSession::JoinResult &) {});
+    m_session->join(VoiceSessionInfo{room.roomId, u"Sahne"_s, u"Yayın"_s},
+                    [](const VoiceSession::JoinResult &) {});
     const auto allThere = [&] {
         const auto &tiles = m_session->tiles();
-        return tiles.size() == othersPresent + 2
-               && std::any_of(tiles.begin(), tiles.end(), [&](const ParticipantTile &tile) {
-                      return tile.id == m_sharerId && !tile.screenTrack.isNull();
-                  });
+        return tiles.size() == othersPresent + 2 &&
+               std::any_of(tiles.begin(), tiles.end(), [&](const ParticipantTile &tile) {
+                   return tile.id == m_sharerId && !tile.screenTrack.isNull();
+               });
     };
     if (!QTest::qWaitFor(allThere, 30000)) {
         *error = u"the share did not arrive"_s;

@@ -6,10 +6,10 @@
 #include "../voice/SoundAnalysis.h"
 #include "MediaTestRoom.h"
 #include "PulseDevices.h"
-#include "prefs/VoicePrefs.h"
 #include "RestCall.h"
-#include "rest/ApiClient.h"
 #include "media/DefaultMediaRoomFactory.h"
+#include "prefs/VoicePrefs.h"
+#include "rest/ApiClient.h"
 #include "session/VoiceSession.h"
 
 #include <QTest>
@@ -83,8 +83,9 @@ struct Client
     bool hears(double frequency) const
     {
         const auto samples = recent();
-        return rms(samples) > 0.02
-               && std::abs(soundtest::frequency(samples, MonitorRecorder::kRate, 0, 0.3) - frequency) < 5;
+        return rms(samples) > 0.02 &&
+               std::abs(soundtest::frequency(samples, MonitorRecorder::kRate, 0, 0.3) - frequency) <
+                   5;
     }
     // How loud the tone at `frequency` is in the last 300 ms of what this client played.
     double level(double frequency) const
@@ -121,7 +122,6 @@ struct Client
     }
 };
 
-
 // A registered member of `room` with devices of its own and a session.
 inline std::unique_ptr<Client> makeVoiceClient(const QUrl &origin, const MediaTestRoom &room,
                                                const QString &name)
@@ -135,7 +135,8 @@ inline std::unique_ptr<Client> makeVoiceClient(const QUrl &origin, const MediaTe
     addMicrophone(client->mic(), client->talkSink());
     client->earModule = addSink(client->speaker());
     client->api = std::make_unique<ApiClient>(origin);
-    client->session = std::make_unique<VoiceSession>(client->api.get(), client->account.token, client->rooms);
+    client->session =
+        std::make_unique<VoiceSession>(client->api.get(), client->account.token, client->rooms);
     client->ear = std::make_unique<MonitorRecorder>(client->speaker());
     return client;
 }
@@ -153,8 +154,9 @@ inline void joinVoiceRoom(Client &client, const MediaTestRoom &room)
     saveVoicePrefs(devices);
     QTRY_VERIFY_WITH_TIMEOUT(devicesKnown(client.speaker(), client.mic()), 10000);
     std::optional<VoiceSession::JoinResult> result;
-    client.session->join(VoiceSessionInfo{room.roomId, QStringLiteral("Sohbet"), QStringLiteral("Ses")},
-                         [&](const VoiceSession::JoinResult &r) { result = r; });
+    client.session->join(
+        VoiceSessionInfo{room.roomId, QStringLiteral("Sohbet"), QStringLiteral("Ses")},
+        [&](const VoiceSession::JoinResult &r) { result = r; });
     QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 20000);
     QVERIFY2(!result->error, qPrintable(result->error.value_or(QString())));
     QVERIFY(client.ear->started());

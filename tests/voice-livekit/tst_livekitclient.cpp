@@ -1,8 +1,8 @@
 // The SDK library through our client, without a media server: it is loaded only when
 // the first room is made, and each request's completion reaches the room that asked.
+#include "QueuedWork.h"
 #include "livekit/FfiClient.h"
 #include "livekit/LiveKitMediaRoom.h"
-#include "QueuedWork.h"
 
 #include <QFile>
 #include <QTest>
@@ -52,14 +52,16 @@ void LiveKitClientTest::eachRoomGetsItsOwnConnectFailure()
     int calls = 0;
     QObject context;
     // Nothing listens on either port: both fail, each with its own answer.
-    first->connect(QStringLiteral("ws://127.0.0.1:1"), QStringLiteral("a.b.c"), &context, [&](const MediaOutcome &o) {
-        firstOutcome = o;
-        ++calls;
-    });
-    second->connect(QStringLiteral("ws://127.0.0.1:2"), QStringLiteral("a.b.c"), &context, [&](const MediaOutcome &o) {
-        secondOutcome = o;
-        ++calls;
-    });
+    first->connect(QStringLiteral("ws://127.0.0.1:1"), QStringLiteral("a.b.c"), &context,
+                   [&](const MediaOutcome &o) {
+                       firstOutcome = o;
+                       ++calls;
+                   });
+    second->connect(QStringLiteral("ws://127.0.0.1:2"), QStringLiteral("a.b.c"), &context,
+                    [&](const MediaOutcome &o) {
+                        secondOutcome = o;
+                        ++calls;
+                    });
     QCOMPARE(calls, 0); // never answered inside the call
     QTRY_VERIFY_WITH_TIMEOUT(firstOutcome && secondOutcome, 30000);
     QVERIFY(!firstOutcome->ok);

@@ -114,13 +114,15 @@ void TestLiveKitVideo::copiesEveryPlaneRowByRow()
     for (int p = 0; p < 3; ++p) {
         const int stride = frame.bytesPerLine(p);
         // Qt keeps chroma of an odd-sized picture at half size rounded down.
-        const uint32_t rows = std::min<uint32_t>(picture.rows(p), uint32_t(frame.mappedBytes(p) / stride));
+        const uint32_t rows =
+            std::min<uint32_t>(picture.rows(p), uint32_t(frame.mappedBytes(p) / stride));
         const uint32_t columns = std::min<uint32_t>(picture.rowBytes(p), uint32_t(stride));
         QVERIFY(rows >= (p == 0 ? height : height / 2));
         for (uint32_t r = 0; r < rows; ++r) {
             for (uint32_t c = 0; c < columns; ++c) {
                 if (frame.bits(p)[r * stride + c] != I420Fixture::valueAt(p, r, c))
-                    QFAIL(qPrintable(QStringLiteral("plane %1 row %2 column %3").arg(p).arg(r).arg(c)));
+                    QFAIL(qPrintable(
+                        QStringLiteral("plane %1 row %2 column %3").arg(p).arg(r).arg(c)));
             }
         }
     }
@@ -133,13 +135,17 @@ void TestLiveKitVideo::refusesBuffersItCannotReadSafely_data()
 
     QTest::newRow("not I420") << Damage([](proto::VideoBufferInfo &b) { b.set_type(proto::RGBA); });
     QTest::newRow("no width") << Damage([](proto::VideoBufferInfo &b) { b.set_width(0); });
-    QTest::newRow("absurd height") << Damage([](proto::VideoBufferInfo &b) { b.set_height(kMaxVideoSide + 1); });
-    QTest::newRow("chroma plane missing") << Damage([](proto::VideoBufferInfo &b) { b.mutable_components()->RemoveLast(); });
-    QTest::newRow("null plane") << Damage([](proto::VideoBufferInfo &b) { b.mutable_components(1)->set_data_ptr(0); });
-    QTest::newRow("plane shorter than its rows")
-        << Damage([](proto::VideoBufferInfo &b) { b.mutable_components(2)->set_size(b.components(2).size() - 1); });
-    QTest::newRow("stride narrower than a row")
-        << Damage([](proto::VideoBufferInfo &b) { b.mutable_components(0)->set_stride(b.width() - 1); });
+    QTest::newRow("absurd height")
+        << Damage([](proto::VideoBufferInfo &b) { b.set_height(kMaxVideoSide + 1); });
+    QTest::newRow("chroma plane missing")
+        << Damage([](proto::VideoBufferInfo &b) { b.mutable_components()->RemoveLast(); });
+    QTest::newRow("null plane") << Damage(
+        [](proto::VideoBufferInfo &b) { b.mutable_components(1)->set_data_ptr(0); });
+    QTest::newRow("plane shorter than its rows") << Damage([](proto::VideoBufferInfo &b) {
+        b.mutable_components(2)->set_size(b.components(2).size() - 1);
+    });
+    QTest::newRow("stride narrower than a row") << Damage(
+        [](proto::VideoBufferInfo &b) { b.mutable_components(0)->set_stride(b.width() - 1); });
     QTest::newRow("size larger than the planes")
         << Damage([](proto::VideoBufferInfo &b) { b.set_height(b.height() * 2); });
 }
@@ -158,7 +164,8 @@ void TestLiveKitVideo::busyUiThreadGetsOnlyTheNewestFrame()
 {
     QObject receiver;
     QList<int> delivered;
-    auto frames = LatestFrame::create(&receiver, [&](const QVideoFrame &f) { delivered << f.width(); });
+    auto frames =
+        LatestFrame::create(&receiver, [&](const QVideoFrame &f) { delivered << f.width(); });
 
     // The UI thread is busy while the SDK's thread decodes 30 frames.
     std::thread sdk([&] {

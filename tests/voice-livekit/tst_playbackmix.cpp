@@ -54,9 +54,12 @@ void PlaybackMixTest::gainsScaleAndSum_data()
     QTest::newRow("one track at half level") << QList<int>{1000} << QList<double>{0.5} << 500;
     QTest::newRow("deafened: gain zero") << QList<int>{1000} << QList<double>{0.0} << 0;
     QTest::newRow("two tracks add up") << QList<int>{1000, -300} << QList<double>{1.0, 1.0} << 700;
-    QTest::newRow("one of two silenced") << QList<int>{1000, 2000} << QList<double>{0.0, 1.0} << 2000;
-    QTest::newRow("sum clips high, never wraps") << QList<int>{30000, 30000} << QList<double>{1.0, 1.0} << 32767;
-    QTest::newRow("sum clips low, never wraps") << QList<int>{-30000, -30000} << QList<double>{1.0, 1.0} << -32768;
+    QTest::newRow("one of two silenced")
+        << QList<int>{1000, 2000} << QList<double>{0.0, 1.0} << 2000;
+    QTest::newRow("sum clips high, never wraps")
+        << QList<int>{30000, 30000} << QList<double>{1.0, 1.0} << 32767;
+    QTest::newRow("sum clips low, never wraps")
+        << QList<int>{-30000, -30000} << QList<double>{1.0, 1.0} << -32768;
 }
 
 void PlaybackMixTest::gainsScaleAndSum()
@@ -148,9 +151,9 @@ void PlaybackMixTest::playedSoundIsKeptAtItsMixPosition()
     QCOMPARE(late->played()->end(), int64_t(3 * kFrameSamples));
     late->played()->read(kFrameSamples - 10, got.data(), 2 * kFrameSamples + 20);
     QCOMPARE(std::vector<int16_t>(got.begin(), got.begin() + 10), constant(0, 10));
-    QCOMPARE(std::vector<int16_t>(got.begin() + 10, got.begin() + 10 + 2 * kFrameSamples),
-             second);
-    QCOMPARE(std::vector<int16_t>(got.begin() + 10 + 2 * kFrameSamples, got.begin() + 20 + 2 * kFrameSamples),
+    QCOMPARE(std::vector<int16_t>(got.begin() + 10, got.begin() + 10 + 2 * kFrameSamples), second);
+    QCOMPARE(std::vector<int16_t>(got.begin() + 10 + 2 * kFrameSamples,
+                                  got.begin() + 20 + 2 * kFrameSamples),
              constant(0, 10)); // not played yet
 }
 

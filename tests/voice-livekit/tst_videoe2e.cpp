@@ -57,9 +57,14 @@ QString quadrantMismatch(QVideoFrame frame)
     QString mismatch;
     for (const auto &q : quadrants) {
         const QColor seen = image.pixelColor(q.at);
-        if (std::abs(seen.red() - q.colour.red()) > 48 || std::abs(seen.green() - q.colour.green()) > 48
-            || std::abs(seen.blue() - q.colour.blue()) > 48)
-            mismatch += QStringLiteral("%1 at (%2,%3) is %4; ").arg(q.colour.name()).arg(q.at.x()).arg(q.at.y()).arg(seen.name());
+        if (std::abs(seen.red() - q.colour.red()) > 48 ||
+            std::abs(seen.green() - q.colour.green()) > 48 ||
+            std::abs(seen.blue() - q.colour.blue()) > 48)
+            mismatch += QStringLiteral("%1 at (%2,%3) is %4; ")
+                            .arg(q.colour.name())
+                            .arg(q.at.x())
+                            .arg(q.at.y())
+                            .arg(seen.name());
     }
     return mismatch;
 }
@@ -105,7 +110,8 @@ void VideoEndToEnd::initTestCase()
     m_sharer = registerUser(m_origin, QStringLiteral("yayinci"));
     m_viewer = registerUser(m_origin, QStringLiteral("izleyici"));
     QVERIFY(m_sharer.isValid() && m_viewer.isValid());
-    const MediaTestRoom room = createMediaTestRoom(m_origin, m_sharer, QStringLiteral("Yayın"), QStringLiteral("Sahne"));
+    const MediaTestRoom room =
+        createMediaTestRoom(m_origin, m_sharer, QStringLiteral("Yayın"), QStringLiteral("Sahne"));
     QVERIFY(room.isValid());
     room.admit(m_origin, m_viewer);
     m_roomId = room.roomId;
@@ -144,13 +150,14 @@ void VideoEndToEnd::startSharer()
     QVERIFY2(grant.status == 200, grant.body.constData());
     m_sharerProcess = std::make_unique<QProcess>();
     m_sharerProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_sharerProcess->start(QStringLiteral("node"),
-                           {QStringLiteral(ZARIMOK_PUBLISH_SHARE), grant.json[QLatin1String("url")].toString(),
-                            grant.json[QLatin1String("token")].toString(), QString::number(kShareSize.width()),
-                            QString::number(kShareSize.height()), QStringLiteral("15")});
+    m_sharerProcess->start(
+        QStringLiteral("node"),
+        {QStringLiteral(ZARIMOK_PUBLISH_SHARE), grant.json[QLatin1String("url")].toString(),
+         grant.json[QLatin1String("token")].toString(), QString::number(kShareSize.width()),
+         QString::number(kShareSize.height()), QStringLiteral("15")});
     QVERIFY(m_sharerProcess->waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_sharerProcess->canReadLine() || m_sharerProcess->state() == QProcess::NotRunning,
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_sharerProcess->canReadLine() || m_sharerProcess->state() == QProcess::NotRunning, 30000);
     const QByteArray line = m_sharerProcess->readLine();
     QVERIFY2(line.startsWith("sharing TR_"), line.constData());
 }

@@ -16,7 +16,6 @@
 using namespace zarimok;
 using namespace zarimok::test;
 
-
 class VoiceEndToEnd : public QObject
 {
     Q_OBJECT
@@ -53,7 +52,8 @@ void VoiceEndToEnd::initTestCase()
 
     m_owner = registerUser(m_origin, QStringLiteral("kurucu"));
     QVERIFY(m_owner.isValid());
-    m_room = createMediaTestRoom(m_origin, m_owner, QStringLiteral("Ses"), QStringLiteral("Sohbet"));
+    m_room =
+        createMediaTestRoom(m_origin, m_owner, QStringLiteral("Ses"), QStringLiteral("Sohbet"));
     QVERIFY(m_room.isValid());
 }
 
@@ -87,7 +87,8 @@ void VoiceEndToEnd::joinAll(std::initializer_list<Client *> clients)
             return;
     }
     for (Client *client : clients)
-        QTRY_COMPARE_WITH_TIMEOUT(client->session->tiles().size(), qsizetype(clients.size()), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(client->session->tiles().size(), qsizetype(clients.size()),
+                                  15000);
 }
 
 void VoiceEndToEnd::speechReachesTheOtherClientAtItsPitch()
@@ -154,7 +155,9 @@ void VoiceEndToEnd::zeroVolumeSilencesOnlyThatParticipant()
     joinAll({&a, &b, &c});
     m_voice = std::make_unique<SinkPlayer>(a.talkSink(), sine(kTone, 60));
     SinkPlayer second(b.talkSink(), sine(kSecondTone, 60));
-    const auto hearsBoth = [&] { return c.level(kTone) > kAudible && c.level(kSecondTone) > kAudible; };
+    const auto hearsBoth = [&] {
+        return c.level(kTone) > kAudible && c.level(kSecondTone) > kAudible;
+    };
     QTRY_VERIFY2_WITH_TIMEOUT(hearsBoth(), c.heard().constData(), 15000);
 
     c.session->setUserVolume(a.account.userId, 0);

@@ -28,11 +28,10 @@ bool VoiceService::start(QString *error)
         createdId(callRest(server.origin(), "POST", QStringLiteral("/channels"), account.token,
                            QJsonObject{{QStringLiteral("name"), QStringLiteral("Kulüp")}}));
     const auto createRoom = [&](const QString &name, const QString &kind) {
-        return createdId(callRest(server.origin(), "POST",
-                                  QStringLiteral("/channels/%1/sub-channels").arg(channelId),
-                                  account.token,
-                                  QJsonObject{{QStringLiteral("name"), name},
-                                              {QStringLiteral("kind"), kind}}));
+        return createdId(
+            callRest(server.origin(), "POST",
+                     QStringLiteral("/channels/%1/sub-channels").arg(channelId), account.token,
+                     QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("kind"), kind}}));
     };
     voiceRoomId = createRoom(QStringLiteral("Sohbet"), QStringLiteral("VOICE"));
     textRoomId = createRoom(QStringLiteral("genel"), QStringLiteral("TEXT"));
@@ -52,7 +51,8 @@ void clearStoredPrefs()
 
 namespace {
 
-VoiceTimers fakeTimers(FakeRetryTimer **rejoin, FakeRetryTimer **giveUp, FakeRetryTimer **connectLimit)
+VoiceTimers fakeTimers(FakeRetryTimer **rejoin, FakeRetryTimer **giveUp,
+                       FakeRetryTimer **connectLimit)
 {
     VoiceTimers timers{std::make_unique<FakeRetryTimer>(), std::make_unique<FakeRetryTimer>(),
                        std::make_unique<FakeRetryTimer>()};
@@ -67,9 +67,9 @@ VoiceTimers fakeTimers(FakeRetryTimer **rejoin, FakeRetryTimer **giveUp, FakeRet
 SessionUnderTest::SessionUnderTest(const VoiceService &service)
     : service(service)
     , api(service.server.origin())
-    , session(std::make_unique<VoiceSession>(&api, service.account.token, rooms, displays, VoiceCues{},
-                                             nullptr,
-                                             fakeTimers(&rejoinTimer, &giveUpTimer, &connectLimitTimer)))
+    , session(std::make_unique<VoiceSession>(
+          &api, service.account.token, rooms, displays, VoiceCues{}, nullptr,
+          fakeTimers(&rejoinTimer, &giveUpTimer, &connectLimitTimer)))
 {
 }
 
@@ -94,16 +94,18 @@ QString describeTiles(const QList<ParticipantTile> &tiles)
     QStringList parts;
     for (const ParticipantTile &tile : tiles) {
         QStringList flags;
-        const std::pair<bool, const char *> named[] = {
-            {tile.local, "local"},       {tile.micOn, "mic"},
-            {tile.deafened, "deaf"},     {bool(tile.videoTrack), "video"},
-            {bool(tile.screenTrack), "screen"}, {tile.hasScreenAudio, "screenAudio"}};
+        const std::pair<bool, const char *> named[] = {{tile.local, "local"},
+                                                       {tile.micOn, "mic"},
+                                                       {tile.deafened, "deaf"},
+                                                       {bool(tile.videoTrack), "video"},
+                                                       {bool(tile.screenTrack), "screen"},
+                                                       {tile.hasScreenAudio, "screenAudio"}};
         for (const auto &[set, name] : named) {
             if (set)
                 flags.append(QLatin1StringView(name));
         }
-        parts.append(tile.id + QLatin1Char('/') + tile.name + QLatin1Char('[')
-                     + flags.join(QLatin1Char(' ')) + QLatin1Char(']'));
+        parts.append(tile.id + QLatin1Char('/') + tile.name + QLatin1Char('[') +
+                     flags.join(QLatin1Char(' ')) + QLatin1Char(']'));
     }
     return parts.join(QLatin1Char(' '));
 }

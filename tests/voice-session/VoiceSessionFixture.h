@@ -42,7 +42,8 @@ struct SessionUnderTest
     const VoiceService &service;
     ApiClient api;
     std::shared_ptr<FakeRoomFactory> rooms = std::make_shared<FakeRoomFactory>();
-    std::shared_ptr<FakeDisplayCaptureFactory> displays = std::make_shared<FakeDisplayCaptureFactory>();
+    std::shared_ptr<FakeDisplayCaptureFactory> displays =
+        std::make_shared<FakeDisplayCaptureFactory>();
     // The session's timers, owned by it; they fire only when the test says so.
     FakeRetryTimer *rejoinTimer;
     FakeRetryTimer *giveUpTimer;

@@ -1,5 +1,4 @@
 #include "VoiceSessionFixture.h"
-
 #include "share/ShareAudioCleaner.h"
 
 #include <QSignalSpy>
@@ -34,7 +33,8 @@ QString audioCall(const QString &videoCall, const char *processing)
 // The cleaner's graph as "key=gain" by key; "none" without a cleaner.
 QString describeGraph(const FakeRoom &room)
 {
-    const auto *cleaner = dynamic_cast<const ShareAudioCleaner *>(room.local()->shareProcessor.get());
+    const auto *cleaner =
+        dynamic_cast<const ShareAudioCleaner *>(room.local()->shareProcessor.get());
     if (!cleaner)
         return u"none"_s;
     QStringList parts;
@@ -46,7 +46,8 @@ QString describeGraph(const FakeRoom &room)
 FakeRemotePublication *subscribedVoice(FakeRoom &room, const QString &identity, const QString &sid,
                                        TrackSource source = TrackSource::Microphone)
 {
-    FakeRemotePublication *publication = room.publishRemote(identity, sid, TrackKind::Audio, source);
+    FakeRemotePublication *publication =
+        room.publishRemote(identity, sid, TrackKind::Audio, source);
     room.subscribe(identity, sid);
     return publication;
 }
@@ -127,8 +128,8 @@ void TestScreenShare::shareGoesOutInItsQualityAndStopsWhateverQualityIsPassed_da
 
     QTest::newRow("high") << u"high"_s << QSize(1920, 1080) << 60 << kHighVideo;
     QTest::newRow("standard") << u"standard"_s << QSize(1280, 720) << 30 << kStandardVideo;
-    QTest::newRow("unknown quality counts as standard") << u"ultra"_s << QSize(1280, 720) << 30
-                                                        << kStandardVideo;
+    QTest::newRow("unknown quality counts as standard")
+        << u"ultra"_s << QSize(1280, 720) << 30 << kStandardVideo;
 }
 
 void TestScreenShare::shareGoesOutInItsQualityAndStopsWhateverQualityIsPassed()
@@ -362,12 +363,12 @@ void TestScreenShare::cleanerGraphFollowsRoomAndLevels_data()
         return publication->audio.get();
     };
     QTest::newRow("voice that cannot be copied is left out")
-        << DisplaySurface::Monitor << SessionScript([refusingVoice](VoiceSession &, FakeRoom &room) {
-               refusingVoice(room);
-           })
+        << DisplaySurface::Monitor
+        << SessionScript([refusingVoice](VoiceSession &, FakeRoom &room) { refusingVoice(room); })
         << u"u2:TR_a=-1 u3:TR_b=-1"_s;
     QTest::newRow("voice not copied is tried again at the next refresh")
-        << DisplaySurface::Monitor << SessionScript([refusingVoice](VoiceSession &, FakeRoom &room) {
+        << DisplaySurface::Monitor
+        << SessionScript([refusingVoice](VoiceSession &, FakeRoom &room) {
                refusingVoice(room)->refuseClones = false;
                room.localPublicationsChanged();
            })

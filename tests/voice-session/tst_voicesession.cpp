@@ -1,6 +1,5 @@
 #include "QueuedWork.h"
 #include "VoiceSessionFixture.h"
-
 #include "prefs/DeferredVolumeSave.h"
 #include "prefs/VoicePrefs.h"
 
@@ -123,17 +122,24 @@ void TestVoiceSession::joinRunsItsStepsInOrder_data()
     QTest::addColumn<bool>("noiseSuppression");
     QTest::addColumn<QStringList>("calls");
 
-    const QString announce = uR"(publishData {"t":"voice","micOn":true,"deafened":false} reliable)"_s;
+    const QString announce =
+        uR"(publishData {"t":"voice","micOn":true,"deafened":false} reliable)"_s;
     const QString metadata = uR"(setMetadata {"deafened":false,"micOn":true})"_s;
-    QTest::newRow("system default devices") << QString() << QString() << true
-        << QStringList{u"startAudio"_s,
-                       u"setMicrophoneEnabled true device=default channels=1 echo=true noise=true gain=true"_s,
-                       announce, metadata};
-    QTest::newRow("chosen devices without noise suppression") << u"mic-7"_s << u"spk-2"_s << false
-        << QStringList{u"startAudio"_s, u"switchActiveDevice audioinput mic-7"_s,
-                       u"switchActiveDevice audiooutput spk-2"_s,
-                       u"setMicrophoneEnabled true device=mic-7 channels=1 echo=true noise=false gain=true"_s,
-                       announce, metadata};
+    QTest::newRow("system default devices")
+        << QString() << QString() << true
+        << QStringList{
+               u"startAudio"_s,
+               u"setMicrophoneEnabled true device=default channels=1 echo=true noise=true gain=true"_s,
+               announce, metadata};
+    QTest::newRow("chosen devices without noise suppression")
+        << u"mic-7"_s << u"spk-2"_s << false
+        << QStringList{
+               u"startAudio"_s,
+               u"switchActiveDevice audioinput mic-7"_s,
+               u"switchActiveDevice audiooutput spk-2"_s,
+               u"setMicrophoneEnabled true device=mic-7 channels=1 echo=true noise=false gain=true"_s,
+               announce,
+               metadata};
 }
 
 void TestVoiceSession::joinRunsItsStepsInOrder()
@@ -173,16 +179,19 @@ void TestVoiceSession::failedJoinLeavesSessionIdleWithErrorLine_data()
     QTest::addColumn<std::optional<MediaOutcome>>("connectOutcome");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("grant refused by the service") << true << std::optional<QString>()
-        << std::optional<MediaOutcome>() << u"Bu bir ses odası değil"_s;
-    QTest::newRow("media SDK missing") << false
-        << std::optional(u"Ses bağlantısı bu derlemede kullanılamıyor"_s)
+    QTest::newRow("grant refused by the service")
+        << true << std::optional<QString>() << std::optional<MediaOutcome>()
+        << u"Bu bir ses odası değil"_s;
+    QTest::newRow("media SDK missing")
+        << false << std::optional(u"Ses bağlantısı bu derlemede kullanılamıyor"_s)
         << std::optional<MediaOutcome>() << u"Ses bağlantısı bu derlemede kullanılamıyor"_s;
-    QTest::newRow("connect refused with the SDK's message") << false << std::optional<QString>()
+    QTest::newRow("connect refused with the SDK's message")
+        << false << std::optional<QString>()
         << std::optional(MediaOutcome::failure(u"handshake error: 401 Unauthorized"_s))
         << u"handshake error: 401 Unauthorized"_s;
-    QTest::newRow("connect refused without a message") << false << std::optional<QString>()
-        << std::optional(MediaOutcome::failure({})) << u"Sese bağlanılamadı"_s;
+    QTest::newRow("connect refused without a message")
+        << false << std::optional<QString>() << std::optional(MediaOutcome::failure({}))
+        << u"Sese bağlanılamadı"_s;
 }
 
 void TestVoiceSession::failedJoinLeavesSessionIdleWithErrorLine()
@@ -218,8 +227,8 @@ void TestVoiceSession::refusedMicrophoneStillJoins_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("chosen microphone refused, default works") << 1 << true << QString();
-    QTest::newRow("refused twice") << 2 << false
-                                   << u"Mikrofon açılamadı. İzin ve aygıt ayarını kontrol et."_s;
+    QTest::newRow("refused twice")
+        << 2 << false << u"Mikrofon açılamadı. İzin ve aygıt ayarını kontrol et."_s;
 }
 
 void TestVoiceSession::refusedMicrophoneStillJoins()
@@ -230,7 +239,8 @@ void TestVoiceSession::refusedMicrophoneStillJoins()
     saveVoicePrefs({.micId = u"gone-mic"_s});
     m_subject->rooms->prepare = [&](FakeRoom &room) {
         for (int i = 0; i < refusals; ++i)
-            room.queueOutcome(u"setMicrophoneEnabled"_s, MediaOutcome::failure(u"NotAllowedError"_s));
+            room.queueOutcome(u"setMicrophoneEnabled"_s,
+                              MediaOutcome::failure(u"NotAllowedError"_s));
     };
     VoiceSession &session = *m_subject->session;
 
@@ -242,8 +252,9 @@ void TestVoiceSession::refusedMicrophoneStillJoins()
     QCOMPARE(session.error(), error);
     const QStringList &log = m_subject->rooms->last()->log;
     QVERIFY(log.contains(u"setMicrophoneEnabled true no options"_s));
-    QVERIFY(log.contains(u"publishData {\"t\":\"voice\",\"micOn\":%1,\"deafened\":false} reliable"_s
-                             .arg(micOn ? u"true"_s : u"false"_s)));
+    QVERIFY(log.contains(
+        u"publishData {\"t\":\"voice\",\"micOn\":%1,\"deafened\":false} reliable"_s.arg(
+            micOn ? u"true"_s : u"false"_s)));
     QCOMPARE(describeTiles(session.tiles()), micOn ? u"me/Ben[local mic]"_s : u"me/Ben[local]"_s);
 }
 
@@ -349,13 +360,14 @@ void TestVoiceSession::roomEventsShapeTiles_data()
     }) << u"me/Ben[local mic] u2/Ali[]"_s;
     QTest::newRow("screen share with sound") << withAli([](FakeRoom &room) {
         subscribed(room, u"u2"_s, u"TR_screen"_s, TrackKind::Video, TrackSource::ScreenShare);
-        subscribed(room, u"u2"_s, u"TR_screen_audio"_s, TrackKind::Audio, TrackSource::ScreenShareAudio);
+        subscribed(room, u"u2"_s, u"TR_screen_audio"_s, TrackKind::Audio,
+                   TrackSource::ScreenShareAudio);
     }) << u"me/Ben[local mic] u2/Ali[screen screenAudio]"_s;
-    QTest::newRow("own screen share") << RoomScript([](FakeRoom &room) {
-        room.local()->publishScreenShare(false);
-    }) << u"me/Ben[local mic screen]"_s;
-    QTest::newRow("status message says deafened") << withAli(deafenedBy("true"))
-                                                   << u"me/Ben[local mic] u2/Ali[deaf]"_s;
+    QTest::newRow("own screen share")
+        << RoomScript([](FakeRoom &room) { room.local()->publishScreenShare(false); })
+        << u"me/Ben[local mic screen]"_s;
+    QTest::newRow("status message says deafened")
+        << withAli(deafenedBy("true")) << u"me/Ben[local mic] u2/Ali[deaf]"_s;
     QTest::newRow("status message says hearing again") << withAli([deafenedBy](FakeRoom &room) {
         deafenedBy("true")(room);
         deafenedBy("false")(room);
@@ -363,10 +375,12 @@ void TestVoiceSession::roomEventsShapeTiles_data()
     QTest::newRow("metadata of an earlier deafen") << withAli([](FakeRoom &room) {
         room.setRemoteMetadata(u"u2"_s, uR"({"deafened":true,"micOn":true})"_s);
     }) << u"me/Ben[local mic] u2/Ali[deaf]"_s;
-    QTest::newRow("metadata deafened outlasts a hearing message") << withAli([deafenedBy](FakeRoom &room) {
-        room.setRemoteMetadata(u"u2"_s, uR"({"deafened":true})"_s);
-        deafenedBy("false")(room);
-    }) << u"me/Ben[local mic] u2/Ali[deaf]"_s;
+    QTest::newRow("metadata deafened outlasts a hearing message")
+        << withAli([deafenedBy](FakeRoom &room) {
+               room.setRemoteMetadata(u"u2"_s, uR"({"deafened":true})"_s);
+               deafenedBy("false")(room);
+           })
+        << u"me/Ben[local mic] u2/Ali[deaf]"_s;
     // Each of these follows a deafened message and must leave it standing.
     const std::pair<const char *, QByteArray> ignored[] = {
         {"message of another kind ignored", R"({"t":"meme","deafened":false})"},
@@ -380,9 +394,9 @@ void TestVoiceSession::roomEventsShapeTiles_data()
             room.receiveData(payload, u"u2"_s);
         }) << u"me/Ben[local mic] u2/Ali[deaf]"_s;
     }
-    QTest::newRow("message without a sender ignored") << withAli([](FakeRoom &room) {
-        room.receiveData(deafenMessage("true"), QString());
-    }) << u"me/Ben[local mic] u2/Ali[]"_s;
+    QTest::newRow("message without a sender ignored")
+        << withAli([](FakeRoom &room) { room.receiveData(deafenMessage("true"), QString()); })
+        << u"me/Ben[local mic] u2/Ali[]"_s;
     QTest::newRow("participant leaves") << withAli([micOf](FakeRoom &room) {
         micOf(room);
         room.removeRemote(u"u2"_s);
@@ -460,31 +474,40 @@ void TestVoiceSession::levelsFollowDeafenAndStoredVolumes_data()
 
     using Action = std::function<void(VoiceSession &)>;
     const QJsonObject levels{{u"u2"_s, 0.3}, {u"screen:u2"_s, 0.8}};
-    QTest::newRow("stored levels on subscription") << levels << Action([](VoiceSession &) {})
-        << 0.3 << 0.8 << levels;
-    QTest::newRow("nothing stored plays at full level") << QJsonObject() << Action([](VoiceSession &) {})
-        << 1.0 << 1.0 << QJsonObject();
-    QTest::newRow("deafened silences voice and share sound") << levels
-        << Action([](VoiceSession &s) { s.toggleDeafen(); }) << 0.0 << 0.0 << levels;
-    QTest::newRow("hearing again restores stored levels") << levels
-        << Action([](VoiceSession &s) { s.toggleDeafen(); s.toggleDeafen(); }) << 0.3 << 0.8 << levels;
-    QTest::newRow("voice level leaves share sound alone") << QJsonObject()
-        << Action([](VoiceSession &s) { s.setUserVolume(u"u2"_s, 0.5); })
-        << 0.5 << 1.0 << QJsonObject{{u"u2"_s, 0.5}};
-    QTest::newRow("share level leaves voice alone") << QJsonObject()
-        << Action([](VoiceSession &s) { s.setUserVolume(u"screen:u2"_s, 0.0); })
+    QTest::newRow("stored levels on subscription")
+        << levels << Action([](VoiceSession &) {}) << 0.3 << 0.8 << levels;
+    QTest::newRow("nothing stored plays at full level")
+        << QJsonObject() << Action([](VoiceSession &) {}) << 1.0 << 1.0 << QJsonObject();
+    QTest::newRow("deafened silences voice and share sound")
+        << levels << Action([](VoiceSession &s) { s.toggleDeafen(); }) << 0.0 << 0.0 << levels;
+    QTest::newRow("hearing again restores stored levels") << levels << Action([](VoiceSession &s) {
+        s.toggleDeafen();
+        s.toggleDeafen();
+    }) << 0.3 << 0.8 << levels;
+    QTest::newRow("voice level leaves share sound alone")
+        << QJsonObject() << Action([](VoiceSession &s) { s.setUserVolume(u"u2"_s, 0.5); }) << 0.5
+        << 1.0 << QJsonObject{{u"u2"_s, 0.5}};
+    QTest::newRow("share level leaves voice alone")
+        << QJsonObject() << Action([](VoiceSession &s) { s.setUserVolume(u"screen:u2"_s, 0.0); })
         << 1.0 << 0.0 << QJsonObject{{u"screen:u2"_s, 0.0}};
-    QTest::newRow("level above one clamped") << QJsonObject()
-        << Action([](VoiceSession &s) { s.setUserVolume(u"u2"_s, 1.7); })
-        << 1.0 << 1.0 << QJsonObject{{u"u2"_s, 1.0}};
-    QTest::newRow("level below zero clamped") << QJsonObject()
-        << Action([](VoiceSession &s) { s.setUserVolume(u"u2"_s, -0.2); })
-        << 0.0 << 1.0 << QJsonObject{{u"u2"_s, 0.0}};
-    QTest::newRow("level set while deafened stays silent") << QJsonObject()
-        << Action([](VoiceSession &s) { s.toggleDeafen(); s.setUserVolume(u"u2"_s, 0.4); })
+    QTest::newRow("level above one clamped")
+        << QJsonObject() << Action([](VoiceSession &s) { s.setUserVolume(u"u2"_s, 1.7); }) << 1.0
+        << 1.0 << QJsonObject{{u"u2"_s, 1.0}};
+    QTest::newRow("level below zero clamped")
+        << QJsonObject() << Action([](VoiceSession &s) { s.setUserVolume(u"u2"_s, -0.2); }) << 0.0
+        << 1.0 << QJsonObject{{u"u2"_s, 0.0}};
+    QTest::newRow("level set while deafened stays silent")
+        << QJsonObject() << Action([](VoiceSession &s) {
+               s.toggleDeafen();
+               s.setUserVolume(u"u2"_s, 0.4);
+           })
         << 0.0 << 0.0 << QJsonObject{{u"u2"_s, 0.4}};
-    QTest::newRow("level set while deafened heard after") << QJsonObject()
-        << Action([](VoiceSession &s) { s.toggleDeafen(); s.setUserVolume(u"u2"_s, 0.4); s.toggleDeafen(); })
+    QTest::newRow("level set while deafened heard after")
+        << QJsonObject() << Action([](VoiceSession &s) {
+               s.toggleDeafen();
+               s.setUserVolume(u"u2"_s, 0.4);
+               s.toggleDeafen();
+           })
         << 0.4 << 1.0 << QJsonObject{{u"u2"_s, 0.4}};
 }
 
@@ -565,8 +588,10 @@ void TestVoiceSession::deafenAnnouncesAndKeepsMicrophone()
     session.toggleDeafen();
 
     QVERIFY(session.deafened());
-    QTRY_COMPARE(room->log, (QStringList{uR"(publishData {"t":"voice","micOn":true,"deafened":true} reliable)"_s,
-                                         uR"(setMetadata {"deafened":true,"micOn":true})"_s}));
+    QTRY_COMPARE(
+        room->log,
+        (QStringList{uR"(publishData {"t":"voice","micOn":true,"deafened":true} reliable)"_s,
+                     uR"(setMetadata {"deafened":true,"micOn":true})"_s}));
     QTRY_COMPARE(describeTiles(session.tiles()), u"me/Ben[local mic deaf]"_s);
     QVERIFY(session.micOn());
     QVERIFY(room->local()->isMicrophoneEnabled());
@@ -581,7 +606,8 @@ void TestVoiceSession::micToggle_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("off") << 1 << false << u"setMicrophoneEnabled false"_s << false << QString();
-    QTest::newRow("on again with the stored capture") << 2 << false
+    QTest::newRow("on again with the stored capture")
+        << 2 << false
         << u"setMicrophoneEnabled true device=mic-3 channels=1 echo=true noise=false gain=true"_s
         << true << QString();
     QTest::newRow("refused") << 1 << true << u"setMicrophoneEnabled false"_s << false
@@ -603,8 +629,9 @@ void TestVoiceSession::micToggle()
         room->queueOutcome(u"setMicrophoneEnabled"_s, MediaOutcome::failure(u"device lost"_s));
 
     for (int i = 0; i < toggles; ++i) {
-        const QString announced = uR"(publishData {"t":"voice","micOn":%1,"deafened":false} reliable)"_s
-                                      .arg(i % 2 == 0 ? u"false"_s : u"true"_s);
+        const QString announced =
+            uR"(publishData {"t":"voice","micOn":%1,"deafened":false} reliable)"_s.arg(
+                i % 2 == 0 ? u"false"_s : u"true"_s);
         session.toggleMic();
         QTRY_VERIFY(room->log.contains(announced) || refused);
         room->log.removeAll(announced);
@@ -613,7 +640,8 @@ void TestVoiceSession::micToggle()
     QTRY_COMPARE(session.micOn(), micOn);
     QVERIFY(room->log.contains(lastCall));
     QCOMPARE(session.error(), error);
-    QTRY_COMPARE(describeTiles(session.tiles()), micOn ? u"me/Ben[local mic]"_s : u"me/Ben[local]"_s);
+    QTRY_COMPARE(describeTiles(session.tiles()),
+                 micOn ? u"me/Ben[local mic]"_s : u"me/Ben[local]"_s);
 }
 
 void TestVoiceSession::lateMicToggleAfterLeaveIsDropped()
@@ -629,7 +657,8 @@ void TestVoiceSession::lateMicToggleAfterLeaveIsDropped()
     QVERIFY(waitForQueuedWork());
     QVERIFY(session.micOn());
     QCOMPARE(micChanges.size(), 0);
-    QVERIFY(!room->log.contains(uR"(publishData {"t":"voice","micOn":false,"deafened":false} reliable)"_s));
+    QVERIFY(!room->log.contains(
+        uR"(publishData {"t":"voice","micOn":false,"deafened":false} reliable)"_s));
 }
 
 void TestVoiceSession::destroyedSessionRunsNoLateCompletion()
@@ -668,15 +697,17 @@ void TestVoiceSession::switchDeviceSavesAndSwitches_data()
     QTest::addColumn<QString>("micId");
     QTest::addColumn<QString>("speakerId");
 
-    QTest::newRow("microphone while connected re-applies processing") << true << u"audioinput"_s
-        << u"mic-9"_s << QStringList{u"switchActiveDevice audioinput mic-9"_s, u"applyConstraints noise=true"_s}
+    QTest::newRow("microphone while connected re-applies processing")
+        << true << u"audioinput"_s << u"mic-9"_s
+        << QStringList{u"switchActiveDevice audioinput mic-9"_s, u"applyConstraints noise=true"_s}
         << u"mic-9"_s << u"old-speaker"_s;
-    QTest::newRow("speaker back to the system default") << true << u"audiooutput"_s << QString()
+    QTest::newRow("speaker back to the system default")
+        << true << u"audiooutput"_s << QString()
         << QStringList{u"switchActiveDevice audiooutput default"_s} << u"old-mic"_s << QString();
     QTest::newRow("without a room only saved") << false << u"audioinput"_s << u"mic-9"_s
-        << QStringList() << u"mic-9"_s << u"old-speaker"_s;
-    QTest::newRow("unknown kind changes nothing") << true << u"videoinput"_s << u"cam"_s
-        << QStringList() << u"old-mic"_s << u"old-speaker"_s;
+                                               << QStringList() << u"mic-9"_s << u"old-speaker"_s;
+    QTest::newRow("unknown kind changes nothing")
+        << true << u"videoinput"_s << u"cam"_s << QStringList() << u"old-mic"_s << u"old-speaker"_s;
 }
 
 void TestVoiceSession::switchDeviceSavesAndSwitches()
@@ -758,7 +789,9 @@ void TestVoiceSession::leaveResetsFlagsAndKeepsError()
     QTRY_COMPARE(room->log.last(), u"disconnect"_s);
 
     // The deafened peer seen in the old room is forgotten in the next one.
-    m_subject->rooms->prepare = [](FakeRoom &next) { next.presentOnConnect = {{u"u2"_s, u"Ali"_s}}; };
+    m_subject->rooms->prepare = [](FakeRoom &next) {
+        next.presentOnConnect = {{u"u2"_s, u"Ali"_s}};
+    };
     QVERIFY(m_subject->joinVoiceRoom());
     QCOMPARE(describeTiles(session.tiles()), u"me/Ben[local mic] u2/Ali[]"_s);
     QCOMPARE(session.error(), QString());
@@ -798,10 +831,10 @@ void TestVoiceSession::tileModelAppliesFewestChanges_data()
     QTest::addColumn<int>("moved");
 
     QTest::newRow("first tiles") << QStringList() << QStringList{u"me"_s, u"a"_s} << 2 << 0 << 0;
-    QTest::newRow("one joins at the end") << QStringList{u"me"_s, u"a"_s}
-                                          << QStringList{u"me"_s, u"a"_s, u"b"_s} << 1 << 0 << 0;
-    QTest::newRow("one leaves in the middle") << QStringList{u"me"_s, u"a"_s, u"b"_s}
-                                              << QStringList{u"me"_s, u"b"_s} << 0 << 1 << 0;
+    QTest::newRow("one joins at the end")
+        << QStringList{u"me"_s, u"a"_s} << QStringList{u"me"_s, u"a"_s, u"b"_s} << 1 << 0 << 0;
+    QTest::newRow("one leaves in the middle")
+        << QStringList{u"me"_s, u"a"_s, u"b"_s} << QStringList{u"me"_s, u"b"_s} << 0 << 1 << 0;
     QTest::newRow("order changes") << QStringList{u"me"_s, u"a"_s, u"b"_s}
                                    << QStringList{u"me"_s, u"b"_s, u"a"_s} << 0 << 0 << 1;
     QTest::newRow("everybody gone") << QStringList{u"me"_s, u"a"_s} << QStringList() << 0 << 2 << 0;

@@ -27,11 +27,12 @@ void TestVoiceStatus::sentFormsKeepMemberOrder_data()
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QString>("metadata");
 
-    QTest::newRow("talking") << true << false << QByteArray(R"({"t":"voice","micOn":true,"deafened":false})")
+    QTest::newRow("talking") << true << false
+                             << QByteArray(R"({"t":"voice","micOn":true,"deafened":false})")
                              << uR"({"deafened":false,"micOn":true})"_s;
-    QTest::newRow("muted and deafened") << false << true
-                                        << QByteArray(R"({"t":"voice","micOn":false,"deafened":true})")
-                                        << uR"({"deafened":true,"micOn":false})"_s;
+    QTest::newRow("muted and deafened")
+        << false << true << QByteArray(R"({"t":"voice","micOn":false,"deafened":true})")
+        << uR"({"deafened":true,"micOn":false})"_s;
 }
 
 void TestVoiceStatus::sentFormsKeepMemberOrder()
@@ -52,17 +53,25 @@ void TestVoiceStatus::receivedMessageGivesDeafenedOnlyWhenWellFormed_data()
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<std::optional<bool>>("deafened");
 
-    QTest::newRow("deafened") << QByteArray(R"({"t":"voice","micOn":true,"deafened":true})") << std::optional(true);
-    QTest::newRow("without micOn") << QByteArray(R"({"deafened":false,"t":"voice"})") << std::optional(false);
-    QTest::newRow("other kind") << QByteArray(R"({"t":"meme","deafened":true})") << std::optional<bool>();
+    QTest::newRow("deafened") << QByteArray(R"({"t":"voice","micOn":true,"deafened":true})")
+                              << std::optional(true);
+    QTest::newRow("without micOn")
+        << QByteArray(R"({"deafened":false,"t":"voice"})") << std::optional(false);
+    QTest::newRow("other kind") << QByteArray(R"({"t":"meme","deafened":true})")
+                                << std::optional<bool>();
     QTest::newRow("no kind") << QByteArray(R"({"deafened":true})") << std::optional<bool>();
-    QTest::newRow("deafened as text") << QByteArray(R"({"t":"voice","deafened":"true"})") << std::optional<bool>();
-    QTest::newRow("deafened as number") << QByteArray(R"({"t":"voice","deafened":1})") << std::optional<bool>();
-    QTest::newRow("deafened null") << QByteArray(R"({"t":"voice","deafened":null})") << std::optional<bool>();
-    QTest::newRow("array") << QByteArray(R"([{"t":"voice","deafened":true}])") << std::optional<bool>();
+    QTest::newRow("deafened as text")
+        << QByteArray(R"({"t":"voice","deafened":"true"})") << std::optional<bool>();
+    QTest::newRow("deafened as number")
+        << QByteArray(R"({"t":"voice","deafened":1})") << std::optional<bool>();
+    QTest::newRow("deafened null")
+        << QByteArray(R"({"t":"voice","deafened":null})") << std::optional<bool>();
+    QTest::newRow("array") << QByteArray(R"([{"t":"voice","deafened":true}])")
+                           << std::optional<bool>();
     QTest::newRow("not JSON") << QByteArray("voice deafened") << std::optional<bool>();
     QTest::newRow("empty") << QByteArray() << std::optional<bool>();
-    QTest::newRow("broken UTF-8") << QByteArray("{\"t\":\"voi\xff\",\"deafened\":true}") << std::optional<bool>();
+    QTest::newRow("broken UTF-8") << QByteArray("{\"t\":\"voi\xff\",\"deafened\":true}")
+                                  << std::optional<bool>();
 }
 
 void TestVoiceStatus::receivedMessageGivesDeafenedOnlyWhenWellFormed()

@@ -25,8 +25,10 @@ inline QString pactl(const QStringList &arguments)
 inline QStringList captureSources()
 {
     QStringList sourceNames;
-    const QString sources = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")});
-    const QString outputs = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+    const QString sources =
+        pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")});
+    const QString outputs =
+        pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
     for (const QString &output : outputs.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList outputFields = output.split(u'\t');
         if (outputFields.value(2) == QStringLiteral("-"))
@@ -56,8 +58,10 @@ public:
         // Ten seconds, more than any test waits.
         std::vector<float> samples(48000 * 10);
         for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = float(rms * std::numbers::sqrt2 * std::sin(2 * std::numbers::pi * 440 * double(i) / 48000));
-        m_process.write(reinterpret_cast<const char *>(samples.data()), qint64(samples.size() * sizeof(float)));
+            samples[i] = float(rms * std::numbers::sqrt2 *
+                               std::sin(2 * std::numbers::pi * 440 * double(i) / 48000));
+        m_process.write(reinterpret_cast<const char *>(samples.data()),
+                        qint64(samples.size() * sizeof(float)));
     }
     ~TonePlayer()
     {

@@ -22,7 +22,8 @@ std::vector<float> sine(double rms)
 {
     std::vector<float> samples(MicMeter::kWindow);
     for (int i = 0; i < MicMeter::kWindow; ++i)
-        samples[i] = float(rms * std::numbers::sqrt2 * std::sin(2 * std::numbers::pi * 8 * i / MicMeter::kWindow));
+        samples[i] = float(rms * std::numbers::sqrt2 *
+                           std::sin(2 * std::numbers::pi * 8 * i / MicMeter::kWindow));
     return samples;
 }
 
@@ -66,7 +67,8 @@ private Q_SLOTS:
         QTest::newRow("sine rms 0.125 half full") << sine(0.125) << 0.5;
         QTest::newRow("sine rms 0.0625 quarter") << sine(0.0625) << 0.25;
         QTest::newRow("full scale stays full") << square(1.0f) << 1.0;
-        QTest::newRow("dc offset counts like the analyser") << std::vector<float>(MicMeter::kWindow, 0.1f) << 0.4;
+        QTest::newRow("dc offset counts like the analyser")
+            << std::vector<float>(MicMeter::kWindow, 0.1f) << 0.4;
     }
     void levelIsFourTimesRms()
     {

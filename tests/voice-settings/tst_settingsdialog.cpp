@@ -21,9 +21,10 @@ namespace {
 
 QVariantMap inputs(const QString &channelName = u"Oyun Gecesi"_s, bool canDelete = true)
 {
-    return {{u"user"_s, QVariantMap{{u"username"_s, u"Ayşe"_s}, {u"email"_s, u"ayse@example.com"_s}}},
-            {u"channelName"_s, channelName},
-            {u"canDeleteChannel"_s, canDelete}};
+    return {
+        {u"user"_s, QVariantMap{{u"username"_s, u"Ayşe"_s}, {u"email"_s, u"ayse@example.com"_s}}},
+        {u"channelName"_s, channelName},
+        {u"canDeleteChannel"_s, canDelete}};
 }
 
 QString textOf(QuickHarness &harness, const QString &objectName)
@@ -99,8 +100,9 @@ private Q_SLOTS:
         QVERIFY(show());
         QSignalSpy closes(m_harness->root(), SIGNAL(close()));
         QQuickItem *panel = m_harness->item(u"settingsPanel"_s);
-        QTest::mouseClick(&m_harness->view(), Qt::LeftButton, Qt::NoModifier,
-                          panel->mapToScene(QPointF(panel->width() - 40, panel->height() - 10)).toPoint());
+        QTest::mouseClick(
+            &m_harness->view(), Qt::LeftButton, Qt::NoModifier,
+            panel->mapToScene(QPointF(panel->width() - 40, panel->height() - 10)).toPoint());
         QCOMPARE(closes.count(), 0);
         QTest::mouseClick(&m_harness->view(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QCOMPARE(closes.count(), 1);

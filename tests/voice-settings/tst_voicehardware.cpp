@@ -79,12 +79,14 @@ private Q_SLOTS:
     {
         VoiceHardware hardware;
         QSignalSpy devicesChanged(&hardware, &VoiceHardware::devicesChanged);
-        const QString module = pactl({u"load-module"_s, u"module-null-sink"_s, u"sink_name=zarimok_extra"_s,
-                                      u"sink_properties=device.description=Zarimok-Extra"_s});
+        const QString module =
+            pactl({u"load-module"_s, u"module-null-sink"_s, u"sink_name=zarimok_extra"_s,
+                   u"sink_properties=device.description=Zarimok-Extra"_s});
         QVERIFY(!module.isEmpty());
         const auto unload = qScopeGuard([&] { pactl({u"unload-module"_s, module}); });
-        QTRY_VERIFY2_WITH_TIMEOUT(entryTexts(hardware.outputEntries()).contains(u"Zarimok-Extra"_s),
-                                  qPrintable(descriptions(QMediaDevices::audioOutputs()).join(u", "_s)), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            entryTexts(hardware.outputEntries()).contains(u"Zarimok-Extra"_s),
+            qPrintable(descriptions(QMediaDevices::audioOutputs()).join(u", "_s)), 10000);
         QVERIFY(devicesChanged.count() > 0);
     }
 
@@ -107,7 +109,8 @@ private Q_SLOTS:
         hardware.chooseOutput(speaker);
         QCOMPARE(loadVoicePrefs().speakerId, speaker);
         QCOMPARE(devices.takeFirst(), (QVariantList{u"audiooutput"_s, speaker}));
-        QCOMPARE(hardware.outputEntries().at(hardware.outputIndex()).toMap().value(u"text"_s), u"Zarimok-Null"_s);
+        QCOMPARE(hardware.outputEntries().at(hardware.outputIndex()).toMap().value(u"text"_s),
+                 u"Zarimok-Null"_s);
 
         hardware.setSensitivityPercent(5);
         QCOMPARE(loadVoicePrefs().micSensitivity, 0.05);
@@ -139,9 +142,10 @@ private Q_SLOTS:
 
     void choosingAnotherMicrophoneRestartsTheTest()
     {
-        const QString module = pactl({u"load-module"_s, u"module-remap-source"_s, u"source_name=zarimok_mic2"_s,
-                                      u"master=zarimok_null.monitor"_s, u"channels=1"_s,
-                                      u"source_properties=device.description=Zarimok-Mic-2"_s});
+        const QString module =
+            pactl({u"load-module"_s, u"module-remap-source"_s, u"source_name=zarimok_mic2"_s,
+                   u"master=zarimok_null.monitor"_s, u"channels=1"_s,
+                   u"source_properties=device.description=Zarimok-Mic-2"_s});
         QVERIFY(!module.isEmpty());
         const auto unload = qScopeGuard([&] { pactl({u"unload-module"_s, module}); });
         VoiceHardware hardware;

@@ -54,8 +54,8 @@ bool roundTripToThePortal()
 // can no longer be on its way.
 bool exchangeHasSettled()
 {
-    return waitForQueuedWork() && roundTripToThePortal() && waitForQueuedWork()
-           && roundTripToThePortal();
+    return waitForQueuedWork() && roundTripToThePortal() && waitForQueuedWork() &&
+           roundTripToThePortal();
 }
 
 } // namespace

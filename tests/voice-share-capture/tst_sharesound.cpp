@@ -125,14 +125,18 @@ public:
     bool open()
     {
         m_slot.set(&m_recorder);
-        m_monitor = std::make_unique<PulseMonitorCapture>(m_slot, [this](bool ok) { m_opened = ok ? 1 : 0; });
+        m_monitor = std::make_unique<PulseMonitorCapture>(
+            m_slot, [this](bool ok) { m_opened = ok ? 1 : 0; });
         m_monitor->open();
         if (!QTest::qWaitFor([this] { return m_opened.load() == 1; }, 5000))
             return false;
         m_monitor->setDelivering(true);
         return true;
     }
-    bool heardPast(double quietSeconds) const { return ::heardPast(m_recorder.audio(), quietSeconds); }
+    bool heardPast(double quietSeconds) const
+    {
+        return ::heardPast(m_recorder.audio(), quietSeconds);
+    }
     ~MonitorWitness() { m_slot.set(nullptr); }
 
 private:

@@ -16,14 +16,18 @@ namespace zarimok::test {
 class KnownPlayback : public PlayedAudio
 {
 public:
-    explicit KnownPlayback(std::vector<std::int16_t> samples) : m_samples(std::move(samples)) {}
+    explicit KnownPlayback(std::vector<std::int16_t> samples)
+        : m_samples(std::move(samples))
+    {
+    }
     std::int64_t end() const override { return m_end; }
     void read(std::int64_t from, std::int16_t *out, std::size_t count) const override
     {
         for (std::size_t i = 0; i < count; ++i) {
             const std::int64_t p = from + std::int64_t(i);
             out[i] = (p >= 0 && p < m_end && p < std::int64_t(m_samples.size()))
-                         ? m_samples[std::size_t(p)] : std::int16_t(0);
+                         ? m_samples[std::size_t(p)]
+                         : std::int16_t(0);
         }
     }
     const std::vector<std::int16_t> &samples() const { return m_samples; }
@@ -58,8 +62,8 @@ inline std::vector<std::int16_t> music(int count)
     std::vector<std::int16_t> out(static_cast<std::size_t>(count));
     for (int n = 0; n < count; ++n) {
         const double t = double(n) / 48000;
-        out[std::size_t(n)] = std::int16_t(4000 * std::sin(2 * std::numbers::pi * 523.25 * t)
-                                           + 2500 * std::sin(2 * std::numbers::pi * 1318.5 * t));
+        out[std::size_t(n)] = std::int16_t(4000 * std::sin(2 * std::numbers::pi * 523.25 * t) +
+                                           2500 * std::sin(2 * std::numbers::pi * 1318.5 * t));
     }
     return out;
 }

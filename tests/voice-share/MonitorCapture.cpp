@@ -24,8 +24,9 @@ void MonitorCapture::start(const DisplayCaptureRequest &)
             device = input;
     }
     if (device.isNull()) {
-        QMetaObject::invokeMethod(this, [this] { Q_EMIT failed(QStringLiteral("no such device")); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT failed(QStringLiteral("no such device")); },
+            Qt::QueuedConnection);
         return;
     }
     QAudioFormat format;
@@ -40,7 +41,8 @@ void MonitorCapture::start(const DisplayCaptureRequest &)
     m_pictures.setInterval(33);
     connect(&m_pictures, &QTimer::timeout, this, &MonitorCapture::sendPicture);
     m_pictures.start();
-    QMetaObject::invokeMethod(this, [this] { Q_EMIT started(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT started(); }, Qt::QueuedConnection);
 }
 
 void MonitorCapture::stop()

@@ -20,7 +20,10 @@ class MonitorCapture : public DisplayCapture
     Q_OBJECT
 
 public:
-    explicit MonitorCapture(QString deviceDescription) : m_device(std::move(deviceDescription)) {}
+    explicit MonitorCapture(QString deviceDescription)
+        : m_device(std::move(deviceDescription))
+    {
+    }
     ~MonitorCapture() override;
 
     void setConsumer(DisplayCaptureConsumer *consumer) override { m_consumer.store(consumer); }
@@ -45,7 +48,10 @@ private:
 class MonitorCaptureFactory : public DisplayCaptureFactory
 {
 public:
-    explicit MonitorCaptureFactory(QString deviceDescription) : m_device(std::move(deviceDescription)) {}
+    explicit MonitorCaptureFactory(QString deviceDescription)
+        : m_device(std::move(deviceDescription))
+    {
+    }
     std::unique_ptr<DisplayCapture> createCapture() override
     {
         return std::make_unique<MonitorCapture>(m_device);

@@ -16,7 +16,8 @@ void PatternCapture::start(const DisplayCaptureRequest &request)
 {
     m_running.store(true);
     m_thread = std::thread([this, rate = request.idealFrameRate] { run(rate); });
-    QMetaObject::invokeMethod(this, [this] { Q_EMIT started(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT started(); }, Qt::QueuedConnection);
 }
 
 void PatternCapture::stop()
@@ -34,7 +35,8 @@ void PatternCapture::run(int frameRate)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const QColor &c = kQuarters[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)];
-            std::uint8_t *p = picture.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+            std::uint8_t *p =
+                picture.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
             p[0] = std::uint8_t(c.blue());
             p[1] = std::uint8_t(c.green());
             p[2] = std::uint8_t(c.red());
@@ -54,13 +56,15 @@ void PatternCapture::run(int frameRate)
         if (!consumer)
             continue;
         for (int i = 0; i < kChunk; ++i, ++sample) {
-            const auto v = std::int16_t(8000 * std::sin(2 * std::numbers::pi * kTone * double(sample) / 48000));
+            const auto v = std::int16_t(
+                8000 * std::sin(2 * std::numbers::pi * kTone * double(sample) / 48000));
             sound[std::size_t(2 * i)] = sound[std::size_t(2 * i + 1)] = v;
         }
         consumer->audioChunk({sound.data(), kChunk, 48000, 2});
         if (std::chrono::steady_clock::now() >= nextFrame) {
             nextFrame += framePeriod;
-            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(due - begin).count();
+            const auto us =
+                std::chrono::duration_cast<std::chrono::microseconds>(due - begin).count();
             consumer->videoFrame({picture.data(), m_size, width * 4, us});
             m_framesSent.fetch_add(1);
         }

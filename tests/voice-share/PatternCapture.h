@@ -21,7 +21,10 @@ public:
     static inline const QColor kQuarters[4] = {QColor(220, 30, 30), QColor(30, 200, 40),
                                                QColor(30, 40, 220), QColor(240, 240, 240)};
 
-    explicit PatternCapture(QSize size) : m_size(size) {}
+    explicit PatternCapture(QSize size)
+        : m_size(size)
+    {
+    }
     ~PatternCapture() override;
 
     void setConsumer(DisplayCaptureConsumer *consumer) override { m_consumer.store(consumer); }
@@ -46,7 +49,10 @@ private:
 class PatternCaptureFactory : public DisplayCaptureFactory
 {
 public:
-    explicit PatternCaptureFactory(QSize size) : m_size(size) {}
+    explicit PatternCaptureFactory(QSize size)
+        : m_size(size)
+    {
+    }
     std::unique_ptr<DisplayCapture> createCapture() override;
 
 private:

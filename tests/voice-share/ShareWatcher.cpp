@@ -15,9 +15,9 @@ bool near(const QJsonArray &rgb, const QColor &colour)
 {
     // VP8 at a modest bitrate shifts flat colours a little.
     constexpr int kTolerance = 40;
-    return rgb.size() == 3 && std::abs(rgb[0].toInt() - colour.red()) <= kTolerance
-           && std::abs(rgb[1].toInt() - colour.green()) <= kTolerance
-           && std::abs(rgb[2].toInt() - colour.blue()) <= kTolerance;
+    return rgb.size() == 3 && std::abs(rgb[0].toInt() - colour.red()) <= kTolerance &&
+           std::abs(rgb[1].toInt() - colour.green()) <= kTolerance &&
+           std::abs(rgb[2].toInt() - colour.blue()) <= kTolerance;
 }
 
 } // namespace
@@ -47,8 +47,8 @@ bool ShareWatcher::start(const QUrl &origin, const TestAccount &account, const Q
             m_last = QJsonDocument::fromJson(m_process.readLine()).object();
     });
     m_process.start(qEnvironmentVariable("ZARIMOK_NODE", QStringLiteral("node")),
-                    {qEnvironmentVariable("ZARIMOK_SOURCE_DIR")
-                     + QStringLiteral("/tests/voice-share/share-watcher.js")});
+                    {qEnvironmentVariable("ZARIMOK_SOURCE_DIR") +
+                     QStringLiteral("/tests/voice-share/share-watcher.js")});
     return m_process.waitForStarted();
 }
 
@@ -68,9 +68,9 @@ QByteArray ShareWatcher::describe() const
 bool ShareWatcher::showsQuarters(QSize size, std::span<const QColor> colours) const
 {
     const QJsonArray seen = m_last.value(QLatin1String("colours")).toArray();
-    if (m_last.value(QLatin1String("width")).toInt() != size.width()
-        || m_last.value(QLatin1String("height")).toInt() != size.height()
-        || seen.size() != qsizetype(colours.size()))
+    if (m_last.value(QLatin1String("width")).toInt() != size.width() ||
+        m_last.value(QLatin1String("height")).toInt() != size.height() ||
+        seen.size() != qsizetype(colours.size()))
         return false;
     for (qsizetype i = 0; i < seen.size(); ++i) {
         if (!near(seen[i].toArray(), colours[size_t(i)]))

@@ -15,8 +15,9 @@ QStringList realtimeThreads()
         if (policy != SCHED_FIFO && policy != SCHED_RR)
             continue;
         QFile comm(tasks.filePath(entry + QStringLiteral("/comm")));
-        const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed())
-                                                            : QString();
+        const QString name = comm.open(QIODevice::ReadOnly)
+                                 ? QString::fromUtf8(comm.readAll().trimmed())
+                                 : QString();
         found << QStringLiteral("%1 (%2)").arg(name, entry);
     }
     return found;

@@ -40,10 +40,10 @@ private Q_SLOTS:
 
 void PlayedSoundSubtractorTest::playedVoiceComesOutAtLeast25dBWeaker_data()
 {
-    QTest::addColumn<int>("delay");       // samples between mix and capture
-    QTest::addColumn<int>("delayLater");  // after a hiccup half way
-    QTest::addColumn<double>("level");    // the voice's playback level
-    QTest::addColumn<double>("volume");   // how loud the capture hears the output
+    QTest::addColumn<int>("delay");      // samples between mix and capture
+    QTest::addColumn<int>("delayLater"); // after a hiccup half way
+    QTest::addColumn<double>("level");   // the voice's playback level
+    QTest::addColumn<double>("volume");  // how loud the capture hears the output
     QTest::addColumn<bool>("withMusic");
 
     QTest::newRow("voice alone") << 3371 << 3371 << 1.0 << 1.0 << false;
@@ -65,7 +65,8 @@ void PlayedSoundSubtractorTest::playedVoiceComesOutAtLeast25dBWeaker()
     const int hiccupAt = 2 * kRate;
     const int measureFrom = 3 * kRate; // both before and after the hiccup have settled
     KnownPlayback played(voiceLike(total, 7));
-    const std::vector<std::int16_t> other = withMusic ? music(total) : std::vector<std::int16_t>(std::size_t(total), 0);
+    const std::vector<std::int16_t> other =
+        withMusic ? music(total) : std::vector<std::int16_t>(std::size_t(total), 0);
     const std::vector<std::int16_t> &voice = played.samples();
     PlayedSoundSubtractor subtractor;
     const PlayedSoundSubtractor::Voice voices[] = {{&played, float(level)}};
@@ -81,7 +82,8 @@ void PlayedSoundSubtractorTest::playedVoiceComesOutAtLeast25dBWeaker()
             const int p = at + f - d;
             const double heard = p >= 0 ? volume * level * voice[std::size_t(p)] : 0.0;
             for (int c = 0; c < kChannels; ++c)
-                chunk[std::size_t(f * kChannels + c)] = std::int16_t(std::lround(heard + other[std::size_t(at + f)]));
+                chunk[std::size_t(f * kChannels + c)] =
+                    std::int16_t(std::lround(heard + other[std::size_t(at + f)]));
         }
         std::vector<std::int16_t> captured = chunk;
         subtractor.process(chunk.data(), kChunk, kChannels, voices);
@@ -95,9 +97,11 @@ void PlayedSoundSubtractorTest::playedVoiceComesOutAtLeast25dBWeaker()
             }
         }
     }
-    const double attenuationDb = 10 * std::log10(energy(voiceIn) / std::max(1.0, energy(voiceLeft)));
+    const double attenuationDb =
+        10 * std::log10(energy(voiceIn) / std::max(1.0, energy(voiceLeft)));
     qInfo("voice attenuated by %.1f dB", attenuationDb);
-    QVERIFY2(attenuationDb >= 25.0, qPrintable(QString::number(attenuationDb, 'f', 1) + QStringLiteral(" dB")));
+    QVERIFY2(attenuationDb >= 25.0,
+             qPrintable(QString::number(attenuationDb, 'f', 1) + QStringLiteral(" dB")));
     QCOMPARE(subtractor.offset(), std::optional<std::int64_t>(delayLater));
 }
 

@@ -6,8 +6,8 @@
 #include "PatternCapture.h"
 #include "RestCall.h"
 #include "ShareWatcher.h"
-#include "ThreadScheduling.h"
 #include "SystemSoundCapture.h"
+#include "ThreadScheduling.h"
 #include "cues/ClipPlayers.h"
 #include "cues/ToneCues.h"
 #include "prefs/VoicePrefs.h"
@@ -50,7 +50,8 @@ QByteArray sine(double frequency, double level, double seconds)
     QByteArray bytes(n * 2, Qt::Uninitialized);
     auto *out = reinterpret_cast<std::int16_t *>(bytes.data());
     for (int i = 0; i < n; ++i)
-        out[i] = std::int16_t(32767 * level * std::sin(2 * M_PI * frequency * i / MonitorRecorder::kRate));
+        out[i] = std::int16_t(32767 * level *
+                              std::sin(2 * M_PI * frequency * i / MonitorRecorder::kRate));
     return bytes;
 }
 
@@ -105,7 +106,8 @@ private:
 void ShareEndToEnd::initTestCase()
 {
     if (qEnvironmentVariableIsSet("ZARIMOK_MEDIA_SKIP"))
-        QSKIP(qPrintable(QStringLiteral("no media server: ") + qEnvironmentVariable("ZARIMOK_MEDIA_SKIP")));
+        QSKIP(qPrintable(QStringLiteral("no media server: ") +
+                         qEnvironmentVariable("ZARIMOK_MEDIA_SKIP")));
     if (!qEnvironmentVariableIsSet("ZARIMOK_SERVER_ORIGIN"))
         QSKIP("zarimok-server was not started beside the media server");
     QStandardPaths::setTestModeEnabled(true);
@@ -116,14 +118,17 @@ void ShareEndToEnd::initTestCase()
     const auto community = callRest(m_origin, "POST", QStringLiteral("/channels"), m_sharer.token,
                                     QJsonObject{{QStringLiteral("name"), QStringLiteral("Ekran")}});
     const QString communityId = community.json[QLatin1String("id")].toString();
-    const auto room = callRest(m_origin, "POST", QStringLiteral("/channels/%1/sub-channels").arg(communityId),
-                               m_sharer.token,
-                               QJsonObject{{QStringLiteral("name"), QStringLiteral("Sohbet")},
-                                           {QStringLiteral("kind"), QStringLiteral("VOICE")}});
+    const auto room =
+        callRest(m_origin, "POST", QStringLiteral("/channels/%1/sub-channels").arg(communityId),
+                 m_sharer.token,
+                 QJsonObject{{QStringLiteral("name"), QStringLiteral("Sohbet")},
+                             {QStringLiteral("kind"), QStringLiteral("VOICE")}});
     m_roomId = room.json[QLatin1String("id")].toString();
-    const auto invite = callRest(m_origin, "POST", QStringLiteral("/channels/%1/invites").arg(communityId),
-                                 m_sharer.token, QJsonObject{});
-    callRest(m_origin, "POST", QStringLiteral("/invites/%1/join").arg(invite.json[QLatin1String("code")].toString()),
+    const auto invite =
+        callRest(m_origin, "POST", QStringLiteral("/channels/%1/invites").arg(communityId),
+                 m_sharer.token, QJsonObject{});
+    callRest(m_origin, "POST",
+             QStringLiteral("/invites/%1/join").arg(invite.json[QLatin1String("code")].toString()),
              m_watcher.token, QJsonObject{});
     QVERIFY2(!m_roomId.isEmpty(), room.body.constData());
 }
@@ -160,15 +165,17 @@ void ShareEndToEnd::shareReachesTheOtherParticipantInItsSizeAndColours()
         const QJsonObject &line = watcher.last();
         if (!watcher.showsQuarters(sent, {PatternCapture::kQuarters, 4}))
             return false;
-        return std::abs(line.value(QLatin1String("soundPitch")).toDouble() - PatternCapture::kTone) < 5
-               && line.value(QLatin1String("soundLevel")).toDouble() > 0.05;
+        return std::abs(line.value(QLatin1String("soundPitch")).toDouble() -
+                        PatternCapture::kTone) < 5 &&
+               line.value(QLatin1String("soundLevel")).toDouble() > 0.05;
     };
     QTRY_VERIFY2_WITH_TIMEOUT(arrived(), watcher.describe().constData(), 30000);
     qInfo("received: %s", watcher.describe().constData());
     // The encoder's threads spin while they wait for each other: at realtime priority they
     // can hold every processor of a small machine and never let the awaited one run.
     const QStringList realtime = realtimeThreads();
-    QVERIFY2(realtime.isEmpty(), qPrintable(QStringLiteral("at realtime priority: ") + realtime.join(u',')));
+    QVERIFY2(realtime.isEmpty(),
+             qPrintable(QStringLiteral("at realtime priority: ") + realtime.join(u',')));
 
     // One's own share shows on the stage from the local publication.
     QPointer<VideoFrameSource> ownShare;
@@ -191,7 +198,8 @@ void ShareEndToEnd::shareReachesTheOtherParticipantInItsSizeAndColours()
 void ShareEndToEnd::playedVoiceLeavesTheShareSoundAtLeast25dBWeaker()
 {
     if (qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP"))
-        QSKIP(qPrintable(QStringLiteral("no sound server: ") + qEnvironmentVariable("ZARIMOK_PULSE_SKIP")));
+        QSKIP(qPrintable(QStringLiteral("no sound server: ") +
+                         qEnvironmentVariable("ZARIMOK_PULSE_SKIP")));
     constexpr double kVoice = 440;
     constexpr double kOther = 660;
     const QString ear = QStringLiteral("sharer_ear");
@@ -212,7 +220,8 @@ void ShareEndToEnd::playedVoiceLeavesTheShareSoundAtLeast25dBWeaker()
         return;
     // The other participant speaks; this client plays the voice on its speaker.
     ShareWatcher watcher;
-    QVERIFY(watcher.start(m_origin, m_watcher, m_roomId, m_sharer.userId, {kVoice, kOther}, kVoice));
+    QVERIFY(
+        watcher.start(m_origin, m_watcher, m_roomId, m_sharer.userId, {kVoice, kOther}, kVoice));
     MonitorRecorder heard(ear);
     QVERIFY(heard.started());
     const auto recentlyHeard = [&heard] {
@@ -235,7 +244,8 @@ void ShareEndToEnd::playedVoiceLeavesTheShareSoundAtLeast25dBWeaker()
             return false;
         const double voiceIn = amplitude(in, kVoice);
         const double otherIn = amplitude(in, kOther);
-        const double attenuation = decibels((voiceIn / otherIn) / (out[0].toDouble() / out[1].toDouble()));
+        const double attenuation =
+            decibels((voiceIn / otherIn) / (out[0].toDouble() / out[1].toDouble()));
         const double otherChange = decibels(out[1].toDouble() / otherIn);
         measured = QStringLiteral("voice %1 dB weaker, other sound changed by %2 dB: %3")
                        .arg(attenuation, 0, 'f', 1)
@@ -257,7 +267,8 @@ void ShareEndToEnd::playedVoiceLeavesTheShareSoundAtLeast25dBWeaker()
 void ShareEndToEnd::shareSoundCarriesNothingThisClientPlays()
 {
     if (qEnvironmentVariableIsSet("ZARIMOK_PULSE_SKIP"))
-        QSKIP(qPrintable(QStringLiteral("no sound server: ") + qEnvironmentVariable("ZARIMOK_PULSE_SKIP")));
+        QSKIP(qPrintable(QStringLiteral("no sound server: ") +
+                         qEnvironmentVariable("ZARIMOK_PULSE_SKIP")));
     constexpr double kVoice = 440;
     constexpr double kTheirShare = 880;
     constexpr double kCue = 620; // the microphone-on cue
@@ -283,8 +294,9 @@ void ShareEndToEnd::shareSoundCarriesNothingThisClientPlays()
     const auto recentlyHeard = [&heard] {
         return heard.samples(std::max<qsizetype>(0, heard.frames() - MonitorRecorder::kRate / 2));
     };
-    QTRY_VERIFY_WITH_TIMEOUT(amplitude(recentlyHeard(), kVoice) > 0.05
-                                 && amplitude(recentlyHeard(), kTheirShare) > 0.05, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(amplitude(recentlyHeard(), kVoice) > 0.05 &&
+                                 amplitude(recentlyHeard(), kTheirShare) > 0.05,
+                             20000);
     // Cues and a meme clip sound over and over beside them.
     QTimer cues;
     cues.setInterval(150);
@@ -297,8 +309,9 @@ void ShareEndToEnd::shareSoundCarriesNothingThisClientPlays()
     clips.start();
     // What the user shares: another program's sound.
     auto shared = std::make_unique<SinkPlayer>(output, sine(kShared, 0.2, 120));
-    QTRY_VERIFY_WITH_TIMEOUT(amplitude(recentlyHeard(), kCue) > 0.005
-                                 && amplitude(recentlyHeard(), kShared) > 0.1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(amplitude(recentlyHeard(), kCue) > 0.005 &&
+                                 amplitude(recentlyHeard(), kShared) > 0.1,
+                             5000);
 
     session.toggleScreen(QStringLiteral("high"));
     QTRY_VERIFY_WITH_TIMEOUT(session.screenOn(), 20000);
@@ -312,20 +325,24 @@ void ShareEndToEnd::shareSoundCarriesNothingThisClientPlays()
             return false;
         const double sharedIn = amplitude(in, kShared);
         const double sharedChange = decibels(out[3].toDouble() / sharedIn);
-        measured = QStringLiteral("shared sound changed by %1 dB").arg(sharedChange, 0, 'f', 1).toUtf8();
+        measured =
+            QStringLiteral("shared sound changed by %1 dB").arg(sharedChange, 0, 'f', 1).toUtf8();
         bool down = std::abs(sharedChange) < 1.5;
         const std::pair<const char *, double> played[] = {
             {"voice", kVoice}, {"their share", kTheirShare}, {"cue", kCue}};
         for (qsizetype i = 0; i < 3; ++i) {
-            const double attenuation = decibels((amplitude(in, played[i].second) / sharedIn)
-                                                / (out[i].toDouble() / out[3].toDouble()));
-            measured += QStringLiteral("; %1 %2 dB down").arg(QLatin1String(played[i].first))
-                            .arg(attenuation, 0, 'f', 1).toUtf8();
+            const double attenuation = decibels((amplitude(in, played[i].second) / sharedIn) /
+                                                (out[i].toDouble() / out[3].toDouble()));
+            measured += QStringLiteral("; %1 %2 dB down")
+                            .arg(QLatin1String(played[i].first))
+                            .arg(attenuation, 0, 'f', 1)
+                            .toUtf8();
             down = down && attenuation >= 25;
         }
         return down;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(onlyShared(), QByteArray(measured + ": " + watcher.describe()).constData(), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(onlyShared(),
+                              QByteArray(measured + ": " + watcher.describe()).constData(), 30000);
     qInfo("%s", measured.constData());
 
     // The shared program stops: all that still plays is this client's, the clip included.
@@ -339,7 +356,8 @@ void ShareEndToEnd::shareSoundCarriesNothingThisClientPlays()
                        .toUtf8();
         return in > 0.02 && out >= 0 && decibels(out / in) <= -25;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(silent(), QByteArray(measured + ": " + watcher.describe()).constData(), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(silent(),
+                              QByteArray(measured + ": " + watcher.describe()).constData(), 30000);
     qInfo("%s", measured.constData());
 
     cues.stop();

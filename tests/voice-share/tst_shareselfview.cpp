@@ -15,7 +15,11 @@ namespace {
 // A picture told apart by its width.
 struct Picture
 {
-    explicit Picture(int width) : bytes(std::size_t(width) * 2 * 4, 0x80), width(width) {}
+    explicit Picture(int width)
+        : bytes(std::size_t(width) * 2 * 4, 0x80)
+        , width(width)
+    {
+    }
     CapturedVideoFrame at(std::int64_t timestampUs) const
     {
         return {bytes.data(), QSize(width, 2), width * 4, timestampUs};
@@ -27,7 +31,8 @@ struct Picture
 // A view of the source that notes the width of every frame it is shown.
 struct WatchedView
 {
-    explicit WatchedView(SelfViewSource &source) : source(source)
+    explicit WatchedView(SelfViewSource &source)
+        : source(source)
     {
         QObject::connect(&sink, &QVideoSink::videoFrameChanged, [this](const QVideoFrame &frame) {
             if (frame.isValid())

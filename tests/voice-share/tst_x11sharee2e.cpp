@@ -3,10 +3,10 @@
 // participant on the SDK in its size and colours.
 #include "PatternWindow.h"
 #include "RestCall.h"
-#include "ShareWatcher.h"
 #include "SharePicker.h"
-#include "ThreadScheduling.h"
+#include "ShareWatcher.h"
 #include "ThemeFonts.h"
+#include "ThreadScheduling.h"
 #include "X11DisplayCapture.h"
 #include "rest/ApiClient.h"
 #include "session/VoiceSession.h"
@@ -64,7 +64,8 @@ private Q_SLOTS:
 void X11ShareEndToEnd::initTestCase()
 {
     if (qEnvironmentVariableIsSet("ZARIMOK_MEDIA_SKIP"))
-        QSKIP(qPrintable(QStringLiteral("no media server: ") + qEnvironmentVariable("ZARIMOK_MEDIA_SKIP")));
+        QSKIP(qPrintable(QStringLiteral("no media server: ") +
+                         qEnvironmentVariable("ZARIMOK_MEDIA_SKIP")));
     if (!qEnvironmentVariableIsSet("ZARIMOK_SERVER_ORIGIN"))
         QSKIP("zarimok-server was not started beside the media server");
     if (QGuiApplication::platformName() != QLatin1StringView("xcb"))
@@ -79,17 +80,20 @@ void X11ShareEndToEnd::sharedWindowIsDrawnByTheOtherParticipant()
     const TestAccount sharer = registerUser(origin, QStringLiteral("pencere"));
     const TestAccount other = registerUser(origin, QStringLiteral("bakan"));
     QVERIFY(sharer.isValid() && other.isValid());
-    const auto community = callRest(origin, "POST", QStringLiteral("/channels"), sharer.token,
-                                    QJsonObject{{QStringLiteral("name"), QStringLiteral("Pencere")}});
+    const auto community =
+        callRest(origin, "POST", QStringLiteral("/channels"), sharer.token,
+                 QJsonObject{{QStringLiteral("name"), QStringLiteral("Pencere")}});
     const QString communityId = community.json[QLatin1String("id")].toString();
-    const auto room = callRest(origin, "POST", QStringLiteral("/channels/%1/sub-channels").arg(communityId),
-                               sharer.token,
-                               QJsonObject{{QStringLiteral("name"), QStringLiteral("Sohbet")},
-                                           {QStringLiteral("kind"), QStringLiteral("VOICE")}});
+    const auto room = callRest(
+        origin, "POST", QStringLiteral("/channels/%1/sub-channels").arg(communityId), sharer.token,
+        QJsonObject{{QStringLiteral("name"), QStringLiteral("Sohbet")},
+                    {QStringLiteral("kind"), QStringLiteral("VOICE")}});
     const QString roomId = room.json[QLatin1String("id")].toString();
-    const auto invite = callRest(origin, "POST", QStringLiteral("/channels/%1/invites").arg(communityId),
-                                 sharer.token, QJsonObject{});
-    callRest(origin, "POST", QStringLiteral("/invites/%1/join").arg(invite.json[QLatin1String("code")].toString()),
+    const auto invite =
+        callRest(origin, "POST", QStringLiteral("/channels/%1/invites").arg(communityId),
+                 sharer.token, QJsonObject{});
+    callRest(origin, "POST",
+             QStringLiteral("/invites/%1/join").arg(invite.json[QLatin1String("code")].toString()),
              other.token, QJsonObject{});
 
     const QString title = QStringLiteral("Desen penceresi");
@@ -121,7 +125,8 @@ void X11ShareEndToEnd::sharedWindowIsDrawnByTheOtherParticipant()
     QTRY_VERIFY2_WITH_TIMEOUT(watcher.showsQuarters(geometry.size(), quarters),
                               watcher.describe().constData(), 30000);
     const QStringList realtime = realtimeThreads();
-    QVERIFY2(realtime.isEmpty(), qPrintable(QStringLiteral("at realtime priority: ") + realtime.join(u',')));
+    QVERIFY2(realtime.isEmpty(),
+             qPrintable(QStringLiteral("at realtime priority: ") + realtime.join(u',')));
 
     session.leave();
     QTRY_COMPARE(session.state(), VoiceSession::State::Idle);

@@ -9,8 +9,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
-#include <QtQuickTest/quicktest.h>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(Zarimok_VoicePlugin)
 Q_IMPORT_QML_PLUGIN(Zarimok_UiPlugin)
@@ -36,7 +36,8 @@ bool StageScene::start()
     m_room = m_subject.joinVoiceRoom();
     if (!m_room)
         return false;
-    m_view->setInitialProperties({{QStringLiteral("voice"), QVariant::fromValue(m_subject.session.get())}});
+    m_view->setInitialProperties(
+        {{QStringLiteral("voice"), QVariant::fromValue(m_subject.session.get())}});
     m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zarimok/Voice/stage/VoiceStage.qml")));
     if (m_view->status() != QQuickView::Ready) {
         for (const QQmlError &error : m_view->errors())
@@ -142,8 +143,8 @@ void StageScene::hover(QQuickItem *item)
     movePointer(m_view.get(), centreOf(item));
 }
 
-std::unique_ptr<QQuickView> showStageView(const QString &file, const QVariantMap &properties, QSize size,
-                                          QColor background)
+std::unique_ptr<QQuickView> showStageView(const QString &file, const QVariantMap &properties,
+                                          QSize size, QColor background)
 {
     auto view = std::make_unique<QQuickView>();
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -165,7 +166,8 @@ QVideoFrame testPatternFrame(QSize size)
     QImage picture(size, QImage::Format_ARGB32);
     picture.fill(QColor(0x20, 0x24, 0x30));
     QPainter painter(&picture);
-    const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue};
+    const QColor bars[] = {Qt::white,   Qt::yellow, Qt::cyan, Qt::green,
+                           Qt::magenta, Qt::red,    Qt::blue};
     const int barWidth = size.width() / 7;
     for (int i = 0; i < 7; ++i)
         painter.fillRect(i * barWidth, size.height() / 4, barWidth, size.height() / 2, bars[i]);
@@ -177,7 +179,8 @@ QVideoFrame testPatternFrame(QSize size)
     if (!frame.map(QVideoFrame::WriteOnly))
         return {};
     for (int y = 0; y < size.height(); ++y)
-        memcpy(frame.bits(0) + y * frame.bytesPerLine(0), picture.constScanLine(y), size.width() * 4);
+        memcpy(frame.bits(0) + y * frame.bytesPerLine(0), picture.constScanLine(y),
+               size.width() * 4);
     frame.unmap();
     return frame;
 }

@@ -24,7 +24,8 @@ public:
     FakeRoom &room() { return *m_room; }
     QQuickView &view() { return *m_view; }
     QQuickItem *stage() const;
-    // The item with this objectName in the stage (its popups included), a visible one first; or null.
+    // The item with this objectName in the stage (its popups included), a visible one first; or
+    // null.
     QQuickItem *item(const QString &objectName) const;
     // The item with this objectName inside the tile of `tileId`, or null.
     QQuickItem *tileItem(const QString &tileId, const QString &objectName) const;
@@ -46,8 +47,8 @@ private:
 
 // One of the stage's views (a file in Zarimok/Voice/stage/) alone in a shown window of
 // `size`, filling it, over `background`; null when it failed to load or show.
-std::unique_ptr<QQuickView> showStageView(const QString &file, const QVariantMap &properties, QSize size,
-                                          QColor background = Qt::black);
+std::unique_ptr<QQuickView> showStageView(const QString &file, const QVariantMap &properties,
+                                          QSize size, QColor background = Qt::black);
 
 // A picture with bars and a frame, so that fit and cropping can be seen.
 QVideoFrame testPatternFrame(QSize size);

@@ -16,10 +16,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kNames = {u"Ayşe"_s,  u"Mert"_s,  u"Zeynep"_s, u"Emre"_s,   u"İpek"_s,
-                            u"Can"_s,   u"Deniz"_s, u"Oğuz"_s,   u"Selin"_s,  u"Burak"_s,
-                            u"Ece"_s,   u"Kaan"_s,  u"Leyla"_s,  u"Murat"_s,  u"Nazlı"_s,
-                            u"Tolga"_s, u"Yasemin Karaosmanoğlu"_s};
+const QStringList kNames = {u"Ayşe"_s,
+                            u"Mert"_s,
+                            u"Zeynep"_s,
+                            u"Emre"_s,
+                            u"İpek"_s,
+                            u"Can"_s,
+                            u"Deniz"_s,
+                            u"Oğuz"_s,
+                            u"Selin"_s,
+                            u"Burak"_s,
+                            u"Ece"_s,
+                            u"Kaan"_s,
+                            u"Leyla"_s,
+                            u"Murat"_s,
+                            u"Nazlı"_s,
+                            u"Tolga"_s,
+                            u"Yasemin Karaosmanoğlu"_s};
 
 bool save(StageScene &scene, const QString &folder, const QString &name)
 {
@@ -72,12 +85,12 @@ int main(int argc, char *argv[])
         QSize window;
         const char *suffix;
     };
-    for (const Stage &stage : {Stage{1, {1280, 800}, ""}, Stage{3, {1280, 800}, ""},
-                               Stage{4, {1280, 800}, ""}, Stage{10, {1280, 800}, ""},
-                               Stage{13, {1280, 800}, ""}, Stage{17, {1280, 800}, ""},
-                               Stage{10, {900, 600}, "-900x600"},
-                               // The main column of a 900 x 600 window: no rail, sidebar or header.
-                               Stage{10, {588, 552}, "-in-900x600-window"}}) {
+    for (const Stage &stage :
+         {Stage{1, {1280, 800}, ""}, Stage{3, {1280, 800}, ""}, Stage{4, {1280, 800}, ""},
+          Stage{10, {1280, 800}, ""}, Stage{13, {1280, 800}, ""}, Stage{17, {1280, 800}, ""},
+          Stage{10, {900, 600}, "-900x600"},
+          // The main column of a 900 x 600 window: no rail, sidebar or header.
+          Stage{10, {588, 552}, "-in-900x600-window"}}) {
         StageScene scene(service, stage.window);
         ok &= scene.start();
         // The pointer away from every tile: no level panel shows.

@@ -71,8 +71,9 @@ QVideoFrame bgraBands(QSize size, const QRgb (&bands)[3])
 }
 
 // A 16 x 16 frame whose every plane repeats `planes[i]` along each row.
-QVideoFrame uniformFrame(QVideoFrameFormat::PixelFormat pixelFormat, QVideoFrameFormat::ColorSpace space,
-                         QVideoFrameFormat::ColorRange range, const QList<QByteArray> &planes)
+QVideoFrame uniformFrame(QVideoFrameFormat::PixelFormat pixelFormat,
+                         QVideoFrameFormat::ColorSpace space, QVideoFrameFormat::ColorRange range,
+                         const QList<QByteArray> &planes)
 {
     QVideoFrameFormat format(QSize(16, 16), pixelFormat);
     format.setColorSpace(space);
@@ -99,8 +100,8 @@ QByteArray bytes(std::initializer_list<int> values)
 
 bool near(QColor seen, QColor wanted)
 {
-    return qAbs(seen.red() - wanted.red()) <= 6 && qAbs(seen.green() - wanted.green()) <= 6
-           && qAbs(seen.blue() - wanted.blue()) <= 6;
+    return qAbs(seen.red() - wanted.red()) <= 6 && qAbs(seen.green() - wanted.green()) <= 6 &&
+           qAbs(seen.blue() - wanted.blue()) <= 6;
 }
 
 QString describe(QColor colour)
@@ -167,18 +168,15 @@ void TestSoftwareVideo::frameFormatsReadAsMarked_data()
         << uniformFrame(F::Format_NV21, F::ColorSpace_BT601, F::ColorRange_Video,
                         {bytes({81}), bytes({240, 90})})
         << red;
-    QTest::newRow("RGBA bytes")
-        << uniformFrame(F::Format_RGBA8888, F::ColorSpace_Undefined, F::ColorRange_Unknown,
-                        {bytes({10, 20, 30, 255})})
-        << QColor(10, 20, 30);
-    QTest::newRow("ARGB bytes")
-        << uniformFrame(F::Format_ARGB8888, F::ColorSpace_Undefined, F::ColorRange_Unknown,
-                        {bytes({255, 10, 20, 30})})
-        << QColor(10, 20, 30);
-    QTest::newRow("XBGR bytes")
-        << uniformFrame(F::Format_XBGR8888, F::ColorSpace_Undefined, F::ColorRange_Unknown,
-                        {bytes({0, 30, 20, 10})})
-        << QColor(10, 20, 30);
+    QTest::newRow("RGBA bytes") << uniformFrame(F::Format_RGBA8888, F::ColorSpace_Undefined,
+                                                F::ColorRange_Unknown, {bytes({10, 20, 30, 255})})
+                                << QColor(10, 20, 30);
+    QTest::newRow("ARGB bytes") << uniformFrame(F::Format_ARGB8888, F::ColorSpace_Undefined,
+                                                F::ColorRange_Unknown, {bytes({255, 10, 20, 30})})
+                                << QColor(10, 20, 30);
+    QTest::newRow("XBGR bytes") << uniformFrame(F::Format_XBGR8888, F::ColorSpace_Undefined,
+                                                F::ColorRange_Unknown, {bytes({0, 30, 20, 10})})
+                                << QColor(10, 20, 30);
 }
 
 void TestSoftwareVideo::frameFormatsReadAsMarked()
@@ -192,8 +190,10 @@ void TestSoftwareVideo::frameFormatsReadAsMarked()
         const QImage picture = videoFrameImage(frame, QRect(0, 0, 16, 16), size);
         QCOMPARE(picture.size(), size);
         const QColor seen = picture.pixelColor(size.width() / 2, size.height() / 2);
-        QVERIFY2(near(seen, colour), qPrintable(u"%1 at %2 px: %3"_s.arg(describe(colour))
-                                                    .arg(size.width()).arg(describe(seen))));
+        QVERIFY2(
+            near(seen, colour),
+            qPrintable(
+                u"%1 at %2 px: %3"_s.arg(describe(colour)).arg(size.width()).arg(describe(seen))));
         QCOMPARE(seen.alpha(), 255);
     }
 }
@@ -224,8 +224,9 @@ void TestSoftwareVideo::surfaceShowsFrameColours()
     QFETCH(QColor, right);
     QVERIFY(frame.isValid());
     FakeVideoSource track;
-    auto view = showStageView(u"VideoSurface.qml"_s, {{u"track"_s, asObject(&track)}, {u"fit"_s, u"cover"_s}},
-                         QSize(320, 180));
+    auto view =
+        showStageView(u"VideoSurface.qml"_s,
+                      {{u"track"_s, asObject(&track)}, {u"fit"_s, u"cover"_s}}, QSize(320, 180));
     QVERIFY(view);
     QVERIFY(view->rootObject()->property("cutsOwnCorners").toBool());
 
@@ -278,25 +279,29 @@ void TestSoftwareVideo::fitPlacesBands()
     QFETCH(QList<QPoint>, points);
     QFETCH(QList<QColor>, colours);
     FakeVideoSource track;
-    auto view = showStageView(u"VideoSurface.qml"_s, {{u"track"_s, asObject(&track)}, {u"fit"_s, fit}},
-                         QSize(400, 400));
+    auto view = showStageView(u"VideoSurface.qml"_s,
+                              {{u"track"_s, asObject(&track)}, {u"fit"_s, fit}}, QSize(400, 400));
     QVERIFY(view);
 
     track.push(i420Bands(frameSize, {kYuvRed, kYuvGreen, kYuvBlue}));
 
     const auto content = [&] { return view->rootObject()->property("contentRect").toRectF(); };
-    QTRY_VERIFY2(qAbs(content().x() - contentRect.x()) < 0.5 && qAbs(content().y() - contentRect.y()) < 0.5
-                     && qAbs(content().width() - contentRect.width()) < 0.5
-                     && qAbs(content().height() - contentRect.height()) < 0.5,
-                 qPrintable(u"%1,%2 %3 x %4"_s.arg(content().x()).arg(content().y())
-                                .arg(content().width()).arg(content().height())));
+    QTRY_VERIFY2(qAbs(content().x() - contentRect.x()) < 0.5 &&
+                     qAbs(content().y() - contentRect.y()) < 0.5 &&
+                     qAbs(content().width() - contentRect.width()) < 0.5 &&
+                     qAbs(content().height() - contentRect.height()) < 0.5,
+                 qPrintable(u"%1,%2 %3 x %4"_s.arg(content().x())
+                                .arg(content().y())
+                                .arg(content().width())
+                                .arg(content().height())));
     QTRY_VERIFY(near(view->grabWindow().pixelColor(200, 200), Qt::green));
     const QImage shot = view->grabWindow();
     for (qsizetype i = 0; i < points.size(); ++i) {
         const QColor seen = shot.pixelColor(points[i]);
-        QVERIFY2(near(seen, colours[i]), qPrintable(u"at %1,%2: %3, wanted %4"_s.arg(points[i].x())
-                                                        .arg(points[i].y()).arg(describe(seen),
-                                                                                describe(colours[i]))));
+        QVERIFY2(near(seen, colours[i]),
+                 qPrintable(u"at %1,%2: %3, wanted %4"_s.arg(points[i].x())
+                                .arg(points[i].y())
+                                .arg(describe(seen), describe(colours[i]))));
     }
 }
 
@@ -304,8 +309,9 @@ void TestSoftwareVideo::fitPlacesBands()
 void TestSoftwareVideo::hiddenSurfaceDropsPicture()
 {
     FakeVideoSource track;
-    auto view = showStageView(u"VideoSurface.qml"_s, {{u"track"_s, asObject(&track)}, {u"fit"_s, u"cover"_s}},
-                         QSize(200, 200), Qt::white);
+    auto view = showStageView(u"VideoSurface.qml"_s,
+                              {{u"track"_s, asObject(&track)}, {u"fit"_s, u"cover"_s}},
+                              QSize(200, 200), Qt::white);
     QVERIFY(view);
     track.push(i420Bands(QSize(64, 64), {kYuvGreen, kYuvGreen, kYuvGreen}));
     QTRY_VERIFY(near(view->grabWindow().pixelColor(100, 100), Qt::green));
@@ -331,11 +337,11 @@ void TestSoftwareVideo::tileCornersShowWhatLiesBehind()
     FakeVideoSource track;
     // A 16:9 tile, so that the share's picture also reaches the corners.
     auto view = showStageView(u"ParticipantTileView.qml"_s,
-                         {{u"tileId"_s, u"u1"_s},
-                          {u"name"_s, u"Ayşe"_s},
-                          {u"local"_s, true},
-                          {sharing ? u"screenTrack"_s : u"videoTrack"_s, asObject(&track)}},
-                         QSize(480, 270), behind);
+                              {{u"tileId"_s, u"u1"_s},
+                               {u"name"_s, u"Ayşe"_s},
+                               {u"local"_s, true},
+                               {sharing ? u"screenTrack"_s : u"videoTrack"_s, asObject(&track)}},
+                              QSize(480, 270), behind);
     QVERIFY(view);
 
     track.push(i420Bands(QSize(1280, 720), {kYuvBlue, kYuvBlue, kYuvBlue}));
@@ -345,15 +351,18 @@ void TestSoftwareVideo::tileCornersShowWhatLiesBehind()
     const QPoint corners[] = {{0, 0}, {479, 0}, {0, 269}, {479, 269}};
     for (const QPoint corner : corners) {
         const QColor seen = shot.pixelColor(corner);
-        QVERIFY2(near(seen, behind),
-                 qPrintable(u"corner %1,%2 shows %3"_s.arg(corner.x()).arg(corner.y()).arg(describe(seen))));
+        QVERIFY2(
+            near(seen, behind),
+            qPrintable(
+                u"corner %1,%2 shows %3"_s.arg(corner.x()).arg(corner.y()).arg(describe(seen))));
     }
     // Just inside the rounding, along the edges, the picture reaches the frame.
     const QPoint edges[] = {{240, 0}, {0, 100}, {479, 100}, {14, 14}};
     for (const QPoint edge : edges) {
         const QColor seen = shot.pixelColor(edge);
-        QVERIFY2(near(seen, Qt::blue),
-                 qPrintable(u"edge %1,%2 shows %3"_s.arg(edge.x()).arg(edge.y()).arg(describe(seen))));
+        QVERIFY2(
+            near(seen, Qt::blue),
+            qPrintable(u"edge %1,%2 shows %3"_s.arg(edge.x()).arg(edge.y()).arg(describe(seen))));
     }
 }
 

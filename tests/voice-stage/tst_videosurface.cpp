@@ -26,11 +26,13 @@ private:
     std::unique_ptr<QQuickView> showSurface(FakeVideoSource *track, const QString &fit);
 };
 
-std::unique_ptr<QQuickView> TestVideoSurface::showSurface(FakeVideoSource *track, const QString &fit)
+std::unique_ptr<QQuickView> TestVideoSurface::showSurface(FakeVideoSource *track,
+                                                          const QString &fit)
 {
-    return showStageView(u"VideoSurface.qml"_s,
-                         {{u"track"_s, QVariant::fromValue(static_cast<QObject *>(track))}, {u"fit"_s, fit}},
-                         QSize(400, 400));
+    return showStageView(
+        u"VideoSurface.qml"_s,
+        {{u"track"_s, QVariant::fromValue(static_cast<QObject *>(track))}, {u"fit"_s, fit}},
+        QSize(400, 400));
 }
 
 void TestVideoSurface::fitRules_data()
@@ -40,8 +42,7 @@ void TestVideoSurface::fitRules_data()
 
     // A 16:9 picture on a square surface of 400 x 400.
     QTest::newRow("contain shows all of it") << u"contain"_s << QRectF(0, 87.5, 400, 225);
-    QTest::newRow("cover fills and crops") << u"cover"_s
-                                           << QRectF(-155.5555, 0, 711.1111, 400);
+    QTest::newRow("cover fills and crops") << u"cover"_s << QRectF(-155.5555, 0, 711.1111, 400);
 }
 
 void TestVideoSurface::fitRules()
@@ -56,12 +57,13 @@ void TestVideoSurface::fitRules()
 
     const auto contentRect = [&] { return view->rootObject()->property("contentRect").toRectF(); };
     const auto near = [](QRectF a, QRectF b) {
-        return qAbs(a.x() - b.x()) < 0.5 && qAbs(a.y() - b.y()) < 0.5
-               && qAbs(a.width() - b.width()) < 0.5 && qAbs(a.height() - b.height()) < 0.5;
+        return qAbs(a.x() - b.x()) < 0.5 && qAbs(a.y() - b.y()) < 0.5 &&
+               qAbs(a.width() - b.width()) < 0.5 && qAbs(a.height() - b.height()) < 0.5;
     };
-    QTRY_VERIFY2(near(contentRect(), picture),
-                 qPrintable(u"%1,%2 %3 x %4"_s.arg(contentRect().x()).arg(contentRect().y())
-                                .arg(contentRect().width()).arg(contentRect().height())));
+    QTRY_VERIFY2(near(contentRect(), picture), qPrintable(u"%1,%2 %3 x %4"_s.arg(contentRect().x())
+                                                              .arg(contentRect().y())
+                                                              .arg(contentRect().width())
+                                                              .arg(contentRect().height())));
 }
 
 void TestVideoSurface::attachedOnlyWhileShown()

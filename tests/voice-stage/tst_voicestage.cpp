@@ -6,7 +6,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
-
 #include <algorithm>
 
 using namespace zarimok;
@@ -33,8 +32,8 @@ bool popupOpen(StageScene &scene, const char *name)
 bool tooltipDrawn(QObject *tip)
 {
     auto *text = tip->property("contentItem").value<QQuickItem *>();
-    return tip->property("visible").toBool() && tip->property("opacity").toReal() > 0 && text
-        && text->isVisible();
+    return tip->property("visible").toBool() && tip->property("opacity").toReal() > 0 && text &&
+           text->isVisible();
 }
 
 // Whether the point lies on the rounded rectangle or its antialiased rim, which the software
@@ -45,8 +44,10 @@ bool onRoundedRect(const QRectF &rect, qreal radius, QPointF point)
     if (!rim.contains(point))
         return false;
     const qreal corner = radius + 2;
-    const qreal dx = std::max({rim.left() + corner - point.x(), point.x() - (rim.right() - corner), 0.0});
-    const qreal dy = std::max({rim.top() + corner - point.y(), point.y() - (rim.bottom() - corner), 0.0});
+    const qreal dx =
+        std::max({rim.left() + corner - point.x(), point.x() - (rim.right() - corner), 0.0});
+    const qreal dy =
+        std::max({rim.top() + corner - point.y(), point.y() - (rim.bottom() - corner), 0.0});
     return dx * dx + dy * dy <= corner * corner;
 }
 
@@ -113,9 +114,8 @@ void TestVoiceStage::speakingRingRules_data()
     QTest::addColumn<bool>("speakingRing");
     QTest::addColumn<bool>("shareRing");
 
-    QTest::newRow("speaking with the microphone on") << SceneScript([](StageScene &s) {
-        s.addSpeaker(u"u1"_s, u"Ayşe"_s);
-    }) << true << false;
+    QTest::newRow("speaking with the microphone on")
+        << SceneScript([](StageScene &s) { s.addSpeaker(u"u1"_s, u"Ayşe"_s); }) << true << false;
     QTest::newRow("microphone off never rings") << SceneScript([](StageScene &s) {
         s.addSpeaker(u"u1"_s, u"Ayşe"_s);
         s.room().setRemoteMuted(u"u1"_s, u"u1-mic"_s, true);
@@ -146,14 +146,16 @@ void TestVoiceStage::volumePanelOnlyOnRemoteTiles_data()
     QTest::addColumn<bool>("panel");
     QTest::addColumn<bool>("shareSlider");
 
-    QTest::newRow("own tile has no panel") << u"me"_s
-        << SceneScript([](StageScene &) {}) << false << false;
-    QTest::newRow("remote voice only") << u"u1"_s
-        << SceneScript([](StageScene &) {}) << true << false;
-    QTest::newRow("remote share without sound") << u"u1"_s
-        << SceneScript([](StageScene &s) { s.addRemoteShare(u"u1"_s, false); }) << true << false;
-    QTest::newRow("remote share with sound") << u"u1"_s
-        << SceneScript([](StageScene &s) { s.addRemoteShare(u"u1"_s, true); }) << true << true;
+    QTest::newRow("own tile has no panel")
+        << u"me"_s << SceneScript([](StageScene &) {}) << false << false;
+    QTest::newRow("remote voice only")
+        << u"u1"_s << SceneScript([](StageScene &) {}) << true << false;
+    QTest::newRow("remote share without sound")
+        << u"u1"_s << SceneScript([](StageScene &s) { s.addRemoteShare(u"u1"_s, false); }) << true
+        << false;
+    QTest::newRow("remote share with sound")
+        << u"u1"_s << SceneScript([](StageScene &s) { s.addRemoteShare(u"u1"_s, true); }) << true
+        << true;
 }
 
 void TestVoiceStage::volumePanelOnlyOnRemoteTiles()
@@ -199,20 +201,17 @@ void TestVoiceStage::viewerClosesEveryWay_data()
 {
     QTest::addColumn<SceneScript>("close");
 
-    QTest::newRow("double click on the picture") << SceneScript([](StageScene &s) {
-        s.doubleClick(s.item(u"viewerPicture"_s));
-    });
-    QTest::newRow("Escape") << SceneScript([](StageScene &s) {
-        QTest::keyClick(&s.view(), Qt::Key_Escape);
-    });
-    QTest::newRow("Küçült") << SceneScript([](StageScene &s) { s.click(s.item(u"viewerMinimize"_s)); });
+    QTest::newRow("double click on the picture")
+        << SceneScript([](StageScene &s) { s.doubleClick(s.item(u"viewerPicture"_s)); });
+    QTest::newRow("Escape") << SceneScript(
+        [](StageScene &s) { QTest::keyClick(&s.view(), Qt::Key_Escape); });
+    QTest::newRow("Küçült") << SceneScript(
+        [](StageScene &s) { s.click(s.item(u"viewerMinimize"_s)); });
     QTest::newRow("Kapat") << SceneScript([](StageScene &s) { s.click(s.item(u"viewerClose"_s)); });
-    QTest::newRow("share ends") << SceneScript([](StageScene &s) {
-        s.room().unsubscribe(u"u1"_s, u"u1-screen"_s);
-    });
-    QTest::newRow("participant leaves") << SceneScript([](StageScene &s) {
-        s.room().removeRemote(u"u1"_s);
-    });
+    QTest::newRow("share ends") << SceneScript(
+        [](StageScene &s) { s.room().unsubscribe(u"u1"_s, u"u1-screen"_s); });
+    QTest::newRow("participant leaves")
+        << SceneScript([](StageScene &s) { s.room().removeRemote(u"u1"_s); });
 }
 
 void TestVoiceStage::viewerClosesEveryWay()
@@ -239,8 +238,8 @@ void TestVoiceStage::viewerLinesForShareWithoutOwnSound_data()
     QTest::addColumn<QString>("note");
 
     QTest::newRow("own share") << u"me"_s << false << false << u"Kendi yayınını izliyorsun"_s;
-    QTest::newRow("remote share without sound") << u"u1"_s << true << false
-                                                << u"Bu yayında ayrı bir ses kanalı yok"_s;
+    QTest::newRow("remote share without sound")
+        << u"u1"_s << true << false << u"Bu yayında ayrı bir ses kanalı yok"_s;
     QTest::newRow("remote share with sound") << u"u2"_s << true << true << QString();
 }
 
@@ -434,14 +433,17 @@ void TestVoiceStage::tileContentStaysInsideFrame()
     QTest::mouseMove(&m_scene->view(), QPoint(2, window.height() - 2));
     QQuickItem *grid = m_scene->item(u"stageGrid"_s);
     QList<QQuickItem *> tiles;
-    QTRY_COMPARE((tiles = [&] {
-        QList<QQuickItem *> found;
-        for (QQuickItem *child : grid->childItems()) {
-            if (child->objectName().startsWith(u"tile-"_s) && child->isVisible())
-                found.append(child);
-        }
-        return found;
-    }()).size(), participants);
+    QTRY_COMPARE((tiles =
+                      [&] {
+                          QList<QQuickItem *> found;
+                          for (QQuickItem *child : grid->childItems()) {
+                              if (child->objectName().startsWith(u"tile-"_s) && child->isVisible())
+                                  found.append(child);
+                          }
+                          return found;
+                      }())
+                     .size(),
+                 participants);
     QVERIFY(QQuickTest::qWaitForPolish(&m_scene->view()));
     m_scene->hover(m_scene->item(u"tile-u1"_s));
     QTRY_COMPARE(m_scene->tileItem(u"u1"_s, u"volumePanel"_s)->opacity(), 1.0);
@@ -466,8 +468,10 @@ void TestVoiceStage::tileContentStaysInsideFrame()
             const int difference = std::max({std::abs(seen.red() - stage.red()),
                                              std::abs(seen.green() - stage.green()),
                                              std::abs(seen.blue() - stage.blue())});
-            QVERIFY2(difference <= 3, qPrintable(u"%1 drawn at %2,%3, outside every tile"_s
-                                                      .arg(seen.name()).arg(x).arg(y)));
+            QVERIFY2(
+                difference <= 3,
+                qPrintable(
+                    u"%1 drawn at %2,%3, outside every tile"_s.arg(seen.name()).arg(x).arg(y)));
         }
     }
 }

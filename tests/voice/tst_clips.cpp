@@ -24,7 +24,8 @@ private Q_SLOTS:
                              qEnvironmentVariable("ZARIMOK_PULSE_SKIP")));
         // The clips are packaged: one missing from the asset table is a packaging fault.
         for (const MemeClip &clip : memeClips())
-            QVERIFY2(AssetTable::read(clip.src), qPrintable(clip.src + QStringLiteral(" is not packaged")));
+            QVERIFY2(AssetTable::read(clip.src),
+                     qPrintable(clip.src + QStringLiteral(" is not packaged")));
     }
 
     void memeClipsAreListedInMenuOrder()

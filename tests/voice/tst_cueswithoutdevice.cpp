@@ -1,8 +1,8 @@
+#include "QueuedWork.h"
 #include "cues/ClipPlayers.h"
 #include "cues/SharedAudioOutput.h"
 #include "cues/SpeakerTest.h"
 #include "cues/ToneCues.h"
-#include "QueuedWork.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>

@@ -11,8 +11,8 @@
 
 #include <QAudioDevice>
 #include <QBuffer>
-#include <QMediaPlayer>
 #include <QMediaDevices>
+#include <QMediaPlayer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
@@ -80,9 +80,9 @@ class TestRealOutput : public QObject
         const qsizetype mark = recorder.frames();
         play();
         // A short recording fails the caller's checks of its length.
-        std::ignore = QTest::qWaitFor(
-            [&] { return recorder.frames() - mark > seconds * recorder.kRate; },
-            int(seconds * 1000) + 5000);
+        std::ignore =
+            QTest::qWaitFor([&] { return recorder.frames() - mark > seconds * recorder.kRate; },
+                            int(seconds * 1000) + 5000);
         return recorder.samples(mark);
     }
 
@@ -302,7 +302,8 @@ private Q_SLOTS:
         });
         QTRY_VERIFY(hasFailed(player));
 
-        const std::vector<float> samples = record(sinkName(), [] { playJoinCue(); }, 0.6);
+        const std::vector<float> samples = record(
+            sinkName(), [] { playJoinCue(); }, 0.6);
         const auto first = soundtest::firstLoud(samples, kLoud);
         QVERIFY2(first, "the fallback tones were not heard");
         const double start = double(*first) / MonitorRecorder::kRate - loudSpan(0.06, 0.09).first;

@@ -62,7 +62,9 @@ void VoiceCuesTest::init()
     options.cues.playDeafenCue = [this](bool deafened) {
         m_cues.append(deafened ? u"deafened"_s : u"hearing"_s);
     };
-    options.cues.playMemeClip = [this](const QString &clipId) { m_cues.append(u"meme "_s + clipId); };
+    options.cues.playMemeClip = [this](const QString &clipId) {
+        m_cues.append(u"meme "_s + clipId);
+    };
     QVERIFY(m_scripted.open(std::move(options)));
 }
 
@@ -90,8 +92,7 @@ void VoiceCuesTest::run(const QString &step)
         voice().toggleDeafen();
         // The tiles are rebuilt once the room has heard of it, just after the cue.
         if (voice().session())
-            QTRY_VERIFY(!voice().tiles().isEmpty() &&
-                        voice().tiles().first().deafened == !before);
+            QTRY_VERIFY(!voice().tiles().isEmpty() && voice().tiles().first().deafened == !before);
     } else if (action == u"others-join") {
         QVERIFY(deliverAndSettle(*m_scripted.gateway, *m_scripted.workspace,
                                  {gatewayFrame({{u"op"_s, u"VOICE_JOIN"_s},
@@ -120,7 +121,8 @@ void VoiceCuesTest::eachActionPlaysItsCue_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("cues");
 
-    QTest::newRow("joining a room") << false << QStringList{u"join ses"_s} << QStringList{u"join"_s};
+    QTest::newRow("joining a room")
+        << false << QStringList{u"join ses"_s} << QStringList{u"join"_s};
     QTest::newRow("joining another room replaces the first without a leave cue")
         << true << QStringList{u"join oyun"_s} << QStringList{u"join"_s};
     QTest::newRow("someone else joins the room")
@@ -130,24 +132,21 @@ void VoiceCuesTest::eachActionPlaysItsCue_data()
     QTest::newRow("someone joins while the user is in no room")
         << false << QStringList{u"others-join ses"_s} << QStringList{};
     QTest::newRow("leaving") << true << QStringList{u"leave"_s} << QStringList{u"leave"_s};
-    QTest::newRow("leaving without a room") << false << QStringList{u"leave"_s}
-                                            << QStringList{u"leave"_s};
+    QTest::newRow("leaving without a room")
+        << false << QStringList{u"leave"_s} << QStringList{u"leave"_s};
     QTest::newRow("microphone off, then on")
         << true << QStringList{u"mic"_s, u"mic"_s} << QStringList{u"mic off"_s, u"mic on"_s};
     QTest::newRow("microphone without a room") << false << QStringList{u"mic"_s} << QStringList{};
-    QTest::newRow("deafening, then hearing again")
-        << true << QStringList{u"deafen"_s, u"deafen"_s}
-        << QStringList{u"deafened"_s, u"hearing"_s};
-    QTest::newRow("deafening without a room") << false << QStringList{u"deafen"_s}
-                                              << QStringList{};
+    QTest::newRow("deafening, then hearing again") << true << QStringList{u"deafen"_s, u"deafen"_s}
+                                                   << QStringList{u"deafened"_s, u"hearing"_s};
+    QTest::newRow("deafening without a room") << false << QStringList{u"deafen"_s} << QStringList{};
     QTest::newRow("a meme in the room")
         << true << QStringList{u"meme karakopek"_s} << QStringList{u"meme karakopek"_s};
     QTest::newRow("a meme while deafened")
         << true << QStringList{u"deafen"_s, u"meme saat2"_s} << QStringList{u"deafened"_s};
-    QTest::newRow("a meme in no room") << false << QStringList{u"meme zirvedek"_s}
-                                       << QStringList{};
-    QTest::newRow("the media server ends the room") << true << QStringList{u"drop"_s}
-                                                    << QStringList{};
+    QTest::newRow("a meme in no room") << false << QStringList{u"meme zirvedek"_s} << QStringList{};
+    QTest::newRow("the media server ends the room")
+        << true << QStringList{u"drop"_s} << QStringList{};
     QTest::newRow("signing out ends the room without a leave cue")
         << true << QStringList{u"sign-out"_s} << QStringList{};
 }

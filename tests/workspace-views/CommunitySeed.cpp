@@ -19,9 +19,9 @@ bool postMessages(const QUrl &origin, const TestAccount &author, const QString &
 bool setMemberRole(const QUrl &origin, const TestAccount &owner, const QString &communityId,
                    const TestAccount &member, const QString &role)
 {
-    const RestResult result = callRest(
-        origin, "POST", u"/channels/%1/members/%2/role"_s.arg(communityId, member.userId),
-        owner.token, QJsonObject{{u"role"_s, role}});
+    const RestResult result =
+        callRest(origin, "POST", u"/channels/%1/members/%2/role"_s.arg(communityId, member.userId),
+                 owner.token, QJsonObject{{u"role"_s, role}});
     return result.status >= 200 && result.status < 300;
 }
 

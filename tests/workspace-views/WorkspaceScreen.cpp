@@ -21,8 +21,9 @@ WorkspaceScreen::~WorkspaceScreen() = default;
 
 bool WorkspaceScreen::show()
 {
-    if (!m_harness.showModuleFile(QStringLiteral("Workspace"), QStringLiteral("views/WorkspaceView.qml"),
-                                  {{QStringLiteral("workspace"), QVariant::fromValue(m_workspace.data())}}))
+    if (!m_harness.showModuleFile(
+            QStringLiteral("Workspace"), QStringLiteral("views/WorkspaceView.qml"),
+            {{QStringLiteral("workspace"), QVariant::fromValue(m_workspace.data())}}))
         return false;
     // The window opens under wherever the pointer was left: start every screen from one place.
     parkPointer();

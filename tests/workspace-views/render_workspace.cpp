@@ -89,7 +89,8 @@ bool renderVoiceConnection(const QUrl &origin, const TestAccount &user, QSize si
     ok &= save(screen, folder, u"workspace-voice-joining"_s + suffix);
 
     rooms->last()->releaseConnect();
-    ok &= waitFor([&] { return voice->state() == VoiceSession::State::Connected; }, "the voice join");
+    ok &=
+        waitFor([&] { return voice->state() == VoiceSession::State::Connected; }, "the voice join");
     rooms->last()->changeQuality(u"me"_s, ConnectionQuality::Poor);
     screen.workspace().selectRoom(textRoom);
     ok &= waitFor([&] { return !screen.workspace().selectedRoomIsVoice(); }, "the text room");
@@ -99,7 +100,8 @@ bool renderVoiceConnection(const QUrl &origin, const TestAccount &user, QSize si
     screen.workspace().selectRoom(voiceRoom);
     ok &= waitFor([&] { return screen.item(u"stageGrid"_s) != nullptr; }, "the stage");
     rooms->last()->loseConnection();
-    ok &= waitFor([&] { return voice->state() == VoiceSession::State::Reconnecting; }, "reconnecting");
+    ok &= waitFor([&] { return voice->state() == VoiceSession::State::Reconnecting; },
+                  "reconnecting");
     ok &= save(screen, folder, u"workspace-voice-reconnecting"_s + suffix);
 
     rooms->last()->dropFromServer(DisconnectReason::ConnectionLost);
@@ -130,13 +132,12 @@ int main(int argc, char *argv[])
     const TestAccount mehmet = registerUser(origin, u"Mehmet"_s);
     const TestAccount zeynep = registerUser(origin, u"Zeynep"_s);
     const TestAccount newcomer = registerUser(origin, u"Yeni Gelen"_s);
-    const TestAccount longName =
-        registerUser(origin, u"Muhammedemin Karamustafapaşazade"_s);
+    const TestAccount longName = registerUser(origin, u"Muhammedemin Karamustafapaşazade"_s);
 
-    const TestCommunity cafe = createCommunity(
-        origin, ayse, u"Kahve Köşesi"_s,
-        {u"TEXT:genel"_s, u"TEXT:oyun"_s, u"TEXT:müzik-önerileri-ve-uzun-oda-adı"_s,
-         u"VOICE:Sohbet"_s, u"VOICE:Oyun Gecesi"_s});
+    const TestCommunity cafe =
+        createCommunity(origin, ayse, u"Kahve Köşesi"_s,
+                        {u"TEXT:genel"_s, u"TEXT:oyun"_s, u"TEXT:müzik-önerileri-ve-uzun-oda-adı"_s,
+                         u"VOICE:Sohbet"_s, u"VOICE:Oyun Gecesi"_s});
     if (!cafe.isValid()) {
         qCritical() << "the server refused to seed the community";
         return 1;
@@ -187,11 +188,13 @@ int main(int argc, char *argv[])
     ok &= longRow.show();
     ok &= waitFor([&] { return longRow.workspace().channelsLoaded(); }, "the narrow workspace");
     longRow.workspace().selectRoom(cafe.roomIds.at(1));
-    ok &= waitFor([&] {
-        const MessageListModel *shown = longRow.workspace().messages();
-        return shown->rowCount() == 4
-            && shown->index(3).data(MessageListModel::AuthorUsernameRole) == longName.username;
-    }, "the long name");
+    ok &= waitFor(
+        [&] {
+            const MessageListModel *shown = longRow.workspace().messages();
+            return shown->rowCount() == 4 &&
+                   shown->index(3).data(MessageListModel::AuthorUsernameRole) == longName.username;
+        },
+        "the long name");
     ok &= save(longRow, folder, u"workspace-long-author-narrow"_s);
 
     for (const QSize size : {QSize(1280, 800), QSize(900, 600)}) {
@@ -204,19 +207,23 @@ int main(int argc, char *argv[])
 
         WorkspaceScreen screen(origin, ayse, size);
         ok &= screen.show();
-        ok &= waitFor([&] { return screen.workspace().messages()->rowCount() == 4; }, "the messages");
+        ok &=
+            waitFor([&] { return screen.workspace().messages()->rowCount() == 4; }, "the messages");
         // The screen's own gateway may still be connecting: type until the notice lands.
-        for (int attempt = 0; attempt < 20 && screen.workspace().typingUsername().isEmpty(); ++attempt) {
+        for (int attempt = 0; attempt < 20 && screen.workspace().typingUsername().isEmpty();
+             ++attempt) {
             mehmetLive->send({{u"op"_s, u"TYPING_START"_s}, {u"channelId"_s, general}});
             std::ignore = QTest::qWaitFor(
                 [&] { return !screen.workspace().typingUsername().isEmpty(); }, 500);
         }
-        ok &= waitFor([&] { return !screen.workspace().typingUsername().isEmpty(); }, "the typing line");
+        ok &= waitFor([&] { return !screen.workspace().typingUsername().isEmpty(); },
+                      "the typing line");
         ok &= save(screen, folder, u"workspace-text-room"_s + suffix);
 
         // The question before deleting, and a refusal told inside its dialog.
         screen.workspace().deleteSelectedChannel();
-        ok &= waitFor([&] { return !screen.workspace().deleteQuestion().isEmpty(); }, "the delete question");
+        ok &= waitFor([&] { return !screen.workspace().deleteQuestion().isEmpty(); },
+                      "the delete question");
         ok &= save(screen, folder, u"workspace-delete-question"_s + suffix);
         screen.workspace().answerDeleteConfirmation(false);
         screen.workspace().openDialog(Dialog::Join);
@@ -229,7 +236,8 @@ int main(int argc, char *argv[])
         // A plain member is offered no room additions.
         WorkspaceScreen member(origin, zeynep, size);
         ok &= member.show();
-        ok &= waitFor([&] { return member.workspace().myRole() == u"member"; }, "the member's view");
+        ok &=
+            waitFor([&] { return member.workspace().myRole() == u"member"; }, "the member's view");
         ok &= save(member, folder, u"workspace-member"_s + suffix);
 
         screen.workspace().openDmWith(mehmet.userId);
@@ -249,7 +257,8 @@ int main(int argc, char *argv[])
         ok &= joined.show();
         ok &= waitFor([&] { return joined.workspace().messages()->rowCount() == 4; }, "the room");
         joined.workspace().joinVoiceRoom(lounge);
-        ok &= waitFor([&] { return joined.workspace().voice()->session().has_value(); }, "the voice join");
+        ok &= waitFor([&] { return joined.workspace().voice()->session().has_value(); },
+                      "the voice join");
         joined.workspace().selectRoom(general);
         ok &= waitFor([&] { return !joined.workspace().selectedRoomIsVoice(); }, "the text room");
         ok &= save(joined, folder, u"workspace-voice-bar"_s + suffix);

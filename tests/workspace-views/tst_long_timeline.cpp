@@ -23,8 +23,8 @@ QList<Message> roomOf(int count)
         QString content = u"Mesaj %1"_s.arg(i);
         if (i % 7 == 0)
             content += u"\nikinci satır"_s;
-        messages.append({u"m%1"_s.arg(i), u"room"_s, u"u1"_s, u"Ayşe"_s, content,
-                         u"2026-03-14T08:00:00Z"_s});
+        messages.append(
+            {u"m%1"_s.arg(i), u"room"_s, u"u1"_s, u"Ayşe"_s, content, u"2026-03-14T08:00:00Z"_s});
     }
     return messages;
 }
@@ -43,9 +43,9 @@ void LongTimelineTest::settledListDrawsNoFramesAfterAnArrival()
 {
     MessageListModel model;
     QuickHarness harness;
-    QVERIFY(harness.showModuleFile(u"Workspace"_s, u"timeline/MessageList.qml"_s,
-                                   {{u"scrollKey"_s, u"room"_s},
-                                    {u"messages"_s, QVariant::fromValue(&model)}}));
+    QVERIFY(harness.showModuleFile(
+        u"Workspace"_s, u"timeline/MessageList.qml"_s,
+        {{u"scrollKey"_s, u"room"_s}, {u"messages"_s, QVariant::fromValue(&model)}}));
     QQuickItem *list = harness.root();
     model.replaceAll(roomOf(10000));
     QTRY_VERIFY(qAbs(list->property("distanceFromBottom").toReal()) < 1);

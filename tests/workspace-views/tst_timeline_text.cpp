@@ -49,7 +49,8 @@ void TimelineTextTest::messageTimeNamesTodayOrTheDate_data()
     QTest::newRow("new year's eve") << u"2025-12-31T23:59:00"_s << u"31.12.2025 23:59"_s;
     // 21:30 UTC on the 13th is 00:30 on the 14th here: the local day decides.
     QTest::newRow("UTC yesterday is local today") << u"2026-03-13T21:30:00Z"_s << u"Bugün 00:30"_s;
-    QTest::newRow("offset of the writer") << u"2025-12-31T21:59:00+01:00"_s << u"31.12.2025 23:59"_s;
+    QTest::newRow("offset of the writer")
+        << u"2025-12-31T21:59:00+01:00"_s << u"31.12.2025 23:59"_s;
     QTest::newRow("24 hour clock") << u"2025-07-01T15:07:00"_s << u"01.07.2025 15:07"_s;
     QTest::newRow("a future day") << u"2026-03-15T08:00:00"_s << u"15.03.2026 08:00"_s;
     QTest::newRow("not a date") << u"dün akşam"_s << QString();

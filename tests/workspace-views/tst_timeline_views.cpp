@@ -99,7 +99,10 @@ private Q_SLOTS:
 private:
     // Shows `view` framed, `width` px wide; false when it failed to load.
     bool show(const QString &view, int width = 800);
-    QQuickItem *item(const QString &objectName) const { return findNamed(m_frame.get(), objectName); }
+    QQuickItem *item(const QString &objectName) const
+    {
+        return findNamed(m_frame.get(), objectName);
+    }
 
     MessageListModel m_messages;
     std::unique_ptr<QuickHarness> m_harness;
@@ -197,7 +200,8 @@ void TimelineViewsTest::longAuthorNameLeavesTimeWhole()
     for (int i = 0; i < 20; ++i)
         messages.append({u"m%1"_s.arg(i), u"r1"_s, u"u2"_s, u"Ayşe"_s, u"Mesaj %1"_s.arg(i),
                          u"2025-12-31T20:59:00Z"_s});
-    messages.append({u"long"_s, u"r1"_s, u"u1"_s, longName, u"uzun isim"_s, u"2025-12-31T20:59:00Z"_s});
+    messages.append(
+        {u"long"_s, u"r1"_s, u"u1"_s, longName, u"uzun isim"_s, u"2025-12-31T20:59:00Z"_s});
     m_messages.replaceAll(messages);
     QVERIFY(show(view, 360));
 
@@ -225,7 +229,8 @@ void TimelineViewsTest::longAuthorNameLeavesTimeWhole()
     const QRectF timeRect = sceneRect(time);
     const QRectF column = sceneRect(row->parentItem());
     QVERIFY2(timeRect.right() <= column.right() + 0.5,
-             qPrintable(u"time ends at %1, its column at %2"_s.arg(timeRect.right()).arg(column.right())));
+             qPrintable(
+                 u"time ends at %1, its column at %2"_s.arg(timeRect.right()).arg(column.right())));
     QTRY_VERIFY(scrollBar->isVisible());
     QVERIFY2(timeRect.right() <= sceneRect(scrollBar).left(),
              qPrintable(u"time ends at %1, the scroll bar starts at %2"_s.arg(timeRect.right())

@@ -46,8 +46,8 @@ private Q_SLOTS:
 
 void VoiceRosterFlagsTest::liveTileWinsAndMutedNeverSpeaks_data()
 {
-    QTest::addColumn<bool>("inSession");     // the user's voice session is in room "r1"
-    QTest::addColumn<bool>("hasTile");       // u1 has a live tile
+    QTest::addColumn<bool>("inSession"); // the user's voice session is in room "r1"
+    QTest::addColumn<bool>("hasTile");   // u1 has a live tile
     QTest::addColumn<bool>("tileMicOn");
     QTest::addColumn<bool>("tileDeafened");
     QTest::addColumn<QString>("sessionRoom");
@@ -58,23 +58,30 @@ void VoiceRosterFlagsTest::liveTileWinsAndMutedNeverSpeaks_data()
 
     const QStringList u1 = {u"u1"_s};
     QTest::newRow("no session: the report stands")
-        << false << false << false << false << QString() << u1 << false << true << RosterFlags{false, true, false};
+        << false << false << false << false << QString() << u1 << false << true
+        << RosterFlags{false, true, false};
     QTest::newRow("tile mutes a reported open microphone")
-        << true << true << false << false << u"r1"_s << QStringList() << true << false << RosterFlags{false, false, false};
+        << true << true << false << false << u"r1"_s << QStringList() << true << false
+        << RosterFlags{false, false, false};
     QTest::newRow("tile opens what the report muted and deafened")
-        << true << true << true << false << u"r1"_s << QStringList() << false << true << RosterFlags{true, false, false};
-    QTest::newRow("tile deafens")
-        << true << true << true << true << u"r1"_s << QStringList() << true << false << RosterFlags{true, true, false};
+        << true << true << true << false << u"r1"_s << QStringList() << false << true
+        << RosterFlags{true, false, false};
+    QTest::newRow("tile deafens") << true << true << true << true << u"r1"_s << QStringList()
+                                  << true << false << RosterFlags{true, true, false};
     QTest::newRow("speaker with open microphone speaks")
-        << true << true << true << false << u"r1"_s << u1 << true << false << RosterFlags{true, false, true};
+        << true << true << true << false << u"r1"_s << u1 << true << false
+        << RosterFlags{true, false, true};
     QTest::newRow("listed speaker with muted tile never speaks")
-        << true << true << false << false << u"r1"_s << u1 << true << false << RosterFlags{false, false, false};
-    QTest::newRow("session in another room")
-        << true << false << false << false << u"r2"_s << u1 << true << false << RosterFlags{true, false, false};
+        << true << true << false << false << u"r1"_s << u1 << true << false
+        << RosterFlags{false, false, false};
+    QTest::newRow("session in another room") << true << false << false << false << u"r2"_s << u1
+                                             << true << false << RosterFlags{true, false, false};
     QTest::newRow("not among the speakers")
-        << true << true << true << false << u"r1"_s << QStringList{u"u2"_s} << true << false << RosterFlags{true, false, false};
+        << true << true << true << false << u"r1"_s << QStringList{u"u2"_s} << true << false
+        << RosterFlags{true, false, false};
     QTest::newRow("no tile: the reported muted microphone never speaks")
-        << true << false << false << false << u"r1"_s << u1 << false << false << RosterFlags{false, false, false};
+        << true << false << false << false << u"r1"_s << u1 << false << false
+        << RosterFlags{false, false, false};
 }
 
 void VoiceRosterFlagsTest::liveTileWinsAndMutedNeverSpeaks()

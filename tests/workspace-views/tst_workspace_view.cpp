@@ -140,11 +140,13 @@ void WorkspaceViewTest::mainAreaShowsOneViewPerState_data()
     QTest::addColumn<QString>("headerTitle");
 
     QTest::newRow("list not loaded yet") << Scenario::Loading << u"loadingLine"_s << u"Zarimok"_s;
-    QTest::newRow("no communities") << Scenario::NoCommunities << u"emptyWorkspace"_s << u"Zarimok"_s;
+    QTest::newRow("no communities")
+        << Scenario::NoCommunities << u"emptyWorkspace"_s << u"Zarimok"_s;
     QTest::newRow("text room") << Scenario::TextRoom << u"textRoomView"_s << u"genel"_s;
     QTest::newRow("community without rooms")
         << Scenario::NoRoomSelected << u"textRoomView"_s << u"Zarimok"_s;
-    QTest::newRow("voice room not joined") << Scenario::VoiceHint << u"voiceRoomHintView"_s << u"Sohbet"_s;
+    QTest::newRow("voice room not joined")
+        << Scenario::VoiceHint << u"voiceRoomHintView"_s << u"Sohbet"_s;
     QTest::newRow("direct conversation") << Scenario::DirectChat << u"dmView"_s << u"Deniz"_s;
 }
 
@@ -154,8 +156,8 @@ void WorkspaceViewTest::mainAreaShowsOneViewPerState()
     QFETCH(QString, shown);
     QFETCH(QString, headerTitle);
 
-    const QStringList views = {u"loadingLine"_s, u"emptyWorkspace"_s, u"textRoomView"_s,
-                               u"voiceRoomHintView"_s, u"dmView"_s, u"voiceStage"_s};
+    const QStringList views = {u"loadingLine"_s,       u"emptyWorkspace"_s, u"textRoomView"_s,
+                               u"voiceRoomHintView"_s, u"dmView"_s,         u"voiceStage"_s};
     const TestAccount user = newUser(u"ayse"_s);
     std::unique_ptr<WorkspaceScreen> screen;
     // A service that takes the request and never answers keeps the list loading.
@@ -217,8 +219,10 @@ void WorkspaceViewTest::mainAreaShowsOneViewPerState()
     QCOMPARE(screen->item(u"mainHeaderTitle"_s)->property("text").toString(), headerTitle);
 
     if (scenario == Scenario::NoRoomSelected) {
-        QCOMPARE(screen->item(u"welcomeHeading"_s)->property("text").toString(), u"Welcome to #oda!"_s);
-        QCOMPARE(screen->item(u"composerPlaceholder"_s)->property("text").toString(), u"Önce bir oda seç"_s);
+        QCOMPARE(screen->item(u"welcomeHeading"_s)->property("text").toString(),
+                 u"Welcome to #oda!"_s);
+        QCOMPARE(screen->item(u"composerPlaceholder"_s)->property("text").toString(),
+                 u"Önce bir oda seç"_s);
         QVERIFY(!screen->item(u"composerInput"_s)->isEnabled());
     }
     if (scenario == Scenario::DirectChat) {
@@ -271,8 +275,8 @@ void WorkspaceViewTest::unreadBadgeReadsCountOr99Plus()
         const TestAccount writer = newUser(u"yazar"_s);
         const TestAccount second = newUser(u"yazar"_s);
         QStringList ids;
-        const QString channelId =
-            communityWithRooms(reader, u"Kalabalık"_s, {u"genel"_s, u"sessiz"_s, u"dolu"_s, u"taşan"_s}, &ids);
+        const QString channelId = communityWithRooms(
+            reader, u"Kalabalık"_s, {u"genel"_s, u"sessiz"_s, u"dolu"_s, u"taşan"_s}, &ids);
         QVERIFY(joinCommunity(m_server.origin(), reader, writer, channelId));
         QVERIFY(joinCommunity(m_server.origin(), reader, second, channelId));
         const QStringList names = {u"genel"_s, u"sessiz"_s, u"dolu"_s, u"taşan"_s, u"Sohbet"_s};
@@ -516,8 +520,11 @@ void WorkspaceViewTest::newRoomStartsAtTheBottom()
 
     screen->workspace().selectRoom(ids.at(1));
     QTRY_COMPARE(screen->workspace().messages()->rowCount(), 40);
-    QTRY_COMPARE(screen->workspace().messages()->data(screen->workspace().messages()->index(0, 0),
-                                                      Qt::UserRole + 2).toString(), ids.at(1));
+    QTRY_COMPARE(screen->workspace()
+                     .messages()
+                     ->data(screen->workspace().messages()->index(0, 0), Qt::UserRole + 2)
+                     .toString(),
+                 ids.at(1));
     QTRY_VERIFY(qAbs(distanceFromBottom(screen->item(u"roomTimeline"_s))) < 1);
 }
 
@@ -541,7 +548,8 @@ void WorkspaceViewTest::arrivingMessageKeepsTheOtherItems()
     QTRY_COMPARE(screen->items(u"messageContent"_s).size(), 6);
     const QList<QQuickItem *> after = screen->items(u"messageContent"_s);
     for (int i = 0; i < before.size(); ++i) {
-        QVERIFY2(after.contains(before.at(i)), qPrintable(u"message "_s + texts.at(i) + u" was drawn anew"_s));
+        QVERIFY2(after.contains(before.at(i)),
+                 qPrintable(u"message "_s + texts.at(i) + u" was drawn anew"_s));
         QCOMPARE(before.at(i)->property("text").toString(), texts.at(i));
     }
 }
@@ -582,8 +590,8 @@ void WorkspaceViewTest::footerAndSettingsReachTheLiveVoiceSession()
     QQuickItem *noiseSuppression = screen.harness().item(u"noiseSuppressionBox"_s);
     const bool suppressing = noiseSuppression->property("checked").toBool();
     screen.click(noiseSuppression);
-    QTRY_VERIFY(rooms->last()->log.contains(u"applyConstraints noise="_s
-                                            + (suppressing ? u"false"_s : u"true"_s)));
+    QTRY_VERIFY(rooms->last()->log.contains(u"applyConstraints noise="_s +
+                                            (suppressing ? u"false"_s : u"true"_s)));
 }
 
 void WorkspaceViewTest::voiceControlsRestOutsideAVoiceSession()

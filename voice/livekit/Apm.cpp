@@ -81,8 +81,8 @@ bool Apm::processCapture(int16_t *frame)
     if (frame == nullptr)
         return false;
     m_echo.captured(frame, steadyNowNs());
-    if (const std::optional<int> delay = m_echo.delayMs(); delay
-        && (m_delaySet < 0 || std::abs(*delay - m_delaySet.load()) >= kDelayStepMs)) {
+    if (const std::optional<int> delay = m_echo.delayMs();
+        delay && (m_delaySet < 0 || std::abs(*delay - m_delaySet.load()) >= kDelayStepMs)) {
         qCDebug(lcLiveKitAudio) << "echo comes back after" << *delay << "ms";
         setStreamDelay(*delay);
         m_delaySet = *delay;

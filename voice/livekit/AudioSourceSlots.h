@@ -13,8 +13,7 @@ namespace zarimok::livekit {
 // 10 ms frames on their way into an SDK audio source. The SDK reads the samples after the
 // request returns, until its completion arrives: each frame waits in a slot of its own
 // until then. Used from one capture thread.
-template <int Channels>
-class AudioSourceSlots
+template <int Channels> class AudioSourceSlots
 {
 public:
     static constexpr int kValues = kFrameSamples * Channels;
@@ -61,7 +60,8 @@ private:
     static constexpr int kSlots = 128; // more than the SDK's 1 s queue
 
     // Shared with the completions, which may arrive after the owner is gone.
-    std::shared_ptr<std::array<Slot, kSlots>> m_slots = std::make_shared<std::array<Slot, kSlots>>();
+    std::shared_ptr<std::array<Slot, kSlots>> m_slots =
+        std::make_shared<std::array<Slot, kSlots>>();
     int m_next = 0;
     Slot *m_filled = nullptr;
 };

@@ -13,11 +13,9 @@ namespace {
 
 FfiClient *g_client = nullptr;
 
-template<typename Sink>
-using SinkMap = std::unordered_map<uint64_t, std::shared_ptr<Sink>>;
+template <typename Sink> using SinkMap = std::unordered_map<uint64_t, std::shared_ptr<Sink>>;
 
-template<typename Sink>
-void storeSink(SinkMap<Sink> &sinks, uint64_t streamHandle, Sink sink)
+template <typename Sink> void storeSink(SinkMap<Sink> &sinks, uint64_t streamHandle, Sink sink)
 {
     if (sink)
         sinks[streamHandle] = std::make_shared<Sink>(std::move(sink));
@@ -26,7 +24,7 @@ void storeSink(SinkMap<Sink> &sinks, uint64_t streamHandle, Sink sink)
 }
 
 // A copy, so that the sink outlives its removal while it runs.
-template<typename Sink>
+template <typename Sink>
 std::shared_ptr<Sink> findSink(const SinkMap<Sink> &sinks, uint64_t streamHandle)
 {
     auto it = sinks.find(streamHandle);
@@ -39,14 +37,22 @@ std::optional<uint64_t> callbackAsyncId(const proto::FfiEvent &event)
 {
     using E = proto::FfiEvent;
     switch (event.message_case()) {
-    case E::kConnect: return event.connect().async_id();
-    case E::kDisconnect: return event.disconnect().async_id();
-    case E::kPublishTrack: return event.publish_track().async_id();
-    case E::kUnpublishTrack: return event.unpublish_track().async_id();
-    case E::kPublishData: return event.publish_data().async_id();
-    case E::kSetLocalMetadata: return event.set_local_metadata().async_id();
-    case E::kCaptureAudioFrame: return event.capture_audio_frame().async_id();
-    default: return std::nullopt;
+    case E::kConnect:
+        return event.connect().async_id();
+    case E::kDisconnect:
+        return event.disconnect().async_id();
+    case E::kPublishTrack:
+        return event.publish_track().async_id();
+    case E::kUnpublishTrack:
+        return event.unpublish_track().async_id();
+    case E::kPublishData:
+        return event.publish_data().async_id();
+    case E::kSetLocalMetadata:
+        return event.set_local_metadata().async_id();
+    case E::kCaptureAudioFrame:
+        return event.capture_audio_frame().async_id();
+    default:
+        return std::nullopt;
     }
 }
 
@@ -216,8 +222,8 @@ void FfiClient::takeVideoStreamEvent(const proto::VideoStreamEvent &event)
 void FfiClient::logRecords(const proto::LogBatch &batch)
 {
     for (const auto &record : batch.records()) {
-        const QString text = QString::fromStdString(record.target()) + QLatin1String(": ")
-                             + QString::fromStdString(record.message());
+        const QString text = QString::fromStdString(record.target()) + QLatin1String(": ") +
+                             QString::fromStdString(record.message());
         switch (record.level()) {
         case proto::LOG_ERROR: {
             qCWarning(lcLiveKitSdk).noquote() << text;
@@ -225,8 +231,12 @@ void FfiClient::logRecords(const proto::LogBatch &batch)
             m_lastSdkError = QString::fromStdString(record.message());
             break;
         }
-        case proto::LOG_WARN: qCInfo(lcLiveKitSdk).noquote() << text; break;
-        default: qCDebug(lcLiveKitSdk).noquote() << text; break;
+        case proto::LOG_WARN:
+            qCInfo(lcLiveKitSdk).noquote() << text;
+            break;
+        default:
+            qCDebug(lcLiveKitSdk).noquote() << text;
+            break;
         }
     }
 }

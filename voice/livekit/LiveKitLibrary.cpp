@@ -25,8 +25,7 @@ QString dlText()
     return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown error");
 }
 
-template<typename Fn>
-bool resolve(void *handle, const char *name, Fn *&target, QString *error)
+template <typename Fn> bool resolve(void *handle, const char *name, Fn *&target, QString *error)
 {
     target = reinterpret_cast<Fn *>(dlsym(handle, name));
     if (!target)
@@ -52,7 +51,8 @@ Loaded loadFrom(const QStringList &folders)
         // before it can be mapped, so the stubs go first and globally.
         const QByteArray stub = QDir(folder).filePath(QLatin1String(kStubName)).toLocal8Bit();
         if (!dlopen(stub.constData(), RTLD_NOW | RTLD_GLOBAL)) {
-            result.error = QStringLiteral("LiveKit library stub could not be loaded: %1").arg(dlText());
+            result.error =
+                QStringLiteral("LiveKit library stub could not be loaded: %1").arg(dlText());
             return result;
         }
         void *handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
@@ -61,14 +61,15 @@ Loaded loadFrom(const QStringList &folders)
             return result;
         }
         LiveKitLibrary &lib = result.library;
-        result.ok = resolve(handle, "livekit_ffi_initialize", lib.initialize, &result.error)
-                    && resolve(handle, "livekit_ffi_request", lib.request, &result.error)
-                    && resolve(handle, "livekit_ffi_drop_handle", lib.dropHandle, &result.error);
+        result.ok = resolve(handle, "livekit_ffi_initialize", lib.initialize, &result.error) &&
+                    resolve(handle, "livekit_ffi_request", lib.request, &result.error) &&
+                    resolve(handle, "livekit_ffi_drop_handle", lib.dropHandle, &result.error);
         if (result.ok)
             qCInfo(lcLiveKit) << "loaded" << path;
         return result;
     }
-    result.error = QStringLiteral("LiveKit library not found in %1").arg(folders.join(QLatin1String(", ")));
+    result.error =
+        QStringLiteral("LiveKit library not found in %1").arg(folders.join(QLatin1String(", ")));
     return result;
 }
 

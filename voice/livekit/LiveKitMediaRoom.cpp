@@ -26,7 +26,8 @@ MediaOutcome outcomeOf(const std::string *error)
 
 } // namespace
 
-std::shared_ptr<MediaRoom> LiveKitMediaRoomFactory::createRoom(const RoomOptions &options, QString *error)
+std::shared_ptr<MediaRoom> LiveKitMediaRoomFactory::createRoom(const RoomOptions &options,
+                                                               QString *error)
 {
     QString why;
     FfiClient *client = FfiClient::instance(&why);
@@ -130,7 +131,8 @@ void LiveKitMediaRoom::connect(const QString &url, const QString &token, QObject
             onConnected(callback.result());
             finish(MediaOutcome::success());
         } else {
-            finish(MediaOutcome::failure(callback.has_error() ? text(callback.error()) : QString()));
+            finish(
+                MediaOutcome::failure(callback.has_error() ? text(callback.error()) : QString()));
         }
     });
 }
@@ -140,13 +142,14 @@ void LiveKitMediaRoom::onConnected(const proto::ConnectCallback::Result &result)
     m_roomHandle = result.room().handle().id();
     m_local = std::make_unique<LiveKitLocalParticipant>(this, result.local_participant());
     for (const auto &entry : result.participants()) {
-        auto participant = std::make_unique<LiveKitRemoteParticipant>(m_client, entry.participant());
+        auto participant =
+            std::make_unique<LiveKitRemoteParticipant>(m_client, entry.participant());
         for (const auto &publication : entry.publications())
             participant->addPublication(publication);
         m_remotes.push_back(std::move(participant));
     }
-    m_audio = std::make_unique<VoiceAudio>(m_client,
-                                           m_options.audioCaptureDefaults.processing.noiseSuppression);
+    m_audio = std::make_unique<VoiceAudio>(
+        m_client, m_options.audioCaptureDefaults.processing.noiseSuppression);
     // Until this, the SDK holds every room event back (and drops the room after 15 s).
     proto::FfiRequest ready;
     ready.mutable_ready_for_room_event()->set_room_handle(m_roomHandle);
@@ -224,7 +227,8 @@ void LiveKitMediaRoom::switchActiveDevice(MediaDeviceKind kind, const QString &d
     deliverLater(std::move(done), MediaOutcome::success());
 }
 
-void LiveKitMediaRoom::setMicrophoneEnabled(bool enabled, const std::optional<CaptureOptions> &capture,
+void LiveKitMediaRoom::setMicrophoneEnabled(bool enabled,
+                                            const std::optional<CaptureOptions> &capture,
                                             MediaCallback done)
 {
     if (!m_local || !m_audio) {
@@ -243,14 +247,16 @@ void LiveKitMediaRoom::setMicrophoneEnabled(bool enabled, const std::optional<Ca
         deliverLater(std::move(done), MediaOutcome::success());
         return;
     }
-    publishMicrophone(capture.value_or(CaptureOptions{m_micId, 1, m_options.audioCaptureDefaults.processing}),
-                      std::move(done));
+    publishMicrophone(
+        capture.value_or(CaptureOptions{m_micId, 1, m_options.audioCaptureDefaults.processing}),
+        std::move(done));
 }
 
 void LiveKitMediaRoom::publishMicrophone(const CaptureOptions &capture, MediaCallback done)
 {
     if (m_micPublishing) {
-        deliverLater(std::move(done), MediaOutcome::failure(QStringLiteral("microphone is being published")));
+        deliverLater(std::move(done),
+                     MediaOutcome::failure(QStringLiteral("microphone is being published")));
         return;
     }
     if (chooseInput(capture.deviceId).isNull()) {
@@ -277,7 +283,8 @@ void LiveKitMediaRoom::publishMicrophone(const CaptureOptions &capture, MediaCal
     p->set_track_handle(track->handle());
     p->set_request_async_id(asyncId);
     auto *options = p->mutable_options();
-    options->mutable_audio_encoding()->set_max_bitrate(uint64_t(m_options.publishDefaults.maxBitrate));
+    options->mutable_audio_encoding()->set_max_bitrate(
+        uint64_t(m_options.publishDefaults.maxBitrate));
     options->set_dtx(m_options.publishDefaults.dtx);
     options->set_red(m_options.publishDefaults.red);
     options->set_source(proto::SOURCE_MICROPHONE);
@@ -289,7 +296,8 @@ void LiveKitMediaRoom::publishMicrophone(const CaptureOptions &capture, MediaCal
         m_pending.erase(asyncId);
         m_micPublishing = false;
         if (!callback.has_publication()) {
-            finish(MediaOutcome::failure(callback.has_error() ? text(callback.error()) : QString()));
+            finish(
+                MediaOutcome::failure(callback.has_error() ? text(callback.error()) : QString()));
             return;
         }
         // The track handle does everything; the publication's own is not needed.
@@ -350,7 +358,8 @@ void LiveKitMediaRoom::setMetadata(const QString &metadata, MediaCallback done)
 
 void LiveKitMediaRoom::onEvent(const proto::FfiEvent &event)
 {
-    if (event.has_room_event() && m_roomHandle != 0 && event.room_event().room_handle() == m_roomHandle)
+    if (event.has_room_event() && m_roomHandle != 0 &&
+        event.room_event().room_handle() == m_roomHandle)
         onRoomEvent(event.room_event());
 }
 

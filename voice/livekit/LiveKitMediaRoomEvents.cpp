@@ -1,8 +1,7 @@
 // How a LiveKit room applies the SDK's room events and tells the session.
-#include "LiveKitMediaRoom.h"
-
 #include "FfiClient.h"
 #include "LiveKitLogging.h"
+#include "LiveKitMediaRoom.h"
 
 #include <algorithm>
 
@@ -136,7 +135,8 @@ void LiveKitMediaRoom::onRoomEvent(const proto::RoomEvent &event)
     case E::kTrackSubscribed: {
         const auto &e = event.track_subscribed();
         LiveKitRemoteParticipant *p = remote(e.participant_identity());
-        LiveKitRemotePublication *publication = p ? p->publication(text(e.track().info().sid())) : nullptr;
+        LiveKitRemotePublication *publication =
+            p ? p->publication(text(e.track().info().sid())) : nullptr;
         if (!publication) {
             m_client->dropHandle(e.track().handle().id());
             break;
@@ -162,7 +162,8 @@ void LiveKitMediaRoom::onRoomEvent(const proto::RoomEvent &event)
         const bool muted = event.has_track_muted();
         const auto &identity = muted ? event.track_muted().participant_identity()
                                      : event.track_unmuted().participant_identity();
-        const auto &sid = muted ? event.track_muted().track_sid() : event.track_unmuted().track_sid();
+        const auto &sid =
+            muted ? event.track_muted().track_sid() : event.track_unmuted().track_sid();
         if (LiveKitRemoteParticipant *p = remote(identity)) {
             if (LiveKitRemotePublication *publication = p->publication(text(sid)))
                 publication->setMuted(muted);
@@ -196,8 +197,8 @@ void LiveKitMediaRoom::onRoomEvent(const proto::RoomEvent &event)
             break;
         const auto &buffer = e.user().data();
         const auto *bytes = reinterpret_cast<const char *>(buffer.data().data_ptr());
-        const QByteArray payload = bytes ? QByteArray(bytes, qsizetype(buffer.data().data_len()))
-                                         : QByteArray();
+        const QByteArray payload =
+            bytes ? QByteArray(bytes, qsizetype(buffer.data().data_len())) : QByteArray();
         m_client->dropHandle(buffer.handle().id());
         if (handler)
             handler->dataReceived(payload, remote(e.participant_identity()));
@@ -225,7 +226,8 @@ void LiveKitMediaRoom::onRoomEvent(const proto::RoomEvent &event)
     case E::kConnectionQualityChanged: {
         const auto &e = event.connection_quality_changed();
         if (handler)
-            handler->connectionQualityChanged(text(e.participant_identity()), qualityOf(e.quality()));
+            handler->connectionQualityChanged(text(e.participant_identity()),
+                                              qualityOf(e.quality()));
         break;
     }
     case E::kDisconnected:

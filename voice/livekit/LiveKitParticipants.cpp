@@ -19,11 +19,16 @@ QString text(const std::string &s)
 TrackSource trackSourceOf(proto::TrackSource source)
 {
     switch (source) {
-    case proto::SOURCE_CAMERA: return TrackSource::Camera;
-    case proto::SOURCE_MICROPHONE: return TrackSource::Microphone;
-    case proto::SOURCE_SCREENSHARE: return TrackSource::ScreenShare;
-    case proto::SOURCE_SCREENSHARE_AUDIO: return TrackSource::ScreenShareAudio;
-    default: return TrackSource::Unknown;
+    case proto::SOURCE_CAMERA:
+        return TrackSource::Camera;
+    case proto::SOURCE_MICROPHONE:
+        return TrackSource::Microphone;
+    case proto::SOURCE_SCREENSHARE:
+        return TrackSource::ScreenShare;
+    case proto::SOURCE_SCREENSHARE_AUDIO:
+        return TrackSource::ScreenShareAudio;
+    default:
+        return TrackSource::Unknown;
     }
 }
 
@@ -50,9 +55,11 @@ void LiveKitRemotePublication::subscribe(uint64_t trackHandle, VoiceAudio *audio
     m_trackHandle = trackHandle;
     // The track owns the handle from here on.
     if (m_kind == TrackKind::Audio)
-        m_audioTrack = std::make_unique<LiveKitRemoteAudioTrack>(m_client, audio, trackHandle, m_sid);
+        m_audioTrack =
+            std::make_unique<LiveKitRemoteAudioTrack>(m_client, audio, trackHandle, m_sid);
     else
-        m_videoTrack = std::make_unique<LiveKitRemoteVideoTrack>(m_client, trackHandle, m_handle, m_sid);
+        m_videoTrack =
+            std::make_unique<LiveKitRemoteVideoTrack>(m_client, trackHandle, m_handle, m_sid);
 }
 
 void LiveKitRemotePublication::unsubscribe()
@@ -72,9 +79,15 @@ void LiveKitRemotePublication::setVideoQuality(VideoQuality quality)
     auto *set = request.mutable_set_remote_track_publication_quality();
     set->set_track_publication_handle(m_handle);
     switch (quality) {
-    case VideoQuality::Low: set->set_quality(proto::VIDEO_QUALITY_LOW); break;
-    case VideoQuality::Medium: set->set_quality(proto::VIDEO_QUALITY_MEDIUM); break;
-    case VideoQuality::High: set->set_quality(proto::VIDEO_QUALITY_HIGH); break;
+    case VideoQuality::Low:
+        set->set_quality(proto::VIDEO_QUALITY_LOW);
+        break;
+    case VideoQuality::Medium:
+        set->set_quality(proto::VIDEO_QUALITY_MEDIUM);
+        break;
+    case VideoQuality::High:
+        set->set_quality(proto::VIDEO_QUALITY_HIGH);
+        break;
     }
     if (!m_client->request(request))
         qCInfo(lcLiveKit) << "video quality of" << m_sid << "not set:" << m_client->lastSdkError();
@@ -232,20 +245,22 @@ void LiveKitLocalParticipant::publishScreenShareVideo(std::shared_ptr<DisplayCap
     m_share->publishVideo(std::move(capture), options, boundTo(context, std::move(done)));
 }
 
-void LiveKitLocalParticipant::publishScreenShareAudio(const ScreenShareOptions &options,
-                                                      std::shared_ptr<ShareAudioProcessor> processor,
-                                                      QObject *context, MediaCallback done)
+void LiveKitLocalParticipant::publishScreenShareAudio(
+    const ScreenShareOptions &options, std::shared_ptr<ShareAudioProcessor> processor,
+    QObject *context, MediaCallback done)
 {
     done = boundTo(context, std::move(done));
     if (!m_share) {
-        deliverLater(std::move(done), MediaOutcome::failure(QStringLiteral("no share to add sound to")));
+        deliverLater(std::move(done),
+                     MediaOutcome::failure(QStringLiteral("no share to add sound to")));
         return;
     }
     m_share->publishAudio(options, std::move(processor), std::move(done));
 }
 
-void LiveKitLocalParticipant::publishData(const QByteArray &payload, const DataPublishOptions &options,
-                                          QObject *context, MediaCallback done)
+void LiveKitLocalParticipant::publishData(const QByteArray &payload,
+                                          const DataPublishOptions &options, QObject *context,
+                                          MediaCallback done)
 {
     m_room->publishData(payload, options.reliable, boundTo(context, std::move(done)));
 }

@@ -121,10 +121,10 @@ public:
                                  const ScreenShareOptions &options, QObject *context,
                                  MediaCallback done) override;
     void publishScreenShareAudio(const ScreenShareOptions &options,
-                                 std::shared_ptr<ShareAudioProcessor> processor,
-                                 QObject *context, MediaCallback done) override;
-    void publishData(const QByteArray &payload, const DataPublishOptions &options,
-                     QObject *context, MediaCallback done) override;
+                                 std::shared_ptr<ShareAudioProcessor> processor, QObject *context,
+                                 MediaCallback done) override;
+    void publishData(const QByteArray &payload, const DataPublishOptions &options, QObject *context,
+                     MediaCallback done) override;
     void setMetadata(const QString &metadata, QObject *context, MediaCallback done) override;
 
     uint64_t handle() const { return m_handle; }

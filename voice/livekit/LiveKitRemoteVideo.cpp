@@ -18,7 +18,8 @@ void enableRemotePublication(FfiClient *client, uint64_t publicationHandle, bool
     enable->set_track_publication_handle(publicationHandle);
     enable->set_enabled(enabled);
     if (!client->request(request))
-        qCInfo(lcLiveKit) << "publication not" << (enabled ? "enabled:" : "disabled:") << client->lastSdkError();
+        qCInfo(lcLiveKit) << "publication not" << (enabled ? "enabled:" : "disabled:")
+                          << client->lastSdkError();
 }
 
 } // namespace
@@ -63,20 +64,22 @@ void LiveKitRemoteVideoTrack::openStream()
     stream->set_format(proto::I420);
     const auto response = m_client->request(request);
     if (!response || !response->has_new_video_stream()) {
-        qCWarning(lcLiveKit) << "video stream of" << m_sid << "refused:" << m_client->lastSdkError();
+        qCWarning(lcLiveKit) << "video stream of" << m_sid
+                             << "refused:" << m_client->lastSdkError();
         return;
     }
     m_streamHandle = response->new_video_stream().stream().handle().id();
     m_frames = LatestFrame::create(this, [this](const QVideoFrame &frame) { deliverFrame(frame); });
-    m_client->setVideoSink(m_streamHandle, [frames = m_frames, sid = m_sid](const proto::VideoBufferInfo &buffer) {
-        QVideoFrame frame = copyI420Buffer(buffer);
-        if (!frame.isValid()) {
-            qCDebug(lcLiveKit) << "unusable video buffer of" << sid << "type" << buffer.type() << buffer.width()
-                               << "x" << buffer.height();
-            return;
-        }
-        frames->put(std::move(frame));
-    });
+    m_client->setVideoSink(
+        m_streamHandle, [frames = m_frames, sid = m_sid](const proto::VideoBufferInfo &buffer) {
+            QVideoFrame frame = copyI420Buffer(buffer);
+            if (!frame.isValid()) {
+                qCDebug(lcLiveKit) << "unusable video buffer of" << sid << "type" << buffer.type()
+                                   << buffer.width() << "x" << buffer.height();
+                return;
+            }
+            frames->put(std::move(frame));
+        });
 }
 
 void LiveKitRemoteVideoTrack::closeStream()

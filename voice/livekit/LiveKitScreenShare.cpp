@@ -16,7 +16,10 @@ QString text(const std::string &s)
 class ShareVideoTrack : public VideoTrack
 {
 public:
-    explicit ShareVideoTrack(QString sid) : m_sid(std::move(sid)) {}
+    explicit ShareVideoTrack(QString sid)
+        : m_sid(std::move(sid))
+    {
+    }
     QString sid() const override { return m_sid; }
     SelfViewSource *frameSource() override { return &m_selfView; }
 
@@ -46,7 +49,8 @@ public:
     TrackKind kind() const override { return m_kind; }
     TrackSource source() const override
     {
-        return m_kind == TrackKind::Video ? TrackSource::ScreenShare : TrackSource::ScreenShareAudio;
+        return m_kind == TrackKind::Video ? TrackSource::ScreenShare
+                                          : TrackSource::ScreenShareAudio;
     }
     bool isMuted() const override { return false; }
     bool hasTrack() const override { return true; }
@@ -157,9 +161,9 @@ std::uint64_t LiveKitScreenShare::createTrack(bool video, std::uint64_t sourceHa
     return 0;
 }
 
-void LiveKitScreenShare::publish(std::uint64_t trackHandle, const proto::TrackPublishOptions &options,
-                                 MediaCallback done,
-                                 std::function<void(const proto::OwnedTrackPublication &)> published)
+void LiveKitScreenShare::publish(
+    std::uint64_t trackHandle, const proto::TrackPublishOptions &options, MediaCallback done,
+    std::function<void(const proto::OwnedTrackPublication &)> published)
 {
     const std::uint64_t asyncId = m_client->nextAsyncId();
     proto::FfiRequest request;
@@ -184,7 +188,8 @@ void LiveKitScreenShare::publishVideo(std::shared_ptr<DisplayCapture> capture,
 {
     if (m_capture || m_video) {
         capture->stop();
-        deliverLater(std::move(done), MediaOutcome::failure(QStringLiteral("a share is already published")));
+        deliverLater(std::move(done),
+                     MediaOutcome::failure(QStringLiteral("a share is already published")));
         return;
     }
     auto source = std::make_shared<ShareVideoSource>(m_client, options.videoMaxSize,
@@ -207,19 +212,23 @@ void LiveKitScreenShare::publishVideo(std::shared_ptr<DisplayCapture> capture,
     publishOptions.mutable_video_encoding()->set_max_framerate(double(options.videoMaxFramerate));
     // What a "detail" content hint asks of the encoder.
     if (options.contentHint == QLatin1StringView("detail"))
-        publishOptions.set_degradation_preference(proto::DEGRADATION_PREFERENCE_MAINTAIN_RESOLUTION);
+        publishOptions.set_degradation_preference(
+            proto::DEGRADATION_PREFERENCE_MAINTAIN_RESOLUTION);
     const auto answer = std::make_shared<MediaCallback>(std::move(done));
-    publish(trackHandle, publishOptions, [this, answer, trackHandle](const MediaOutcome &outcome) {
-        if (!outcome.ok) {
-            m_client->dropHandle(trackHandle);
-            stopCapture();
-        }
-        (*answer)(outcome);
-    }, [this, trackHandle](const proto::OwnedTrackPublication &publication) {
-        m_video = std::make_unique<Publication>(m_client, trackHandle, TrackKind::Video,
-                                                text(publication.info().sid()));
-        m_selfView.store(m_video->selfView());
-    });
+    publish(
+        trackHandle, publishOptions,
+        [this, answer, trackHandle](const MediaOutcome &outcome) {
+            if (!outcome.ok) {
+                m_client->dropHandle(trackHandle);
+                stopCapture();
+            }
+            (*answer)(outcome);
+        },
+        [this, trackHandle](const proto::OwnedTrackPublication &publication) {
+            m_video = std::make_unique<Publication>(m_client, trackHandle, TrackKind::Video,
+                                                    text(publication.info().sid()));
+            m_selfView.store(m_video->selfView());
+        });
 }
 
 void LiveKitScreenShare::publishAudio(const ScreenShareOptions &options,
@@ -227,7 +236,8 @@ void LiveKitScreenShare::publishAudio(const ScreenShareOptions &options,
                                       MediaCallback done)
 {
     if (!m_video || !m_capture || m_audio || m_audioSource.load()) {
-        deliverLater(std::move(done), MediaOutcome::failure(QStringLiteral("no share to add sound to")));
+        deliverLater(std::move(done),
+                     MediaOutcome::failure(QStringLiteral("no share to add sound to")));
         return;
     }
     auto source = std::make_shared<ShareAudioSource>(m_client, std::move(processor));
@@ -243,16 +253,19 @@ void LiveKitScreenShare::publishAudio(const ScreenShareOptions &options,
     publishOptions.set_dtx(options.dtx);
     publishOptions.set_red(options.red);
     const auto answer = std::make_shared<MediaCallback>(std::move(done));
-    publish(trackHandle, publishOptions, [this, answer, trackHandle](const MediaOutcome &outcome) {
-        if (!outcome.ok) {
-            m_audioSource.store(nullptr);
-            m_client->dropHandle(trackHandle);
-        }
-        (*answer)(outcome);
-    }, [this, trackHandle](const proto::OwnedTrackPublication &publication) {
-        m_audio = std::make_unique<Publication>(m_client, trackHandle, TrackKind::Audio,
-                                                text(publication.info().sid()));
-    });
+    publish(
+        trackHandle, publishOptions,
+        [this, answer, trackHandle](const MediaOutcome &outcome) {
+            if (!outcome.ok) {
+                m_audioSource.store(nullptr);
+                m_client->dropHandle(trackHandle);
+            }
+            (*answer)(outcome);
+        },
+        [this, trackHandle](const proto::OwnedTrackPublication &publication) {
+            m_audio = std::make_unique<Publication>(m_client, trackHandle, TrackKind::Audio,
+                                                    text(publication.info().sid()));
+        });
 }
 
 void LiveKitScreenShare::unpublish(MediaCallback done)
@@ -276,7 +289,8 @@ void LiveKitScreenShare::unpublish(MediaCallback done)
         // The tracks are let go once the SDK has answered.
         std::vector<std::unique_ptr<Publication>> tracks;
     };
-    auto join = std::make_shared<Join>(Join{std::move(done), int(gone.size()), {}, std::move(gone)});
+    auto join =
+        std::make_shared<Join>(Join{std::move(done), int(gone.size()), {}, std::move(gone)});
     for (const auto &publication : join->tracks) {
         const std::uint64_t asyncId = m_client->nextAsyncId();
         proto::FfiRequest request;
@@ -285,18 +299,21 @@ void LiveKitScreenShare::unpublish(MediaCallback done)
         u->set_track_sid(publication->sid().toStdString());
         u->set_stop_on_unpublish(true);
         u->set_request_async_id(asyncId);
-        call(request, asyncId, [join](const MediaOutcome &outcome) {
-            if (join->outcome.ok && !outcome.ok)
-                join->outcome = outcome;
-            if (--join->left == 0) {
-                join->tracks.clear();
-                join->done(join->outcome);
-            }
-        }, [](const proto::FfiEvent &event) {
-            const auto &callback = event.unpublish_track();
-            return callback.has_error() ? MediaOutcome::failure(text(callback.error()))
-                                        : MediaOutcome::success();
-        });
+        call(
+            request, asyncId,
+            [join](const MediaOutcome &outcome) {
+                if (join->outcome.ok && !outcome.ok)
+                    join->outcome = outcome;
+                if (--join->left == 0) {
+                    join->tracks.clear();
+                    join->done(join->outcome);
+                }
+            },
+            [](const proto::FfiEvent &event) {
+                const auto &callback = event.unpublish_track();
+                return callback.has_error() ? MediaOutcome::failure(text(callback.error()))
+                                            : MediaOutcome::success();
+            });
     }
 }
 

@@ -48,7 +48,8 @@ private:
               std::function<MediaOutcome(const proto::FfiEvent &)> onEvent);
     std::uint64_t createTrack(bool video, std::uint64_t sourceHandle);
     void publish(std::uint64_t trackHandle, const proto::TrackPublishOptions &options,
-                 MediaCallback done, std::function<void(const proto::OwnedTrackPublication &)> published);
+                 MediaCallback done,
+                 std::function<void(const proto::OwnedTrackPublication &)> published);
     void stopCapture();
 
     FfiClient *m_client;

@@ -100,7 +100,8 @@ void LiveKitPlaybackSink::setGain(float gain)
         m_stream->setGain(gain);
 }
 
-LiveKitLocalAudioTrack::LiveKitLocalAudioTrack(FfiClient *client, VoiceAudio *audio, uint64_t handle)
+LiveKitLocalAudioTrack::LiveKitLocalAudioTrack(FfiClient *client, VoiceAudio *audio,
+                                               uint64_t handle)
     : m_client(client)
     , m_audio(audio)
     , m_handle(handle)
@@ -126,9 +127,9 @@ bool LiveKitLocalAudioTrack::setMuted(bool muted)
 
 void LiveKitLocalAudioTrack::unmute(QObject *context, MediaCallback done)
 {
-    deliverLater(boundTo(context, std::move(done)), setMuted(false)
-                                      ? MediaOutcome::success()
-                                      : MediaOutcome::failure(m_client->lastSdkError()));
+    deliverLater(boundTo(context, std::move(done)),
+                 setMuted(false) ? MediaOutcome::success()
+                                 : MediaOutcome::failure(m_client->lastSdkError()));
 }
 
 void LiveKitLocalAudioTrack::applyConstraints(const ProcessingOptions &options, QObject *context,

@@ -70,10 +70,10 @@ void MicCapture::start(const QAudioDevice &device)
     m_source->setBufferSize(int(4 * kFrameSamples * sizeof(int16_t)));
     connect(m_source, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
         if (state == QAudio::StoppedState && m_source && m_source->error() != QAudio::NoError) {
-            qCWarning(lcLiveKitAudio) << "microphone stopped:" << m_source->error()
-                                      << "- using the default";
-            QMetaObject::invokeMethod(this, [this] { start(QMediaDevices::defaultAudioInput()); },
-                                      Qt::QueuedConnection);
+            qCWarning(lcLiveKitAudio)
+                << "microphone stopped:" << m_source->error() << "- using the default";
+            QMetaObject::invokeMethod(
+                this, [this] { start(QMediaDevices::defaultAudioInput()); }, Qt::QueuedConnection);
         }
     });
     m_io = m_source->start();

@@ -4,8 +4,8 @@
 #include "SampleRing.h"
 
 #include <atomic>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 

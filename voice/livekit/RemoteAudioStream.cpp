@@ -28,11 +28,12 @@ RemoteAudioStream::RemoteAudioStream(VoiceAudio *audio, uint64_t trackHandle)
     m_streamHandle = response->new_audio_stream().stream().handle().id();
     m_input = audio->addInput();
     auto first = std::make_shared<std::atomic<bool>>(true);
-    client->setFrameSink(m_streamHandle, [input = m_input, first](const int16_t *samples, uint32_t count,
-                                                                  uint32_t rate, uint32_t channels) {
+    client->setFrameSink(m_streamHandle, [input = m_input, first](const int16_t *samples,
+                                                                  uint32_t count, uint32_t rate,
+                                                                  uint32_t channels) {
         if (first->exchange(false))
-            qCDebug(lcLiveKitAudio) << "first received frame:" << count << "samples at" << rate << "Hz,"
-                                    << channels << "channels";
+            qCDebug(lcLiveKitAudio) << "first received frame:" << count << "samples at" << rate
+                                    << "Hz," << channels << "channels";
         // We asked for mono 48 kHz; anything else would play at the wrong pitch.
         if (rate == uint32_t(kVoiceSampleRate) && channels == 1)
             input->push(samples, count);

@@ -28,8 +28,8 @@ QVideoFrame copyFrame(const CapturedVideoFrame &frame)
 
 bool isWhole(const CapturedVideoFrame &frame)
 {
-    return frame.data && frame.size.width() > 0 && frame.size.height() > 0
-           && frame.stride >= frame.size.width() * 4;
+    return frame.data && frame.size.width() > 0 && frame.size.height() > 0 &&
+           frame.stride >= frame.size.width() * 4;
 }
 
 } // namespace
@@ -95,8 +95,10 @@ bool ShareVideoSource::push(const CapturedVideoFrame &frame)
         // ARGB32 is the byte order B, G, R, A on this little-endian machine.
         const QImage captured(frame.data, frame.size.width(), frame.size.height(), frame.stride,
                               QImage::Format_ARGB32);
-        const QImage scaled = captured.scaled(m_maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        return send({scaled.constBits(), scaled.size(), int(scaled.bytesPerLine()), frame.timestampUs});
+        const QImage scaled =
+            captured.scaled(m_maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return send(
+            {scaled.constBits(), scaled.size(), int(scaled.bytesPerLine()), frame.timestampUs});
     }
     return send(frame);
 }
@@ -117,7 +119,8 @@ bool ShareVideoSource::send(const CapturedVideoFrame &frame)
     return m_client->request(request).has_value();
 }
 
-ShareAudioSource::ShareAudioSource(FfiClient *client, std::shared_ptr<ShareAudioProcessor> processor)
+ShareAudioSource::ShareAudioSource(FfiClient *client,
+                                   std::shared_ptr<ShareAudioProcessor> processor)
     : m_client(client)
     , m_processor(std::move(processor))
 {
@@ -146,8 +149,8 @@ ShareAudioSource::~ShareAudioSource()
 
 void ShareAudioSource::push(const CapturedAudioChunk &chunk)
 {
-    if (!m_handle || !chunk.samples || chunk.frameCount <= 0
-        || (chunk.channelCount != 1 && chunk.channelCount != kChannels))
+    if (!m_handle || !chunk.samples || chunk.frameCount <= 0 ||
+        (chunk.channelCount != 1 && chunk.channelCount != kChannels))
         return;
     if (chunk.sampleRate != kVoiceSampleRate) {
         if (!std::exchange(m_warnedRate, true))
@@ -159,7 +162,8 @@ void ShareAudioSource::push(const CapturedAudioChunk &chunk)
     std::int16_t *stereo = m_pending.data() + start;
     for (int f = 0; f < chunk.frameCount; ++f) {
         for (int c = 0; c < kChannels; ++c)
-            stereo[f * kChannels + c] = chunk.samples[f * chunk.channelCount + c % chunk.channelCount];
+            stereo[f * kChannels + c] =
+                chunk.samples[f * chunk.channelCount + c % chunk.channelCount];
     }
     if (m_processor)
         m_processor->process(stereo, chunk.frameCount, kChannels, kVoiceSampleRate);

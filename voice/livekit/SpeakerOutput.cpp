@@ -25,7 +25,10 @@ public:
     {
     }
 
-    qsizetype frameBytes() const { return qsizetype(kFrameSamples) * m_channels * qsizetype(sizeof(int16_t)); }
+    qsizetype frameBytes() const
+    {
+        return qsizetype(kFrameSamples) * m_channels * qsizetype(sizeof(int16_t));
+    }
 
     QByteArray next()
     {
@@ -113,9 +116,10 @@ void SpeakerOutput::start(const QAudioDevice &device)
     m_sink->setBufferSize(int(m_format.bytesForDuration(40000)));
     connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
         if (state == QAudio::StoppedState && m_sink && m_sink->error() != QAudio::NoError) {
-            qCWarning(lcLiveKitAudio) << "speaker stopped:" << m_sink->error() << "- using the default";
-            QMetaObject::invokeMethod(this, [this] { start(QMediaDevices::defaultAudioOutput()); },
-                                      Qt::QueuedConnection);
+            qCWarning(lcLiveKitAudio)
+                << "speaker stopped:" << m_sink->error() << "- using the default";
+            QMetaObject::invokeMethod(
+                this, [this] { start(QMediaDevices::defaultAudioOutput()); }, Qt::QueuedConnection);
         }
     });
     m_input = m_sink->start();

@@ -19,8 +19,8 @@ class MixFrames;
 class PlaybackMix;
 
 // Plays the mix of every received track through one QAudioSink on the voice audio
-// thread, pushing whole frames as the sink makes room; what it plays is also the echo canceller's reverse stream. A device that
-// disappears is replaced by the system default without stopping.
+// thread, pushing whole frames as the sink makes room; what it plays is also the echo canceller's
+// reverse stream. A device that disappears is replaced by the system default without stopping.
 class SpeakerOutput : public QObject
 {
     Q_OBJECT

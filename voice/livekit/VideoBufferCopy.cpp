@@ -18,7 +18,8 @@ bool holds(const ::livekit::proto::VideoBufferInfo::ComponentInfo &component, ui
            uint32_t rows)
 {
     const uint64_t needed = uint64_t(component.stride()) * (rows - 1) + rowBytes;
-    return component.data_ptr() != 0 && component.stride() >= rowBytes && component.size() >= needed;
+    return component.data_ptr() != 0 && component.stride() >= rowBytes &&
+           component.size() >= needed;
 }
 
 } // namespace
@@ -27,8 +28,8 @@ QVideoFrame copyI420Buffer(const ::livekit::proto::VideoBufferInfo &buffer)
 {
     const uint32_t width = buffer.width();
     const uint32_t height = buffer.height();
-    if (buffer.type() != ::livekit::proto::I420 || width == 0 || height == 0 || width > kMaxVideoSide
-        || height > kMaxVideoSide || buffer.components_size() != 3)
+    if (buffer.type() != ::livekit::proto::I420 || width == 0 || height == 0 ||
+        width > kMaxVideoSide || height > kMaxVideoSide || buffer.components_size() != 3)
         return {};
     const uint32_t chromaWidth = (width + 1) / 2;
     const uint32_t chromaHeight = (height + 1) / 2;
@@ -39,7 +40,8 @@ QVideoFrame copyI420Buffer(const ::livekit::proto::VideoBufferInfo &buffer)
         const uint32_t rows = i == 0 ? height : chromaHeight;
         if (!holds(component, rowBytes, rows))
             return {};
-        planes[i] = {reinterpret_cast<const uchar *>(component.data_ptr()), component.stride(), rowBytes, rows};
+        planes[i] = {reinterpret_cast<const uchar *>(component.data_ptr()), component.stride(),
+                     rowBytes, rows};
     }
 
     QVideoFrameFormat format(QSize(int(width), int(height)), QVideoFrameFormat::Format_YUV420P);
@@ -55,8 +57,10 @@ QVideoFrame copyI420Buffer(const ::livekit::proto::VideoBufferInfo &buffer)
         const qsizetype outStride = frame.bytesPerLine(i);
         const qsizetype outBytes = frame.mappedBytes(i);
         const qsizetype rowBytes = std::min<qsizetype>(plane.rowBytes, outStride);
-        for (uint32_t row = 0; row < plane.rows && qsizetype(row) * outStride + rowBytes <= outBytes; ++row)
-            std::memcpy(out + row * outStride, plane.data + qsizetype(row) * plane.stride, size_t(rowBytes));
+        for (uint32_t row = 0;
+             row < plane.rows && qsizetype(row) * outStride + rowBytes <= outBytes; ++row)
+            std::memcpy(out + row * outStride, plane.data + qsizetype(row) * plane.stride,
+                        size_t(rowBytes));
     }
     frame.unmap();
     return frame;

@@ -55,8 +55,10 @@ VoiceAudio::VoiceAudio(FfiClient *client, bool noiseSuppression, QObject *parent
 VoiceAudio::~VoiceAudio()
 {
     // The devices stop on their own thread before it ends.
-    QMetaObject::invokeMethod(m_capture, [c = m_capture] { delete c; }, Qt::BlockingQueuedConnection);
-    QMetaObject::invokeMethod(m_speaker, [s = m_speaker] { delete s; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_capture, [c = m_capture] { delete c; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_speaker, [s = m_speaker] { delete s; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_thread;

@@ -8,11 +8,11 @@ set(LIVEKIT_PACKAGE ${CMAKE_SOURCE_DIR}/node_modules/@livekit/rtc-ffi-bindings)
 set(LIVEKIT_NODE_FILE
     ${CMAKE_SOURCE_DIR}/node_modules/@livekit/rtc-ffi-bindings-linux-x64-gnu/rtc-node.linux-x64-gnu.node)
 if(NOT EXISTS ${LIVEKIT_PACKAGE}/proto/ffi_pb.js)
-    message(FATAL_ERROR "The LiveKit SDK package is not installed (${LIVEKIT_PACKAGE}): run npm ci")
+    message(FATAL_ERROR "The LiveKit SDK package is not installed (${LIVEKIT_PACKAGE}): run npm install --no-save --ignore-scripts in the repository root")
 endif()
 if(NOT EXISTS ${LIVEKIT_NODE_FILE})
     message(FATAL_ERROR "The LiveKit SDK library is missing (${LIVEKIT_NODE_FILE}); "
-        "npm skips an optional platform package silently: check package-lock.json and run npm ci")
+        "npm skips an optional platform package silently: check package-lock.json and run npm install --no-save --ignore-scripts")
 endif()
 
 set(livekit_tools ${CMAKE_SOURCE_DIR}/tools/livekit-schema)

@@ -82,8 +82,8 @@ public:
     // participant is the capture's consumer; it stops the capture when the share is
     // unpublished, when this publish fails and when the room is left.
     virtual void publishScreenShareVideo(std::shared_ptr<DisplayCapture> capture,
-                                         const ScreenShareOptions &options,
-                                         QObject *context, MediaCallback done) = 0;
+                                         const ScreenShareOptions &options, QObject *context,
+                                         MediaCallback done) = 0;
     // Publishes the sound of the share's capture as the ScreenShareAudio track, through
     // `processor` when one is given. Fails unless the share's picture is published.
     virtual void publishScreenShareAudio(const ScreenShareOptions &options,

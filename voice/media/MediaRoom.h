@@ -54,8 +54,8 @@ public:
     // Starts playback of the shared mix.
     virtual void startAudio(QObject *context, MediaCallback done) = 0;
     // An empty id selects the system default device.
-    virtual void switchActiveDevice(MediaDeviceKind kind, const QString &deviceId,
-                                    QObject *context, MediaCallback done) = 0;
+    virtual void switchActiveDevice(MediaDeviceKind kind, const QString &deviceId, QObject *context,
+                                    MediaCallback done) = 0;
 
     // Null until connected.
     virtual LocalParticipant *localParticipant() const = 0;

@@ -2,7 +2,8 @@
 
 namespace zarimok {
 
-std::shared_ptr<MediaRoom> UnavailableMediaRoomFactory::createRoom(const RoomOptions &, QString *error)
+std::shared_ptr<MediaRoom> UnavailableMediaRoomFactory::createRoom(const RoomOptions &,
+                                                                   QString *error)
 {
     if (error)
         *error = QStringLiteral("Ses bağlantısı bu derlemede kullanılamıyor");

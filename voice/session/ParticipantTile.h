@@ -9,7 +9,6 @@
 
 namespace zarimok {
 
-
 // What the session hands to `join` and shows as `session` while connected.
 struct VoiceSessionInfo
 {

@@ -25,8 +25,8 @@ ParticipantTile tileOf(const Participant &participant)
                 tile.screenTrack = frames;
             else
                 tile.videoTrack = frames;
-        } else if (publication->kind() == TrackKind::Audio
-                   && publication->source() == TrackSource::ScreenShareAudio) {
+        } else if (publication->kind() == TrackKind::Audio &&
+                   publication->source() == TrackSource::ScreenShareAudio) {
             tile.hasScreenAudio = true;
         }
     }
@@ -55,7 +55,8 @@ QList<ParticipantTile> buildTiles(const MediaRoom &room, LocalFlags local,
     for (const RemoteParticipant *participant : room.remoteParticipants()) {
         ParticipantTile tile = tileOf(*participant);
         tile.micOn = participant->isMicrophoneEnabled();
-        tile.deafened = remoteDeafened.contains(tile.id) || metadataDeafened(participant->metadata());
+        tile.deafened =
+            remoteDeafened.contains(tile.id) || metadataDeafened(participant->metadata());
         tiles.append(tile);
     }
     return tiles;

@@ -76,9 +76,8 @@ void ScreenShare::start(const std::shared_ptr<MediaRoom> &room, bool high)
     const quint64 generation = ++m_generation;
     m_capture = capture;
     // The connections go with forget(), so none of these runs for a stale share.
-    connect(capture.get(), &DisplayCapture::started, this, [this, room, generation, high] {
-        publishVideo(room, generation, high);
-    });
+    connect(capture.get(), &DisplayCapture::started, this,
+            [this, room, generation, high] { publishVideo(room, generation, high); });
     connect(capture.get(), &DisplayCapture::cancelled, this, [this] {
         qCInfo(lcVoiceSession) << "screen share cancelled";
         forget(false);

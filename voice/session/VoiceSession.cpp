@@ -3,9 +3,9 @@
 #include "ApiClient.h"
 #include "media/CaptureConstraints.h"
 #include "media/MediaFailures.h"
+#include "prefs/VoicePrefs.h"
 #include "session/RoomPicture.h"
 #include "session/ScreenShare.h"
-#include "prefs/VoicePrefs.h"
 #include "session/VoiceSessionLog.h"
 #include "session/VoiceStatus.h"
 
@@ -93,8 +93,10 @@ public:
     }
     void connectionQualityChanged(const QString &identity, ConnectionQuality quality) override
     {
-        const LocalParticipant *me = m_session->m_room ? m_session->m_room->localParticipant() : nullptr;
-        if (isCurrent() && me && me->identity() == identity && m_session->m_state == State::Connected)
+        const LocalParticipant *me =
+            m_session->m_room ? m_session->m_room->localParticipant() : nullptr;
+        if (isCurrent() && me && me->identity() == identity &&
+            m_session->m_state == State::Connected)
             m_session->setQuality(Quality(int(quality)));
     }
     void disconnected(DisconnectReason reason) override
@@ -126,7 +128,9 @@ VoiceSession::VoiceSession(ApiClient *api, const QString &token,
     // The cleaner takes each voice out of the shared sound as loud as this client plays it.
     , m_share(std::make_unique<ScreenShare>(
           std::move(displays), [this] { return m_room; },
-          [this](const QString &identity) { return m_deafened ? 0.0 : storedLevel(m_volumes, identity); }))
+          [this](const QString &identity) {
+              return m_deafened ? 0.0 : storedLevel(m_volumes, identity);
+          }))
 {
     connect(m_share.get(), &ScreenShare::onChanged, this, &VoiceSession::screenOnChanged);
     connect(m_share.get(), &ScreenShare::tilesChanged, this, &VoiceSession::rebuildTiles);
@@ -238,16 +242,18 @@ void VoiceSession::connectRoom(const Attempt &attempt, const MediaGrant &grant)
     m_connectLimit->start(connectLimit, [this, attempt] {
         if (!isCurrent(*attempt))
             return;
-        qCWarning(lcVoiceSession) << "the media server did not answer within" << connectLimit.count() << "ms";
+        qCWarning(lcVoiceSession) << "the media server did not answer within"
+                                  << connectLimit.count() << "ms";
         failJoin(attempt, mediaUnreachableText());
     });
-    room->connect(grant.url, grant.token, this, whileCurrent(attempt, [this, attempt](const MediaOutcome &outcome) {
-        m_connectLimit->stop();
-        if (outcome.ok)
-            prepareAudio(attempt);
-        else
-            failJoin(attempt, outcome.message);
-    }));
+    room->connect(grant.url, grant.token, this,
+                  whileCurrent(attempt, [this, attempt](const MediaOutcome &outcome) {
+                      m_connectLimit->stop();
+                      if (outcome.ok)
+                          prepareAudio(attempt);
+                      else
+                          failJoin(attempt, outcome.message);
+                  }));
 }
 
 void VoiceSession::prepareAudio(const Attempt &attempt)
@@ -256,22 +262,24 @@ void VoiceSession::prepareAudio(const Attempt &attempt)
     const QString micId = attempt->prefs.micId;
     const QString speakerId = attempt->prefs.speakerId;
     // Each step's failure is ignored; an empty device id keeps the default device.
-    room->startAudio(this, whileCurrent(attempt, [this, attempt, room, micId, speakerId](const MediaOutcome &) {
-        auto switchSpeaker = [this, attempt, room, speakerId](const MediaOutcome &) {
-            if (speakerId.isEmpty())
-                startMicrophone(attempt);
+    room->startAudio(
+        this, whileCurrent(attempt, [this, attempt, room, micId, speakerId](const MediaOutcome &) {
+            auto switchSpeaker = [this, attempt, room, speakerId](const MediaOutcome &) {
+                if (speakerId.isEmpty())
+                    startMicrophone(attempt);
+                else
+                    room->switchActiveDevice(
+                        MediaDeviceKind::AudioOutput, speakerId, this,
+                        whileCurrent(attempt, [this, attempt](const MediaOutcome &) {
+                            startMicrophone(attempt);
+                        }));
+            };
+            if (micId.isEmpty())
+                switchSpeaker(MediaOutcome::success());
             else
-                room->switchActiveDevice(MediaDeviceKind::AudioOutput, speakerId, this,
-                                         whileCurrent(attempt, [this, attempt](const MediaOutcome &) {
-                                             startMicrophone(attempt);
-                                         }));
-        };
-        if (micId.isEmpty())
-            switchSpeaker(MediaOutcome::success());
-        else
-            room->switchActiveDevice(MediaDeviceKind::AudioInput, micId, this,
-                                     whileCurrent(attempt, switchSpeaker));
-    }));
+                room->switchActiveDevice(MediaDeviceKind::AudioInput, micId, this,
+                                         whileCurrent(attempt, switchSpeaker));
+        }));
 }
 
 void VoiceSession::startMicrophone(const Attempt &attempt)
@@ -288,23 +296,26 @@ void VoiceSession::startMicrophone(const Attempt &attempt)
     }
     const CaptureOptions capture =
         captureConstraints(attempt->prefs.micId, attempt->prefs.noiseSuppression);
-    me->setMicrophoneEnabled(true, capture, this, whileCurrent(attempt, [this, attempt, me](const MediaOutcome &first) {
-        if (first.ok) {
-            setMicrophoneFlag(true);
-            finishJoin(attempt);
-            return;
-        }
-        qCWarning(lcVoiceSession) << "Mikrofon açılamadı" << first.message;
-        // The chosen device or its options may be what failed: once more with the defaults.
-        me->setMicrophoneEnabled(true, std::nullopt, this, whileCurrent(attempt, [this, attempt](const MediaOutcome &second) {
-            setMicrophoneFlag(second.ok);
-            if (!second.ok) {
-                qCWarning(lcVoiceSession) << "Mikrofon açılamadı" << second.message;
-                setError(micFailedAtJoinText());
+    me->setMicrophoneEnabled(
+        true, capture, this, whileCurrent(attempt, [this, attempt, me](const MediaOutcome &first) {
+            if (first.ok) {
+                setMicrophoneFlag(true);
+                finishJoin(attempt);
+                return;
             }
-            finishJoin(attempt);
+            qCWarning(lcVoiceSession) << "Mikrofon açılamadı" << first.message;
+            // The chosen device or its options may be what failed: once more with the defaults.
+            me->setMicrophoneEnabled(
+                true, std::nullopt, this,
+                whileCurrent(attempt, [this, attempt](const MediaOutcome &second) {
+                    setMicrophoneFlag(second.ok);
+                    if (!second.ok) {
+                        qCWarning(lcVoiceSession) << "Mikrofon açılamadı" << second.message;
+                        setError(micFailedAtJoinText());
+                    }
+                    finishJoin(attempt);
+                }));
         }));
-    }));
 }
 
 void VoiceSession::finishJoin(const Attempt &attempt)
@@ -475,9 +486,9 @@ void VoiceSession::onDataReceived(const QByteArray &payload, RemoteParticipant *
 void VoiceSession::onDisconnected(DisconnectReason reason)
 {
     const bool live = m_state == State::Connected || m_state == State::Reconnecting;
-    const bool connectionWent = reason == DisconnectReason::ConnectionLost
-                                || reason == DisconnectReason::ServerShutdown
-                                || reason == DisconnectReason::Unknown;
+    const bool connectionWent = reason == DisconnectReason::ConnectionLost ||
+                                reason == DisconnectReason::ServerShutdown ||
+                                reason == DisconnectReason::Unknown;
     if (live && connectionWent) {
         // The SDK has given up: fresh joins with new grants from here on.
         qCInfo(lcVoiceSession) << "the media connection went, reason" << int(reason);

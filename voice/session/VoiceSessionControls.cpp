@@ -1,10 +1,9 @@
 // The user's controls of the live room: microphone, deafening, sharing, levels and devices.
-#include "session/VoiceSession.h"
-
 #include "media/CaptureConstraints.h"
 #include "prefs/VoicePrefs.h"
 #include "session/RoomPicture.h"
 #include "session/ScreenShare.h"
+#include "session/VoiceSession.h"
 #include "session/VoiceSessionLog.h"
 
 #include <algorithm>
@@ -53,28 +52,31 @@ void VoiceSession::toggleMic()
         m_cues.playMicCue(m_micOn);
         rebuildTiles();
     };
-    const auto capture = next ? std::optional(captureConstraints(prefs.micId, prefs.noiseSuppression))
-                              : std::nullopt;
-    me->setMicrophoneEnabled(next, capture, this, whileRoom(room, [this, room, me, next, finish](const MediaOutcome &outcome) {
-        if (!outcome.ok) {
-            qCWarning(lcVoiceSession) << "Mikrofon değiştirilemedi" << outcome.message;
-            setMicrophoneFlag(false);
-            setError(micToggleFailedText());
-            finish();
-            return;
-        }
-        const LocalTrackPublication *publication = me->microphonePublication();
-        LocalAudioTrack *track = publication ? publication->audioTrack() : nullptr;
-        if (!next || !track || !track->isMuted()) {
-            setMicrophoneFlag(next);
-            finish();
-            return;
-        }
-        track->unmute(this, whileRoom(room, [this, next, finish](const MediaOutcome &) {
-            setMicrophoneFlag(next);
-            finish();
+    const auto capture =
+        next ? std::optional(captureConstraints(prefs.micId, prefs.noiseSuppression))
+             : std::nullopt;
+    me->setMicrophoneEnabled(
+        next, capture, this,
+        whileRoom(room, [this, room, me, next, finish](const MediaOutcome &outcome) {
+            if (!outcome.ok) {
+                qCWarning(lcVoiceSession) << "Mikrofon değiştirilemedi" << outcome.message;
+                setMicrophoneFlag(false);
+                setError(micToggleFailedText());
+                finish();
+                return;
+            }
+            const LocalTrackPublication *publication = me->microphonePublication();
+            LocalAudioTrack *track = publication ? publication->audioTrack() : nullptr;
+            if (!next || !track || !track->isMuted()) {
+                setMicrophoneFlag(next);
+                finish();
+                return;
+            }
+            track->unmute(this, whileRoom(room, [this, next, finish](const MediaOutcome &) {
+                              setMicrophoneFlag(next);
+                              finish();
+                          }));
         }));
-    }));
 }
 
 void VoiceSession::toggleDeafen()
@@ -136,10 +138,11 @@ void VoiceSession::switchDevice(const QString &kind, const QString &deviceId)
     const std::shared_ptr<MediaRoom> room = m_room;
     if (!room)
         return;
-    room->switchActiveDevice(*deviceKindValue, deviceId, this, whileRoom(room, [this, deviceKindValue](const MediaOutcome &) {
-        if (*deviceKindValue == MediaDeviceKind::AudioInput)
-            applyMicPrefs();
-    }));
+    room->switchActiveDevice(*deviceKindValue, deviceId, this,
+                             whileRoom(room, [this, deviceKindValue](const MediaOutcome &) {
+                                 if (*deviceKindValue == MediaDeviceKind::AudioInput)
+                                     applyMicPrefs();
+                             }));
 }
 
 void VoiceSession::applyMicPrefs()

@@ -42,16 +42,16 @@ bool truthy(const QJsonValue &value)
 
 QByteArray voiceStatusMessage(bool micOn, bool deafened)
 {
-    const QString text = QLatin1StringView(R"({"t":"voice","micOn":)") + jsonBool(micOn)
-                         + QLatin1StringView(R"(,"deafened":)") + jsonBool(deafened)
-                         + QLatin1Char('}');
+    const QString text = QLatin1StringView(R"({"t":"voice","micOn":)") + jsonBool(micOn) +
+                         QLatin1StringView(R"(,"deafened":)") + jsonBool(deafened) +
+                         QLatin1Char('}');
     return text.toUtf8();
 }
 
 QString voiceStatusMetadata(bool micOn, bool deafened)
 {
-    return QLatin1StringView(R"({"deafened":)") + jsonBool(deafened)
-           + QLatin1StringView(R"(,"micOn":)") + jsonBool(micOn) + QLatin1Char('}');
+    return QLatin1StringView(R"({"deafened":)") + jsonBool(deafened) +
+           QLatin1StringView(R"(,"micOn":)") + jsonBool(micOn) + QLatin1Char('}');
 }
 
 std::optional<bool> deafenedFromVoiceStatus(const QByteArray &payload)

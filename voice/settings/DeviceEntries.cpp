@@ -24,7 +24,8 @@ QVariantList devicePickerEntries(const QList<DeviceInfo> &devices, const QString
     QVariantList entries{entry(fallback, QString())};
     for (qsizetype i = 0; i < devices.size(); ++i) {
         const DeviceInfo &device = devices.at(i);
-        const QString text = device.label.isEmpty() ? u"Aygıt "_s + QString::number(i + 1) : device.label;
+        const QString text =
+            device.label.isEmpty() ? u"Aygıt "_s + QString::number(i + 1) : device.label;
         entries.append(entry(text, device.id));
     }
     return entries;

@@ -5,7 +5,6 @@
 #include <QAudioSource>
 #include <QMediaDevices>
 
-
 namespace zarimok {
 namespace {
 

@@ -1,9 +1,9 @@
 #include "VoiceHardware.h"
 
+#include "VoiceSettingsLogging.h"
 #include "cues/SharedAudioOutput.h"
 #include "cues/SpeakerTest.h"
 #include "prefs/VoicePrefs.h"
-#include "VoiceSettingsLogging.h"
 
 #include <cmath>
 
@@ -26,8 +26,10 @@ VoiceHardware::VoiceHardware(QObject *parent)
     m_micSensitivity = prefs.micSensitivity;
     m_noiseSuppression = prefs.noiseSuppression;
 
-    connect(&m_mediaDevices, &QMediaDevices::audioInputsChanged, this, &VoiceHardware::refreshDevices);
-    connect(&m_mediaDevices, &QMediaDevices::audioOutputsChanged, this, &VoiceHardware::refreshDevices);
+    connect(&m_mediaDevices, &QMediaDevices::audioInputsChanged, this,
+            &VoiceHardware::refreshDevices);
+    connect(&m_mediaDevices, &QMediaDevices::audioOutputsChanged, this,
+            &VoiceHardware::refreshDevices);
     // Qt 6.4's PulseAudio backend keeps its lists current but never emits the two signals
     // above: compare for ourselves while the tab is shown (reading the lists takes well
     // under a millisecond and asks the sound server nothing).
@@ -75,15 +77,16 @@ void VoiceHardware::refreshDevices()
         setError(u"Mikrofon izni gerekli"_s);
     m_inputs = deviceInfos(QMediaDevices::audioInputs());
     m_outputs = deviceInfos(QMediaDevices::audioOutputs());
-    qCDebug(lcVoiceSettings) << "devices:" << m_inputs.size() << "inputs," << m_outputs.size() << "outputs";
+    qCDebug(lcVoiceSettings) << "devices:" << m_inputs.size() << "inputs," << m_outputs.size()
+                             << "outputs";
     Q_EMIT devicesChanged();
     Q_EMIT selectionChanged();
 }
 
 void VoiceHardware::refreshWhenDevicesDiffer()
 {
-    if (deviceInfos(QMediaDevices::audioInputs()) != m_inputs
-        || deviceInfos(QMediaDevices::audioOutputs()) != m_outputs)
+    if (deviceInfos(QMediaDevices::audioInputs()) != m_inputs ||
+        deviceInfos(QMediaDevices::audioOutputs()) != m_outputs)
         refreshDevices();
 }
 

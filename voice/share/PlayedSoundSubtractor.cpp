@@ -7,11 +7,11 @@ namespace zarimok {
 
 namespace {
 
-constexpr std::int64_t kWindow = 4800;         // 100 ms of capture matched at a time
-constexpr std::int64_t kMaxDelay = 24000;      // 500 ms between mix and capture at most
+constexpr std::int64_t kWindow = 4800;    // 100 ms of capture matched at a time
+constexpr std::int64_t kMaxDelay = 24000; // 500 ms between mix and capture at most
 constexpr std::int64_t kSpan = kMaxDelay + kWindow;
-constexpr std::int64_t kHistory = 8192;        // more than a window
-constexpr std::int64_t kDecimation = 4;        // the coarse search runs at 12 kHz
+constexpr std::int64_t kHistory = 8192; // more than a window
+constexpr std::int64_t kDecimation = 4; // the coarse search runs at 12 kHz
 constexpr std::int64_t kRemeasureEvery = 24000;
 // Below this the capture does not carry the played sound (nothing audible was played,
 // or the capture is not of this output).
@@ -175,9 +175,9 @@ void PlayedSoundSubtractor::measure(std::span<const Voice> voices)
     m_lastHeardOffset = found;
     if (m_offset && *m_offset != found) {
         const std::int64_t currentStart = windowStart - *m_offset - referenceStart;
-        if (currentStart >= 0 && currentStart <= kSpan - kWindow
-            && matchAt(x.data(), xEnergy, r.data(), currentStart).correlation
-                   + kSwitchMargin > best.correlation)
+        if (currentStart >= 0 && currentStart <= kSpan - kWindow &&
+            matchAt(x.data(), xEnergy, r.data(), currentStart).correlation + kSwitchMargin >
+                best.correlation)
             return;
     }
     // Other sound in the capture blurs one window's scale; the sum over every window

@@ -50,7 +50,7 @@ private:
     void reference(std::span<const Voice> voices, std::int64_t from, std::size_t count,
                    std::vector<float> &out);
 
-    std::int64_t m_captured = 0; // frames captured so far
+    std::int64_t m_captured = 0;  // frames captured so far
     std::vector<float> m_history; // the newest captured frames, mono, as a ring
     std::int64_t m_searchEvery;
     std::int64_t m_nextMeasure = 0;
@@ -58,7 +58,7 @@ private:
     std::int64_t m_lastHeard = -1;
     std::int64_t m_lastHeardOffset = 0;
     double m_scale = 1.0;
-    double m_dotSum = 0;    // over the windows matched at the current delay
+    double m_dotSum = 0; // over the windows matched at the current delay
     double m_energySum = 0;
     std::vector<float> m_reference;
     std::vector<std::int16_t> m_read;

@@ -111,8 +111,8 @@ void PulseMonitorCapture::contextStateChanged(pa_context *context, void *self)
         pa_operation_unref(pa_context_get_server_info(
             context,
             [](pa_context *, const pa_server_info *info, void *self) {
-                static_cast<PulseMonitorCapture *>(self)->findOutput(
-                    info ? info->default_sink_name : nullptr);
+                static_cast<PulseMonitorCapture *>(self)->findOutput(info ? info->default_sink_name
+                                                                          : nullptr);
             },
             capture));
         break;

@@ -42,11 +42,12 @@ void ShareAudioCleaner::syncRemotes()
 {
     const std::shared_ptr<MediaRoom> room = m_room.lock();
     QSet<QString> seen;
-    for (RemoteParticipant *participant : room ? room->remoteParticipants() : QList<RemoteParticipant *>()) {
+    for (RemoteParticipant *participant :
+         room ? room->remoteParticipants() : QList<RemoteParticipant *>()) {
         for (RemoteTrackPublication *publication : participant->remoteTrackPublications()) {
             // Other participants' share sound is theirs to send; it is never taken out.
-            if (publication->kind() != TrackKind::Audio
-                || publication->source() == TrackSource::ScreenShareAudio)
+            if (publication->kind() != TrackKind::Audio ||
+                publication->source() == TrackSource::ScreenShareAudio)
                 continue;
             RemoteAudioTrack *track = publication->audioTrack();
             if (!track || publication->isMuted())

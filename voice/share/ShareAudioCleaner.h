@@ -45,8 +45,7 @@ public:
     };
     QList<EntryState> entries() const;
 
-    void process(std::int16_t *samples, int frameCount, int channelCount,
-                 int sampleRate) override;
+    void process(std::int16_t *samples, int frameCount, int channelCount, int sampleRate) override;
 
 private:
     struct Entry
@@ -66,7 +65,7 @@ private:
 
     // What the capture thread reads: replaced whole, never changed in place.
     std::atomic<std::shared_ptr<const std::vector<std::shared_ptr<Entry>>>> m_live;
-    PlayedSoundSubtractor m_subtractor; // capture thread
+    PlayedSoundSubtractor m_subtractor;                 // capture thread
     std::vector<PlayedSoundSubtractor::Voice> m_voices; // capture thread
 };
 

@@ -67,7 +67,11 @@ QImage makePicture(const PictureOrder &order)
 class PictureNode : public QSGNode
 {
 public:
-    explicit PictureNode(QSGImageNode *image) : m_image(image) { appendChildNode(image); }
+    explicit PictureNode(QSGImageNode *image)
+        : m_image(image)
+    {
+        appendChildNode(image);
+    }
 
     QSGImageNode *image() const { return m_image; }
     void setTexture(QSGTexture *texture)
@@ -179,8 +183,9 @@ void ImageVideoOutput::requestPicture()
     const qreal toFrameY = m_frame.height() / m_contentRect.height();
     PictureOrder order;
     order.frame = m_frame;
-    order.source = QRectF((shown.x() - m_contentRect.x()) * toFrameX, (shown.y() - m_contentRect.y()) * toFrameY,
-                          shown.width() * toFrameX, shown.height() * toFrameY)
+    order.source = QRectF((shown.x() - m_contentRect.x()) * toFrameX,
+                          (shown.y() - m_contentRect.y()) * toFrameY, shown.width() * toFrameX,
+                          shown.height() * toFrameY)
                        .toAlignedRect();
     order.size = (shown.size() * dpr).toSize();
     order.outline = QRectF((boundingRect().topLeft() - shown.topLeft()) * dpr, size() * dpr);

@@ -26,8 +26,9 @@ void StageTiles::setSession(VoiceSession *session)
     if (session) {
         connect(session, &VoiceSession::speakingChanged, this,
                 [this] { refreshDerived({SpeakingRole}); });
-        connect(session, &VoiceSession::volumesChanged, this,
-                [this] { refreshDerived({VoiceVolumeRole, ShareVolumeRole}); });
+        connect(session, &VoiceSession::volumesChanged, this, [this] {
+            refreshDerived({VoiceVolumeRole, ShareVolumeRole});
+        });
     }
     refreshGrid();
     Q_EMIT sessionChanged();
@@ -42,8 +43,8 @@ QVariant StageTiles::data(const QModelIndex &index, int role) const
     const QString id = index.data(ParticipantTileModel::IdRole).toString();
     switch (role) {
     case SpeakingRole:
-        return m_session->speaking().contains(id)
-               && index.data(ParticipantTileModel::MicOnRole).toBool();
+        return m_session->speaking().contains(id) &&
+               index.data(ParticipantTileModel::MicOnRole).toBool();
     case VoiceVolumeRole:
         return m_session->level(id);
     case ShareVolumeRole:

@@ -22,16 +22,17 @@ class StageTiles : public QIdentityProxyModel
     Q_PROPERTY(int rows READ rows NOTIFY gridChanged)
     // The tile whose share fills the window, or empty. It empties itself when that tile
     // stops sharing or leaves.
-    Q_PROPERTY(QString expandedTileId READ expandedTileId WRITE setExpandedTileId NOTIFY expandedChanged)
+    Q_PROPERTY(
+        QString expandedTileId READ expandedTileId WRITE setExpandedTileId NOTIFY expandedChanged)
     // That tile's roles by name ("tileId", "name", "screenTrack", ...), or an empty map.
     Q_PROPERTY(QVariantMap expandedTile READ expandedTile NOTIFY expandedChanged)
 
 public:
     enum Role {
         SpeakingRole = ParticipantTileModel::DeafenedRole + 100, // bool: talking, microphone on
-        VoiceVolumeRole,  // real: the stored level of the voice, 1 when none
-        ShareVolumeRole,  // real: the stored level of the share's sound, 1 when none
-        CenterLastRole,   // bool: the lone last tile of a 3-tile grid
+        VoiceVolumeRole, // real: the stored level of the voice, 1 when none
+        ShareVolumeRole, // real: the stored level of the share's sound, 1 when none
+        CenterLastRole,  // bool: the lone last tile of a 3-tile grid
     };
     Q_ENUM(Role)
 

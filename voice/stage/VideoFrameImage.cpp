@@ -54,10 +54,10 @@ void convertYuv420(const QVideoFrame &frame, const QRect &source, bool halve, QI
 {
     const auto pixelFormat = frame.pixelFormat();
     const YuvMatrix m = matrixOf(frame.surfaceFormat());
-    const bool semiPlanar = pixelFormat == QVideoFrameFormat::Format_NV12
-                            || pixelFormat == QVideoFrameFormat::Format_NV21;
-    const bool vFirst = pixelFormat == QVideoFrameFormat::Format_YV12
-                        || pixelFormat == QVideoFrameFormat::Format_NV21;
+    const bool semiPlanar = pixelFormat == QVideoFrameFormat::Format_NV12 ||
+                            pixelFormat == QVideoFrameFormat::Format_NV21;
+    const bool vFirst = pixelFormat == QVideoFrameFormat::Format_YV12 ||
+                        pixelFormat == QVideoFrameFormat::Format_NV21;
     const uchar *lumaPlane = frame.bits(0);
     const qsizetype lumaStride = frame.bytesPerLine(0);
     const uchar *uPlane = frame.bits(semiPlanar ? 1 : (vFirst ? 2 : 1));
@@ -79,8 +79,8 @@ void convertYuv420(const QVideoFrame &frame, const QRect &source, bool halve, QI
         for (int col = 0; col < out.width(); ++col) {
             const int x = source.x() + col * step;
             const int chroma = (x / 2) * chromaStep;
-            const int lumaValue = halve ? (luma[x] + luma[x + 1] + lumaBelow[x] + lumaBelow[x + 1] + 2) / 4
-                                        : luma[x];
+            const int lumaValue =
+                halve ? (luma[x] + luma[x + 1] + lumaBelow[x] + lumaBelow[x + 1] + 2) / 4 : luma[x];
             line[col] = yuvToRgb(m, lumaValue, uRow[chroma], vRow[chroma]);
         }
     }
@@ -121,7 +121,8 @@ bool packedLayoutOf(QVideoFrameFormat::PixelFormat format, PackedLayout *layout)
     }
 }
 
-void convertPacked(const QVideoFrame &frame, const PackedLayout &layout, const QRect &source, QImage &out)
+void convertPacked(const QVideoFrame &frame, const PackedLayout &layout, const QRect &source,
+                   QImage &out)
 {
     const uchar *bits = frame.bits(0);
     const qsizetype stride = frame.bytesPerLine(0);
@@ -135,8 +136,9 @@ void convertPacked(const QVideoFrame &frame, const PackedLayout &layout, const Q
 
 bool isYuv420(QVideoFrameFormat::PixelFormat format)
 {
-    return format == QVideoFrameFormat::Format_YUV420P || format == QVideoFrameFormat::Format_YV12
-           || format == QVideoFrameFormat::Format_NV12 || format == QVideoFrameFormat::Format_NV21;
+    return format == QVideoFrameFormat::Format_YUV420P ||
+           format == QVideoFrameFormat::Format_YV12 || format == QVideoFrameFormat::Format_NV12 ||
+           format == QVideoFrameFormat::Format_NV21;
 }
 
 } // namespace
@@ -152,15 +154,16 @@ QImage videoFrameImage(const QVideoFrame &frame, const QRect &source, const QSiz
     if (!packed && !isYuv420(frame.pixelFormat())) {
         // Formats our tracks never carry: Qt's own conversion, then the same crop and scale.
         const QImage whole = mapped.toImage();
-        return whole.isNull() ? QImage()
-                              : whole.copy(part).scaled(size, Qt::IgnoreAspectRatio,
-                                                        Qt::SmoothTransformation);
+        return whole.isNull()
+                   ? QImage()
+                   : whole.copy(part).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     if (!mapped.map(QVideoFrame::ReadOnly))
         return {};
     // A picture at most half the source's size is made from a half-size one: a quarter
     // of the conversion, and the smooth scaling that follows loses nothing by it.
-    const bool halve = !packed && part.width() >= 2 * size.width() && part.height() >= 2 * size.height();
+    const bool halve =
+        !packed && part.width() >= 2 * size.width() && part.height() >= 2 * size.height();
     QImage image(halve ? part.size() / 2 : part.size(), QImage::Format_RGB32);
     if (packed)
         convertPacked(mapped, layout, part, image);

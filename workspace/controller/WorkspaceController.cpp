@@ -64,8 +64,8 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     , m_dmMessages(new MessageListModel(this))
     , m_refresh(std::make_unique<WorkspaceRefresh>(this))
     , m_gatewayEvents(std::make_unique<WorkspaceGatewayEvents>(this))
-    , m_voice(new VoiceSession(m_api, m_token, m_options.mediaRooms,
-                               defaultDisplayCaptureFactory(), m_options.cues, this,
+    , m_voice(new VoiceSession(m_api, m_token, m_options.mediaRooms, defaultDisplayCaptureFactory(),
+                               m_options.cues, this,
                                m_options.voiceTimers ? m_options.voiceTimers() : VoiceTimers{}))
 {
     m_typingTimer.setSingleShot(true);
@@ -101,8 +101,8 @@ WorkspaceController::~WorkspaceController()
 
 void WorkspaceController::createComposers()
 {
-    const Composer::Services services{
-        m_api, m_token, m_gateway, [this](const auto &task) { runBusy(task); }, m_options.clock};
+    const Composer::Services services{m_api, m_token, m_gateway,
+                                      [this](const auto &task) { runBusy(task); }, m_options.clock};
     m_roomComposer = new Composer({[this] { return m_selectedRoomId; }, &GatewayClient::sendMessage,
                                    &ApiClient::sendMessage, true, m_messages},
                                   services, this);
@@ -268,10 +268,10 @@ void WorkspaceController::answerDeleteConfirmation(bool confirmed)
     if (!confirmed || channelId.isEmpty() || channelId != m_selectedChannelId || !isOwner())
         return;
     runBusy([=, this](const BusyFinish &finish) {
-        m_api->deleteChannel(
-            m_token, channelId, this, busyStep<Ack>(finish, [=, this](const Ack &) {
-                m_refresh->refreshChannels({QString(), false}, finish);
-            }));
+        m_api->deleteChannel(m_token, channelId, this,
+                             busyStep<Ack>(finish, [=, this](const Ack &) {
+                                 m_refresh->refreshChannels({QString(), false}, finish);
+                             }));
     });
 }
 
@@ -281,10 +281,10 @@ void WorkspaceController::removeRoom(const QString &roomId)
         return;
     const QString channelId = m_selectedChannelId;
     runBusy([=, this](const BusyFinish &finish) {
-        m_api->deleteRoom(
-            m_token, channelId, roomId, this, busyStep<Ack>(finish, [=, this](const Ack &) {
-                m_refresh->refreshDetail(channelId, {}, finish);
-            }));
+        m_api->deleteRoom(m_token, channelId, roomId, this,
+                          busyStep<Ack>(finish, [=, this](const Ack &) {
+                              m_refresh->refreshDetail(channelId, {}, finish);
+                          }));
     });
 }
 

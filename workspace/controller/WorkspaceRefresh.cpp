@@ -27,7 +27,6 @@ QList<Message> withLiveArrivals(const QList<Message> &page, const QList<Message>
     return merged;
 }
 
-
 // The one rule for a late reply: asked for a selection the user has left, it changes nothing
 // and its task ends as done. Otherwise a failure ends the task, and a value is stored first.
 template <typename T>

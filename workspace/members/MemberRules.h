@@ -21,7 +21,8 @@ public:
 
     using QObject::QObject;
 
-    Q_INVOKABLE static zarimok::MemberRules::NameTone nameTone(bool online, const QString &role, bool self);
+    Q_INVOKABLE static zarimok::MemberRules::NameTone nameTone(bool online, const QString &role,
+                                                               bool self);
 
     // Role actions are offered by a manager, never on the owner's row or one's own.
     Q_INVOKABLE static bool canAdmin(bool canManage, const QString &role, bool self);

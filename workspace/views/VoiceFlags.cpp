@@ -14,8 +14,8 @@ int roleNamed(const QAbstractItemModel &model, const QByteArray &name)
 } // namespace
 
 RosterFlags rosterFlags(const QAbstractItemModel *tiles, const QStringList &speakingIds,
-                        const QString &sessionRoomId, const QString &roomId,
-                        const QString &userId, bool reportedMicOn, bool reportedDeafened)
+                        const QString &sessionRoomId, const QString &roomId, const QString &userId,
+                        bool reportedMicOn, bool reportedDeafened)
 {
     RosterFlags flags{reportedMicOn, reportedDeafened, false};
     if (tiles) {
@@ -31,8 +31,8 @@ RosterFlags rosterFlags(const QAbstractItemModel *tiles, const QStringList &spea
             break;
         }
     }
-    flags.speaking = !sessionRoomId.isEmpty() && sessionRoomId == roomId
-                     && speakingIds.contains(userId) && flags.micOn;
+    flags.speaking = !sessionRoomId.isEmpty() && sessionRoomId == roomId &&
+                     speakingIds.contains(userId) && flags.micOn;
     return flags;
 }
 

@@ -25,8 +25,8 @@ struct RosterFlags
 // room, the user among `speakingIds` and the microphone on. `tiles` is a list model with the
 // roles "id", "micOn" and "deafened"; null when there is no voice session.
 RosterFlags rosterFlags(const QAbstractItemModel *tiles, const QStringList &speakingIds,
-                        const QString &sessionRoomId, const QString &roomId,
-                        const QString &userId, bool reportedMicOn, bool reportedDeafened);
+                        const QString &sessionRoomId, const QString &roomId, const QString &userId,
+                        bool reportedMicOn, bool reportedDeafened);
 
 // The roster rule for QML.
 class VoiceFlags : public QObject

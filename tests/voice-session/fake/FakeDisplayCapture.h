@@ -24,7 +24,10 @@ public:
         bool destroyed = false;
     };
 
-    explicit FakeDisplayCapture(std::shared_ptr<Record> record) : m_record(std::move(record)) {}
+    explicit FakeDisplayCapture(std::shared_ptr<Record> record)
+        : m_record(std::move(record))
+    {
+    }
     ~FakeDisplayCapture() override { m_record->destroyed = true; }
 
     void setConsumer(DisplayCaptureConsumer *) override {}

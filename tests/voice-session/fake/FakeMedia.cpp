@@ -23,7 +23,11 @@ QString onOff(bool on)
 class FakeSink : public PlaybackSink
 {
 public:
-    explicit FakeSink(FakeRemoteAudioTrack *track) : m_track(track) { ++m_track->liveSinks; }
+    explicit FakeSink(FakeRemoteAudioTrack *track)
+        : m_track(track)
+    {
+        ++m_track->liveSinks;
+    }
     ~FakeSink() override { --m_track->liveSinks; }
     void start(QObject *context, MediaCallback done) override
     {
@@ -39,7 +43,11 @@ private:
 class FakePlayedAudio : public PlayedAudio
 {
 public:
-    explicit FakePlayedAudio(std::shared_ptr<int> live) : m_live(std::move(live)) { ++*m_live; }
+    explicit FakePlayedAudio(std::shared_ptr<int> live)
+        : m_live(std::move(live))
+    {
+        ++*m_live;
+    }
     ~FakePlayedAudio() override { --*m_live; }
     std::int64_t end() const override { return 0; }
     void read(std::int64_t, std::int16_t *out, std::size_t count) const override
@@ -74,7 +82,8 @@ QString describeCapture(const std::optional<CaptureOptions> &capture)
     return QStringLiteral("device=%1 channels=%2 echo=%3 noise=%4 gain=%5")
         .arg(capture->deviceId.isEmpty() ? QStringLiteral("default") : capture->deviceId)
         .arg(capture->channelCount)
-        .arg(onOff(capture->processing.echoCancellation), onOff(capture->processing.noiseSuppression),
+        .arg(onOff(capture->processing.echoCancellation),
+             onOff(capture->processing.noiseSuppression),
              onOff(capture->processing.autoGainControl));
 }
 
@@ -157,7 +166,8 @@ void FakeLocalAudioTrack::unmute(QObject *context, MediaCallback done)
     m_room->complete(QStringLiteral("unmute"), std::move(done));
 }
 
-void FakeLocalAudioTrack::applyConstraints(const ProcessingOptions &options, QObject *context, MediaCallback done)
+void FakeLocalAudioTrack::applyConstraints(const ProcessingOptions &options, QObject *context,
+                                           MediaCallback done)
 {
     done = boundTo(context, std::move(done));
     m_room->log.append(QStringLiteral("applyConstraints noise=") + onOff(options.noiseSuppression));
@@ -214,8 +224,8 @@ void FakeLocalParticipant::setMicrophoneEnabled(bool enabled,
 {
     done = boundTo(context, std::move(done));
     const QString call = QStringLiteral("setMicrophoneEnabled");
-    m_room->log.append(call + QLatin1Char(' ') + onOff(enabled)
-                       + (enabled ? QLatin1Char(' ') + describeCapture(capture) : QString()));
+    m_room->log.append(call + QLatin1Char(' ') + onOff(enabled) +
+                       (enabled ? QLatin1Char(' ') + describeCapture(capture) : QString()));
     const auto &queued = m_room->m_outcomes[call];
     const bool succeeds = queued.empty() || queued.front().ok;
     if (succeeds) {
@@ -239,8 +249,8 @@ void FakeLocalParticipant::setScreenShareEnabled(bool enabled, QObject *context,
     const auto &queued = m_room->m_outcomes[call];
     if (!enabled && (queued.empty() || queued.front().ok)) {
         std::erase_if(publications, [](const auto &publication) {
-            return publication->source() == TrackSource::ScreenShare
-                   || publication->source() == TrackSource::ScreenShareAudio;
+            return publication->source() == TrackSource::ScreenShare ||
+                   publication->source() == TrackSource::ScreenShareAudio;
         });
         shareProcessor.reset();
         if (const auto capture = std::exchange(shareCapture, nullptr)) {
@@ -263,7 +273,8 @@ void FakeLocalParticipant::publishScreenShareVideo(std::shared_ptr<DisplayCaptur
         if (outcome.ok) {
             shareCapture = capture;
             publications.push_back(std::make_unique<FakeLocalPublication>(
-                QStringLiteral("TR_local_screen"), TrackKind::Video, TrackSource::ScreenShare, m_room));
+                QStringLiteral("TR_local_screen"), TrackKind::Video, TrackSource::ScreenShare,
+                m_room));
         } else {
             capture->stop();
         }
@@ -277,8 +288,8 @@ void FakeLocalParticipant::publishScreenShareAudio(const ScreenShareOptions &opt
 {
     done = boundTo(context, std::move(done));
     const QString call = QStringLiteral("publishScreenShareAudio");
-    m_room->log.append(call + QLatin1Char(' ') + describeShareOptions(options)
-                       + (processor ? QStringLiteral(" processed") : QStringLiteral(" as captured")));
+    m_room->log.append(call + QLatin1Char(' ') + describeShareOptions(options) +
+                       (processor ? QStringLiteral(" processed") : QStringLiteral(" as captured")));
     m_room->complete(call, [this, processor, done = std::move(done)](MediaOutcome outcome) {
         if (outcome.ok && !shareCapture)
             outcome = MediaOutcome::failure(QStringLiteral("no share to add sound to"));
@@ -296,12 +307,13 @@ void FakeLocalParticipant::publishData(const QByteArray &payload, const DataPubl
                                        QObject *context, MediaCallback done)
 {
     done = boundTo(context, std::move(done));
-    m_room->log.append(QStringLiteral("publishData ") + QString::fromUtf8(payload)
-                       + (options.reliable ? QStringLiteral(" reliable") : QStringLiteral(" lossy")));
+    m_room->log.append(QStringLiteral("publishData ") + QString::fromUtf8(payload) +
+                       (options.reliable ? QStringLiteral(" reliable") : QStringLiteral(" lossy")));
     m_room->complete(QStringLiteral("publishData"), std::move(done));
 }
 
-void FakeLocalParticipant::setMetadata(const QString &metadata, QObject *context, MediaCallback done)
+void FakeLocalParticipant::setMetadata(const QString &metadata, QObject *context,
+                                       MediaCallback done)
 {
     done = boundTo(context, std::move(done));
     m_room->log.append(QStringLiteral("setMetadata ") + metadata);
@@ -342,7 +354,8 @@ void FakeRoom::queueOutcome(const QString &call, MediaOutcome outcome)
     m_outcomes[call].push_back(std::move(outcome));
 }
 
-void FakeRoom::connect(const QString &url, const QString &token, QObject *context, MediaCallback done)
+void FakeRoom::connect(const QString &url, const QString &token, QObject *context,
+                       MediaCallback done)
 {
     done = boundTo(context, std::move(done));
     log.append(QStringLiteral("connect ") + url + QLatin1Char(' ') + token);
@@ -370,7 +383,8 @@ void FakeRoom::disconnect(QObject *context, MediaCallback done)
     log.append(QStringLiteral("disconnect"));
     m_connected = false;
     if (m_pendingConnect)
-        post(std::exchange(m_pendingConnect, {}), MediaOutcome::failure(QStringLiteral("disconnected")));
+        post(std::exchange(m_pendingConnect, {}),
+             MediaOutcome::failure(QStringLiteral("disconnected")));
     complete(QStringLiteral("disconnect"), std::move(done));
 }
 
@@ -381,13 +395,14 @@ void FakeRoom::startAudio(QObject *context, MediaCallback done)
     complete(QStringLiteral("startAudio"), std::move(done));
 }
 
-void FakeRoom::switchActiveDevice(MediaDeviceKind kind, const QString &deviceId, QObject *context, MediaCallback done)
+void FakeRoom::switchActiveDevice(MediaDeviceKind kind, const QString &deviceId, QObject *context,
+                                  MediaCallback done)
 {
     done = boundTo(context, std::move(done));
-    log.append(QStringLiteral("switchActiveDevice ")
-               + (kind == MediaDeviceKind::AudioInput ? QStringLiteral("audioinput")
-                                                      : QStringLiteral("audiooutput"))
-               + QLatin1Char(' ') + (deviceId.isEmpty() ? QStringLiteral("default") : deviceId));
+    log.append(QStringLiteral("switchActiveDevice ") +
+               (kind == MediaDeviceKind::AudioInput ? QStringLiteral("audioinput")
+                                                    : QStringLiteral("audiooutput")) +
+               QLatin1Char(' ') + (deviceId.isEmpty() ? QStringLiteral("default") : deviceId));
     complete(QStringLiteral("switchActiveDevice"), std::move(done));
 }
 

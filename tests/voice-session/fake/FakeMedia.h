@@ -40,7 +40,10 @@ private:
 class FakeVideoTrack : public VideoTrack
 {
 public:
-    explicit FakeVideoTrack(QString sid) : m_sid(std::move(sid)) {}
+    explicit FakeVideoTrack(QString sid)
+        : m_sid(std::move(sid))
+    {
+    }
     QString sid() const override { return m_sid; }
     VideoFrameSource *frameSource() override { return &m_source; }
     FakeVideoSource &source() { return m_source; }
@@ -53,7 +56,10 @@ private:
 class FakeRemoteAudioTrack : public RemoteAudioTrack
 {
 public:
-    explicit FakeRemoteAudioTrack(QString sid) : m_sid(std::move(sid)) {}
+    explicit FakeRemoteAudioTrack(QString sid)
+        : m_sid(std::move(sid))
+    {
+    }
     ~FakeRemoteAudioTrack() override;
     QString sid() const override { return m_sid; }
     void setVolume(double gain) override { volume = gain; }
@@ -76,7 +82,11 @@ class FakeRemotePublication : public RemoteTrackPublication
 {
 public:
     FakeRemotePublication(QString sid, TrackKind kind, TrackSource source)
-        : m_sid(std::move(sid)), m_kind(kind), m_source(source) {}
+        : m_sid(std::move(sid))
+        , m_kind(kind)
+        , m_source(source)
+    {
+    }
     QString sid() const override { return m_sid; }
     TrackKind kind() const override { return m_kind; }
     TrackSource source() const override { return m_source; }
@@ -106,7 +116,10 @@ class FakeRemoteParticipant : public RemoteParticipant
 {
 public:
     FakeRemoteParticipant(QString identity, QString name)
-        : m_identity(std::move(identity)), m_name(std::move(name)) {}
+        : m_identity(std::move(identity))
+        , m_name(std::move(name))
+    {
+    }
     QString identity() const override { return m_identity; }
     QString name() const override { return m_name; }
     QString metadata() const override { return metadataText; }
@@ -128,7 +141,10 @@ private:
 class FakeLocalAudioTrack : public LocalAudioTrack
 {
 public:
-    explicit FakeLocalAudioTrack(FakeRoom *room) : m_room(room) {}
+    explicit FakeLocalAudioTrack(FakeRoom *room)
+        : m_room(room)
+    {
+    }
     QString sid() const override { return QStringLiteral("TR_local_mic"); }
     bool isMuted() const override { return muted; }
     void unmute(QObject *context, MediaCallback done) override;
@@ -166,7 +182,11 @@ class FakeLocalParticipant : public LocalParticipant
 {
 public:
     FakeLocalParticipant(FakeRoom *room, QString identity, QString name)
-        : m_room(room), m_identity(std::move(identity)), m_name(std::move(name)) {}
+        : m_room(room)
+        , m_identity(std::move(identity))
+        , m_name(std::move(name))
+    {
+    }
     QString identity() const override { return m_identity; }
     QString name() const override { return m_name; }
     QString metadata() const override { return metadataText; }
@@ -177,16 +197,16 @@ public:
     void setMicrophoneEnabled(bool enabled, const std::optional<CaptureOptions> &capture,
                               QObject *context, MediaCallback done) override;
     void setScreenShareEnabled(bool enabled, QObject *context, MediaCallback done) override;
-    void publishData(const QByteArray &payload, const DataPublishOptions &options,
-                     QObject *context, MediaCallback done) override;
+    void publishData(const QByteArray &payload, const DataPublishOptions &options, QObject *context,
+                     MediaCallback done) override;
     void setMetadata(const QString &metadata, QObject *context, MediaCallback done) override;
 
     void publishScreenShareVideo(std::shared_ptr<DisplayCapture> capture,
                                  const ScreenShareOptions &options, QObject *context,
                                  MediaCallback done) override;
     void publishScreenShareAudio(const ScreenShareOptions &options,
-                                 std::shared_ptr<ShareAudioProcessor> processor,
-                                 QObject *context, MediaCallback done) override;
+                                 std::shared_ptr<ShareAudioProcessor> processor, QObject *context,
+                                 MediaCallback done) override;
 
     // A published screen share (video, and sound when asked), as a running share leaves it.
     void publishScreenShare(bool withAudio);
@@ -206,7 +226,10 @@ private:
 class FakeRoom : public MediaRoom
 {
 public:
-    explicit FakeRoom(RoomOptions options) : options(std::move(options)) {}
+    explicit FakeRoom(RoomOptions options)
+        : options(std::move(options))
+    {
+    }
     ~FakeRoom() override;
 
     void setEventHandler(RoomEventHandler *handler) override { m_handler = handler; }
@@ -214,8 +237,8 @@ public:
                  MediaCallback done) override;
     void disconnect(QObject *context, MediaCallback done) override;
     void startAudio(QObject *context, MediaCallback done) override;
-    void switchActiveDevice(MediaDeviceKind kind, const QString &deviceId,
-                            QObject *context, MediaCallback done) override;
+    void switchActiveDevice(MediaDeviceKind kind, const QString &deviceId, QObject *context,
+                            MediaCallback done) override;
     LocalParticipant *localParticipant() const override { return m_local.get(); }
     QList<RemoteParticipant *> remoteParticipants() const override;
 
