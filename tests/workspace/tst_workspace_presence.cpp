@@ -30,29 +30,6 @@ QString readyFrame()
                          {u"onlineUserIds"_s, QJsonArray()}});
 }
 
-// The voice frames one connection carried, as "OP channelId micOn deafened" (the parts present).
-QStringList voiceFramesIn(const QStringList &frames)
-{
-    QStringList sent;
-    for (const QString &text : frames) {
-        const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
-        const QString op = object["op"_L1].toString();
-        if (!op.startsWith(u"VOICE_"))
-            continue;
-        QStringList parts{op};
-        if (object.contains("channelId"_L1))
-            parts.append(object["channelId"_L1].toString());
-        if (object.contains("micOn"_L1))
-            parts.append(object["micOn"_L1].toBool() ? u"mic"_s : u"muted"_s);
-        if (object.contains("deafened"_L1))
-            parts.append(object["deafened"_L1].toBool() ? u"deaf"_s : u"hearing"_s);
-        if (object.contains("content"_L1))
-            parts.append(object["content"_L1].toString());
-        sent.append(parts.join(u' '));
-    }
-    return sent;
-}
-
 } // namespace
 
 class WorkspacePresenceTest : public QObject

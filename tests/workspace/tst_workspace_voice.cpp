@@ -27,29 +27,6 @@ QString voiceJoinFrame(const QString &roomId, const QString &userId)
                          {u"username"_s, userId}});
 }
 
-// The voice frames the client sent, as "OP channelId micOn deafened" with the parts present.
-QStringList voiceFramesSent(const QStringList &frames)
-{
-    QStringList sent;
-    for (const QString &text : frames) {
-        const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
-        const QString op = object["op"_L1].toString();
-        if (!op.startsWith(u"VOICE_"))
-            continue;
-        QStringList parts{op};
-        if (object.contains("channelId"_L1))
-            parts.append(object["channelId"_L1].toString());
-        if (object.contains("micOn"_L1))
-            parts.append(object["micOn"_L1].toBool() ? u"mic"_s : u"muted"_s);
-        if (object.contains("deafened"_L1))
-            parts.append(object["deafened"_L1].toBool() ? u"deaf"_s : u"hearing"_s);
-        if (object.contains("content"_L1))
-            parts.append(object["content"_L1].toString());
-        sent.append(parts.join(u' '));
-    }
-    return sent;
-}
-
 } // namespace
 
 class WorkspaceVoiceTest : public QObject
@@ -77,7 +54,7 @@ private:
     // Joins a voice room and waits until the join has been announced.
     void joinAndAnnounce(const QString &roomId);
     bool sendAndSettle(const QStringList &frames);
-    QStringList voiceSent() const { return voiceFramesSent(m_gateway->latestReceived()); }
+    QStringList voiceSent() const { return voiceFramesIn(m_gateway->latestReceived()); }
 
     ServerProcess m_server;
     int m_counter = 0;
