@@ -9,25 +9,13 @@
 // line per event: {joined}, {listening}, {measured: rms 0..1 over the last LISTEN_MS}.
 const fs = require('node:fs');
 const readline = require('node:readline');
-const { SdkRoom, shutdownSdk, rms, TrackSource } = require('../media-server/sdk-client');
+const { shutdownSdk, rms, TrackSource } = require('../media-server/sdk-client');
 
-const env = (name) => {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set`);
-  return value;
-};
-const report = (line) => process.stdout.write(`${JSON.stringify(line)}\n`);
+const { requiredEnv: env, report, joinWithServiceGrant } = require('../media-server/service-room');
 
 async function main() {
   const origin = env('ZARIMOK_SERVER_ORIGIN');
-  const response = await fetch(`${origin}/livekit/token`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json', authorization: `Bearer ${env('TALK_TOKEN')}` },
-    body: JSON.stringify({ channelId: env('TALK_ROOM') }),
-  });
-  if (!response.ok) throw new Error(`grant: HTTP ${response.status}`);
-  const grant = await response.json();
-  const room = await SdkRoom.connect(grant.url, grant.token);
+  const room = await joinWithServiceGrant(origin, env('TALK_TOKEN'), env('TALK_ROOM'));
   const bytes = fs.readFileSync(env('TALK_SPEECH'));
   const speech = new Int16Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 2));
   const voice = await room.publishSamples(speech);

@@ -8,28 +8,16 @@
 // WATCH_TONES (frequencies whose amplitude in the share sound is reported, "440,660"); with
 // WATCH_SPEAK (a frequency) it also speaks: publishes that tone as its microphone; with
 // WATCH_SHARE_TONE (a frequency) it shares sound of its own: that tone as share audio.
-const { SdkRoom, shutdownSdk, rms, pitch, amplitude, TrackSource } = require('../media-server/sdk-client');
+const { shutdownSdk, rms, pitch, amplitude, TrackSource } = require('../media-server/sdk-client');
 
-const env = (name) => {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set`);
-  return value;
-};
-const report = (line) => process.stdout.write(`${JSON.stringify(line)}\n`);
+const { requiredEnv: env, report, joinWithServiceGrant } = require('../media-server/service-room');
 
 async function main() {
   const origin = env('ZARIMOK_SERVER_ORIGIN');
   const identity = env('WATCH_IDENTITY');
   const points = env('WATCH_POINTS').split(';').map((p) => p.split(',').map(Number));
   const tones = (process.env.WATCH_TONES || '').split(',').filter(Boolean).map(Number);
-  const response = await fetch(`${origin}/livekit/token`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json', authorization: `Bearer ${env('WATCH_TOKEN')}` },
-    body: JSON.stringify({ channelId: env('WATCH_ROOM') }),
-  });
-  if (!response.ok) throw new Error(`grant: HTTP ${response.status}`);
-  const grant = await response.json();
-  const room = await SdkRoom.connect(grant.url, grant.token);
+  const room = await joinWithServiceGrant(origin, env('WATCH_TOKEN'), env('WATCH_ROOM'));
   if (process.env.WATCH_SPEAK) await room.publishTone({ frequency: Number(process.env.WATCH_SPEAK), amplitude: 0.3 });
   if (process.env.WATCH_SHARE_TONE) {
     await room.publishTone({
