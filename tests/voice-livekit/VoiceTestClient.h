@@ -122,6 +122,25 @@ struct Client
     }
 };
 
+// The room every voice end-to-end case joins: an owner's community with one voice room on
+// the service the test runs beside (ZARIMOK_SERVER_ORIGIN).
+struct VoiceTestRoom
+{
+    QUrl origin;
+    TestAccount owner;
+    MediaTestRoom room;
+};
+
+inline void openVoiceTestRoom(VoiceTestRoom &shared)
+{
+    shared.origin = QUrl(qEnvironmentVariable("ZARIMOK_SERVER_ORIGIN"));
+    shared.owner = registerUser(shared.origin, QStringLiteral("kurucu"));
+    QVERIFY(shared.owner.isValid());
+    shared.room = createMediaTestRoom(shared.origin, shared.owner, QStringLiteral("Ses"),
+                                      QStringLiteral("Sohbet"));
+    QVERIFY(shared.room.isValid());
+}
+
 // A registered member of `room` with devices of its own and a session.
 inline std::unique_ptr<Client> makeVoiceClient(const QUrl &origin, const MediaTestRoom &room,
                                                const QString &name)

@@ -41,13 +41,15 @@ void VoiceReconnect::initTestCase()
 {
     if (const QString reason = mediaSkipReason(); !reason.isEmpty())
         QSKIP(qPrintable(reason));
+    // Each run has a home of its own for the stored voice preferences (see with-own-home.sh).
     QStandardPaths::setTestModeEnabled(true);
-    m_origin = QUrl(qEnvironmentVariable("ZARIMOK_SERVER_ORIGIN"));
-    m_owner = registerUser(m_origin, QStringLiteral("kurucu"));
-    QVERIFY(m_owner.isValid());
-    m_room =
-        createMediaTestRoom(m_origin, m_owner, QStringLiteral("Ses"), QStringLiteral("Sohbet"));
-    QVERIFY(m_room.isValid());
+    VoiceTestRoom shared;
+    openVoiceTestRoom(shared);
+    if (QTest::currentTestFailed())
+        return;
+    m_origin = shared.origin;
+    m_owner = shared.owner;
+    m_room = shared.room;
 }
 
 void VoiceReconnect::cleanup()
