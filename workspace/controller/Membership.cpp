@@ -70,7 +70,7 @@ void Membership::removeMember(const QString &memberId)
     const QString channelId = w->m_selectedChannelId;
     w->runBusy([this, w, channelId, memberId](const BusyFinish &finish) {
         w->m_api->removeMember(w->m_token, channelId, memberId, this,
-                               busyStep<Ack>(finish, [=](const Ack &) {
+                               busyStep<Ack>(finish, [=, this](const Ack &) {
                                    // The gateway tells the same; whichever comes first removes the
                                    // row.
                                    onMemberLeave(channelId, memberId);
