@@ -10,6 +10,7 @@
 #include "WorkspaceFixture.h"
 #include "session/VoiceSession.h"
 
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -164,12 +165,16 @@ private Q_SLOTS:
                      QStringList{m_bora.account.userId});
         QVERIFY(showOnScreen(m_ayse));
 
+        // Cem has Bora's popover open meanwhile; it must not stay open on a member who is gone.
+        m_cem.workspace->toggleMemberMenu(m_bora.account.userId);
+        QCOMPARE(m_cem.workspace->memberMenuId(), m_bora.account.userId);
         QVERIFY(openPopoverOf(m_bora.account));
         m_harness->click(visibleItem(*m_harness, u"popoverEntry_remove"_s));
 
         // The remover and the third user see him gone...
         QTRY_VERIFY(!listedMembers(*m_ayse.workspace).contains(m_bora.account.userId));
         QTRY_VERIFY(!listedMembers(*m_cem.workspace).contains(m_bora.account.userId));
+        QCOMPARE(m_cem.workspace->memberMenuId(), QString());
         QCOMPARE(visibleItem(*m_harness, u"memberPopover"_s), nullptr);
         QVERIFY(m_ayse.workspace->errorLine().isEmpty());
         // ...and he loses the community, its voice room with it, and is told why.
@@ -240,6 +245,52 @@ private Q_SLOTS:
         m_harness->click(visibleItem(*m_harness, u"popoverEntry_revoke"_s));
         QTRY_VERIFY(!m_bora.workspace->canManage());
         QTRY_COMPARE(listedRole(*m_cem.workspace, m_bora.account.userId), u"member"_s);
+    }
+
+    void demotedAdminsOpenPopoverLosesItsActions()
+    {
+        QVERIFY(callRest(m_server.origin(), "POST",
+                         u"/channels/%1/members/%2/role"_s.arg(m_team.id, m_bora.account.userId),
+                         m_ayse.account.token, QJsonObject{{u"role"_s, u"admin"_s}})
+                    .status == 200);
+        QTRY_VERIFY(m_bora.workspace->canManage());
+        QVERIFY(showOnScreen(m_bora));
+        QVERIFY(openPopoverOf(m_cem.account));
+        QCOMPARE(visiblePopoverEntries(*m_harness),
+                 (QStringList{u"Mesaj gönder"_s, u"Admin yap"_s, u"Üyeyi çıkar"_s}));
+
+        QVERIFY(callRest(m_server.origin(), "POST",
+                         u"/channels/%1/members/%2/role"_s.arg(m_team.id, m_bora.account.userId),
+                         m_ayse.account.token, QJsonObject{{u"role"_s, u"member"_s}})
+                    .status == 200);
+        QTRY_VERIFY(!m_bora.workspace->canManage());
+        QTRY_COMPARE(visiblePopoverEntries(*m_harness), QStringList{u"Mesaj gönder"_s});
+    }
+
+    void communityMenuWorksFromTheKeyboard()
+    {
+        QVERIFY(showOnScreen(m_bora));
+        QQuickItem *menuButton = visibleItem(*m_harness, u"communityMenuButton"_s);
+        QVERIFY(menuButton);
+        QTRY_VERIFY(menuButton->isEnabled());
+        QVERIFY(QuickHarness::accessibleName(menuButton).contains(u"Ekip"_s));
+        menuButton->forceActiveFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(&m_harness->view(), Qt::Key_Return);
+        QTRY_VERIFY(menuEntry(u"popoverEntry_leave"_s));
+        QTRY_VERIFY(menuEntry(u"popoverEntry_leave"_s)->hasActiveFocus());
+        QTest::keyClick(&m_harness->view(), Qt::Key_Escape);
+        QTRY_COMPARE(menuEntry(u"popoverEntry_leave"_s), nullptr);
+        // Escape left him a member.
+        QVERIFY(railIds(*m_bora.workspace).contains(m_team.id));
+
+        menuButton->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&m_harness->view(), Qt::Key_Return);
+        QTRY_VERIFY(menuEntry(u"popoverEntry_leave"_s) &&
+                    menuEntry(u"popoverEntry_leave"_s)->hasActiveFocus());
+        QTest::keyClick(&m_harness->view(), Qt::Key_Return);
+        QTRY_VERIFY(railIds(*m_bora.workspace).isEmpty());
+        QTRY_VERIFY(!listedMembers(*m_ayse.workspace).contains(m_bora.account.userId));
     }
 
     void deletedCommunityDisappearsForEveryMember()
