@@ -6,7 +6,6 @@
 #include "VoiceAnnouncer.h"
 #include "WorkspaceController.h"
 #include "WorkspaceLogging.h"
-#include "WorkspaceRefresh.h"
 #include "session/VoiceSession.h"
 
 namespace zarimok {
@@ -83,13 +82,9 @@ void Membership::removeMember(const QString &memberId)
 void Membership::onMemberJoin(const QString &communityId, const Member &member)
 {
     WorkspaceController *const w = m_workspace;
-    if (w->isOwnId(member.id)) {
-        // Joined elsewhere (another window of this account): the rail learns of it here. A
-        // join made in this window reloads the list itself.
-        if (w->m_railEntries->indexOf(communityId) < 0)
-            w->m_refresh->refreshChannels({}, w->m_refresh->showFailure());
+    // The user's own join reloads the community list where he joined; here it changes nothing.
+    if (w->isOwnId(member.id))
         return;
-    }
     if (w->channelDetailId() != communityId)
         return;
     w->m_community->addMember(member);
