@@ -107,7 +107,33 @@ HttpReply setRole(ServiceContext &context, const RestRequest &request, const Cha
         return HttpReply::error(403, errors::ownerRoleFixed());
     context.channels.setRole(channelId, target->id, *role);
     target->role = *role;
+    Q_EMIT context.events->memberUpdated(channelId, *target);
     return HttpReply::json(target->toJson());
+}
+
+// The user's own id leaves the community; any other id is a removal, which follows the rules
+// of changing roles: a manager may remove anyone but the owner.
+HttpReply removeMember(ServiceContext &context, const RestRequest &request,
+                       const ChannelAccess &access)
+{
+    const QString channelId = access.channel.id;
+    const QString targetId = request.params.at(1);
+    if (targetId == request.user.id) {
+        if (access.role == u"owner")
+            return HttpReply::error(403, errors::ownerCannotLeave());
+    } else {
+        if (!roleMeets(access.role, Requirement::Manager))
+            return HttpReply::error(403, errors::notAllowed());
+        const std::optional<QString> targetRole = context.channels.roleOf(channelId, targetId);
+        if (!targetRole)
+            return HttpReply::error(404, errors::memberNotFound());
+        if (*targetRole == u"owner")
+            return HttpReply::error(403, errors::ownerCannotBeRemoved());
+    }
+    const QStringList memberIds = context.channels.memberIds(channelId);
+    context.channels.removeMember(channelId, targetId);
+    Q_EMIT context.events->memberLeft(channelId, targetId, memberIds);
+    return HttpReply::noContent();
 }
 
 HttpReply createInvite(ServiceContext &context, const RestRequest &request,
@@ -162,6 +188,8 @@ void addChannelRoutes(Router &router, ServiceContext &context)
                inChannel(context, manager, deleteRoom));
     router.add(Method::Post, u"/channels/{}/members/{}/role", session,
                inChannel(context, manager, setRole));
+    router.add(Method::Delete, u"/channels/{}/members/{}", session,
+               inChannel(context, member, removeMember));
     router.add(Method::Post, u"/channels/{}/invites", session,
                inChannel(context, member, createInvite));
     router.add(Method::Post, u"/invites/{}/join", session, context, joinInvite);

@@ -151,6 +151,16 @@ bool ChannelStore::addMember(const QString &channelId, const QString &userId)
     return query.numRowsAffected() > 0;
 }
 
+void ChannelStore::removeMember(const QString &channelId, const QString &userId)
+{
+    runSql(m_db,
+           u"DELETE FROM room_reads WHERE user_id = ?"
+           " AND room_id IN (SELECT id FROM rooms WHERE channel_id = ?)"_s,
+           {userId, channelId});
+    runSql(m_db, u"DELETE FROM members WHERE channel_id = ? AND user_id = ?"_s,
+           {channelId, userId});
+}
+
 QStringList ChannelStore::coMemberIds(const QString &userId) const
 {
     return firstColumn(runSql(m_db,

@@ -51,6 +51,8 @@ public:
     void setRole(const QString &channelId, const QString &userId, const QString &role);
     // True when the user was not a member before.
     bool addMember(const QString &channelId, const QString &userId);
+    // The user's read marks in the community go with him.
+    void removeMember(const QString &channelId, const QString &userId);
     // Everybody who shares at least one community with the user, the user included.
     QStringList coMemberIds(const QString &userId) const;
     bool shareChannel(const QString &userA, const QString &userB) const;

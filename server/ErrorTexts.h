@@ -163,6 +163,14 @@ inline QString ownerRoleFixed()
 {
     return u"Üst kanal sahibinin rolü değiştirilemez"_s;
 }
+inline QString ownerCannotLeave()
+{
+    return u"Üst kanalın sahibi ayrılamaz"_s;
+}
+inline QString ownerCannotBeRemoved()
+{
+    return u"Üst kanalın sahibi çıkarılamaz"_s;
+}
 inline QString noSharedChannel()
 {
     return u"Bu kullanıcıyla ortak bir üst kanalın yok"_s;

@@ -24,6 +24,11 @@ QJsonObject voiceFrame(const QString &op, const VoiceState &state)
     return frame;
 }
 
+QJsonObject memberFrame(const QString &op, const QString &channelId, const Member &member)
+{
+    return {{u"op"_s, op}, {u"channelId"_s, channelId}, {u"member"_s, member.toJson()}};
+}
+
 QJsonObject presenceFrame(const QString &op, const QString &userId)
 {
     return {{u"op"_s, op}, {u"userId"_s, userId}};
@@ -59,6 +64,8 @@ Gateway::Gateway(ServiceContext &context, QObject *parent)
     connect(events, &ServiceEvents::roomCreated, this, &Gateway::onRoomCreated);
     connect(events, &ServiceEvents::roomDeleted, this, &Gateway::onRoomDeleted);
     connect(events, &ServiceEvents::memberJoined, this, &Gateway::onMemberJoined);
+    connect(events, &ServiceEvents::memberUpdated, this, &Gateway::onMemberUpdated);
+    connect(events, &ServiceEvents::memberLeft, this, &Gateway::onMemberLeft);
     connect(events, &ServiceEvents::channelDeleted, this, &Gateway::onChannelDeleted);
     connect(events, &ServiceEvents::sessionRevoked, this, &Gateway::onSessionRevoked);
 }
@@ -316,10 +323,12 @@ void Gateway::onRoomDeleted(const QString &channelId, const Room &room,
 
 void Gateway::onMemberJoined(const QString &channelId, const QString &userId)
 {
+    const QStringList members = m_context.channels.memberIds(channelId);
+    if (const std::optional<Member> member = m_context.channels.member(channelId, userId))
+        sendToUsers(members, memberFrame(u"MEMBER_JOIN"_s, channelId, *member));
     if (!m_connectionsByUser.contains(userId))
         return;
     // The newcomer and the community's online members now see each other.
-    const QStringList members = m_context.channels.memberIds(channelId);
     sendToUsers(members, presenceFrame(u"PRESENCE_JOIN"_s, userId), userId);
     for (const QString &online : onlineAmong(members)) {
         if (online != userId)
@@ -327,6 +336,26 @@ void Gateway::onMemberJoined(const QString &channelId, const QString &userId)
     }
     for (const VoiceState &state : m_voice.statesIn({channelId}))
         sendToUsers({userId}, voiceFrame(u"VOICE_JOIN"_s, state));
+}
+
+void Gateway::onMemberUpdated(const QString &channelId, const Member &member)
+{
+    sendToUsers(m_context.channels.memberIds(channelId),
+                memberFrame(u"MEMBER_UPDATE"_s, channelId, member));
+}
+
+void Gateway::onMemberLeft(const QString &channelId, const QString &userId,
+                           const QStringList &memberIds)
+{
+    // A voice room of the community is no longer his to be in; the leaver hears both frames,
+    // so his own client can follow.
+    if (const std::optional<VoiceRoster::Entry> entry = m_voice.entryOf(userId);
+        entry && entry->communityId == channelId) {
+        m_voice.remove(userId);
+        sendToUsers(memberIds, voiceFrame(u"VOICE_LEAVE"_s, entry->state));
+    }
+    sendToUsers(memberIds,
+                {{u"op"_s, u"MEMBER_LEAVE"_s}, {u"channelId"_s, channelId}, {u"userId"_s, userId}});
 }
 
 void Gateway::onChannelDeleted(const QString &channelId, const QStringList &roomIds,
@@ -341,6 +370,7 @@ void Gateway::onChannelDeleted(const QString &channelId, const QStringList &room
                                 {u"channelId"_s, channelId},
                                 {u"room"_s, QJsonObject{{u"id"_s, roomId}}}});
     }
+    sendToUsers(memberIds, {{u"op"_s, u"CHANNEL_DELETE"_s}, {u"channelId"_s, channelId}});
 }
 
 void Gateway::onSessionRevoked(const QByteArray &tokenDigest)

@@ -52,6 +52,9 @@ private:
     void onRoomCreated(const QString &channelId, const Room &room);
     void onRoomDeleted(const QString &channelId, const Room &room, const QStringList &memberIds);
     void onMemberJoined(const QString &channelId, const QString &userId);
+    void onMemberUpdated(const QString &channelId, const Member &member);
+    void onMemberLeft(const QString &channelId, const QString &userId,
+                      const QStringList &memberIds);
     void onChannelDeleted(const QString &channelId, const QStringList &roomIds,
                           const QStringList &memberIds);
     void onSessionRevoked(const QByteArray &tokenDigest);

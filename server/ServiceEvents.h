@@ -23,6 +23,9 @@ Q_SIGNALS:
     void roomDeleted(const QString &channelId, const zarimok::Room &room,
                      const QStringList &memberIds);
     void memberJoined(const QString &channelId, const QString &userId);
+    void memberUpdated(const QString &channelId, const zarimok::Member &member);
+    // `memberIds` are the members before the user left, the user included.
+    void memberLeft(const QString &channelId, const QString &userId, const QStringList &memberIds);
     void channelDeleted(const QString &channelId, const QStringList &roomIds,
                         const QStringList &memberIds);
     void sessionRevoked(const QByteArray &tokenDigest);

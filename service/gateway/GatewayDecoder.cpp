@@ -151,6 +151,32 @@ GatewayEvent decodeRoomDelete(const QJsonObject &frame)
     return RoomDeleteEvent{std::move(*communityId), std::move(*roomId)};
 }
 
+template <typename Event> GatewayEvent decodeMember(const QJsonObject &frame)
+{
+    std::optional<QString> communityId = presentId(frame, "channelId"_L1);
+    std::optional<Member> member = Member::fromJson(frame.value("member"_L1));
+    if (!communityId || !member || member->id.isEmpty())
+        return missingField();
+    return Event{std::move(*communityId), std::move(*member)};
+}
+
+GatewayEvent decodeMemberLeave(const QJsonObject &frame)
+{
+    std::optional<QString> communityId = presentId(frame, "channelId"_L1);
+    std::optional<QString> userId = presentId(frame, "userId"_L1);
+    if (!communityId || !userId)
+        return missingField();
+    return MemberLeaveEvent{std::move(*communityId), std::move(*userId)};
+}
+
+GatewayEvent decodeChannelDelete(const QJsonObject &frame)
+{
+    std::optional<QString> communityId = presentId(frame, "channelId"_L1);
+    if (!communityId)
+        return missingField();
+    return ChannelDeleteEvent{std::move(*communityId)};
+}
+
 GatewayEvent decodeError(const QJsonObject &frame)
 {
     std::optional<QString> text = presentText(frame, "error"_L1);
@@ -205,6 +231,14 @@ GatewayEvent decodeGatewayFrame(const QJsonObject &frame)
         return decodeRoomDelete(frame);
     if (op == "ERROR"_L1)
         return decodeError(frame);
+    if (op == "MEMBER_JOIN"_L1)
+        return decodeMember<MemberJoinEvent>(frame);
+    if (op == "MEMBER_UPDATE"_L1)
+        return decodeMember<MemberUpdateEvent>(frame);
+    if (op == "MEMBER_LEAVE"_L1)
+        return decodeMemberLeave(frame);
+    if (op == "CHANNEL_DELETE"_L1)
+        return decodeChannelDelete(frame);
     return GatewayDropped{GatewayDrop::UnknownOp};
 }
 

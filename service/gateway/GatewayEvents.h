@@ -89,6 +89,31 @@ struct RoomDeleteEvent
     QString roomId;
 };
 
+// MEMBER_JOIN and MEMBER_UPDATE: a member joined the community, or his role changed.
+struct MemberJoinEvent
+{
+    QString communityId;
+    Member member;
+};
+
+struct MemberUpdateEvent
+{
+    QString communityId;
+    Member member;
+};
+
+// The user left the community or was removed from it.
+struct MemberLeaveEvent
+{
+    QString communityId;
+    QString userId;
+};
+
+struct ChannelDeleteEvent
+{
+    QString communityId;
+};
+
 struct GatewayErrorEvent
 {
     QString text;
@@ -98,6 +123,7 @@ struct GatewayErrorEvent
 using GatewayEvent =
     std::variant<GatewayDropped, ReadyEvent, PresenceEvent, MessageEvent, TypingEvent,
                  VoiceJoinEvent, VoiceLeaveEvent, VoiceStateEvent, DmEvent, VoiceMemeEvent,
-                 RoomCreateEvent, RoomDeleteEvent, GatewayErrorEvent>;
+                 RoomCreateEvent, RoomDeleteEvent, GatewayErrorEvent, MemberJoinEvent,
+                 MemberUpdateEvent, MemberLeaveEvent, ChannelDeleteEvent>;
 
 } // namespace zarimok

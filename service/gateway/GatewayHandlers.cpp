@@ -39,6 +39,10 @@ void deliverGatewayEvent(const GatewayEvent &event, const GatewayHandlers &h)
             [&h](const RoomCreateEvent &e) { call(h.onRoomCreate, e.communityId, e.room); },
             [&h](const RoomDeleteEvent &e) { call(h.onRoomDelete, e.communityId, e.roomId); },
             [&h](const GatewayErrorEvent &e) { call(h.onError, e.text); },
+            [&h](const MemberJoinEvent &e) { call(h.onMemberJoin, e.communityId, e.member); },
+            [&h](const MemberUpdateEvent &e) { call(h.onMemberUpdate, e.communityId, e.member); },
+            [&h](const MemberLeaveEvent &e) { call(h.onMemberLeave, e.communityId, e.userId); },
+            [&h](const ChannelDeleteEvent &e) { call(h.onChannelDelete, e.communityId); },
         },
         event);
 }

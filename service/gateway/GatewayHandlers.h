@@ -36,6 +36,11 @@ struct GatewayHandlers
     std::function<void(const QString &communityId, const Room &)> onRoomCreate;
     std::function<void(const QString &communityId, const QString &roomId)> onRoomDelete;
     std::function<void(const QString &text)> onError;
+    // Membership of a community, by its id.
+    std::function<void(const QString &communityId, const Member &)> onMemberJoin;
+    std::function<void(const QString &communityId, const Member &)> onMemberUpdate;
+    std::function<void(const QString &communityId, const QString &userId)> onMemberLeave;
+    std::function<void(const QString &communityId)> onChannelDelete;
 };
 
 // Calls the callback that the event belongs to, if the owner gave one. READY calls

@@ -155,6 +155,13 @@ void ApiClient::setRole(const QString &token, const QString &channelId, const QS
          QJsonObject{{u"role"_s, role}}, token, context, std::move(done), &Member::fromJson);
 }
 
+void ApiClient::removeMember(const QString &token, const QString &channelId, const QString &userId,
+                             QObject *context, ApiCallback<Ack> done)
+{
+    call(del, buildPath(u"/channels/{}/members/{}", {channelId, userId}), std::nullopt, token,
+         context, std::move(done), &readNothing);
+}
+
 void ApiClient::createInvite(const QString &token, const QString &channelId, QObject *context,
                              ApiCallback<InviteCode> done)
 {

@@ -70,6 +70,10 @@ public:
     void setRole(const QString &token, const QString &channelId, const QString &userId,
                  const QString &role, QObject *context, ApiCallback<Member> done);
 
+    // The user's own id leaves the community; another member's id removes that member.
+    void removeMember(const QString &token, const QString &channelId, const QString &userId,
+                      QObject *context, ApiCallback<Ack> done);
+
     void createInvite(const QString &token, const QString &channelId, QObject *context,
                       ApiCallback<InviteCode> done);
     // Only the joined community's id is read from the reply.

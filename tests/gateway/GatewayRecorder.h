@@ -71,6 +71,20 @@ public:
         h.onRoomDelete = [this](const QString &communityId, const QString &roomId) {
             log(QStringLiteral("roomDelete %1 %2").arg(communityId, roomId));
         };
+        h.onMemberJoin = [this](const QString &communityId, const Member &m) {
+            log(QStringLiteral("memberJoin %1 %2|%3|%4")
+                    .arg(communityId, m.id, m.username, m.role));
+        };
+        h.onMemberUpdate = [this](const QString &communityId, const Member &m) {
+            log(QStringLiteral("memberUpdate %1 %2|%3|%4")
+                    .arg(communityId, m.id, m.username, m.role));
+        };
+        h.onMemberLeave = [this](const QString &communityId, const QString &userId) {
+            log(QStringLiteral("memberLeave %1 %2").arg(communityId, userId));
+        };
+        h.onChannelDelete = [this](const QString &communityId) {
+            log(QStringLiteral("channelDelete ") + communityId);
+        };
         return h;
     }
 

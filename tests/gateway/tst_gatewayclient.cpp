@@ -237,6 +237,25 @@ void TestGatewayClient::inboundFrameIsDeliveredByItsRule_data()
         R"({"op":"ROOM_DELETE","channelId":"c1","room":{"name":"genel"}})", none);
     row("room delete without community", R"({"op":"ROOM_DELETE","room":{"id":"r9"}})", none);
 
+    row("member join",
+        R"({"op":"MEMBER_JOIN","channelId":"c1","member":{"id":"u3","username":"Cem","role":"member"}})",
+        {"memberJoin c1 u3|Cem|member"});
+    row("member update",
+        R"({"op":"MEMBER_UPDATE","channelId":"c1","member":{"id":"u3","username":"Cem","role":"admin"}})",
+        {"memberUpdate c1 u3|Cem|admin"});
+    row("member join without community",
+        R"({"op":"MEMBER_JOIN","member":{"id":"u3","username":"Cem","role":"member"}})", none);
+    row("member update without role",
+        R"({"op":"MEMBER_UPDATE","channelId":"c1","member":{"id":"u3","username":"Cem"}})", none);
+    row("member join with empty member id",
+        R"({"op":"MEMBER_JOIN","channelId":"c1","member":{"id":"","username":"C","role":"member"}})",
+        none);
+    row("member leave", R"({"op":"MEMBER_LEAVE","channelId":"c1","userId":"u3"})",
+        {"memberLeave c1 u3"});
+    row("member leave without userId", R"({"op":"MEMBER_LEAVE","channelId":"c1"})", none);
+    row("channel delete", R"({"op":"CHANNEL_DELETE","channelId":"c1"})", {"channelDelete c1"});
+    row("channel delete with empty id", R"({"op":"CHANNEL_DELETE","channelId":""})", none);
+
     row("error", R"({"op":"ERROR","error":"Yetkisiz"})", {"error Yetkisiz"});
     row("error with empty text", R"({"op":"ERROR","error":""})", none);
     row("error with null text", R"({"op":"ERROR","error":null})", none);

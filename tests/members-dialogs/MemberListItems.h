@@ -55,8 +55,9 @@ inline QStringList visiblePopoverEntries(QuickHarness &harness)
     QQuickItem *popover = visibleItem(harness, QStringLiteral("memberPopover"));
     if (!popover)
         return texts;
-    for (const QString &kind : {QStringLiteral("dm"), QStringLiteral("grant"),
-                                QStringLiteral("revoke"), QStringLiteral("self")}) {
+    for (const QString &kind :
+         {QStringLiteral("dm"), QStringLiteral("grant"), QStringLiteral("revoke"),
+          QStringLiteral("remove"), QStringLiteral("self")}) {
         for (QQuickItem *entry : itemsNamed(popover, QStringLiteral("popoverEntry_") + kind))
             texts.append(entry->property("text").toString());
     }

@@ -84,6 +84,15 @@ int main(int argc, char *argv[])
         ok &= render(folder, name, {240, 600}, memberList, withPopover);
     }
 
+    ok &=
+        render(folder, u"community-menu"_s, {240, 160}, u"Workspace/views/SidebarHeader.qml"_s,
+               {{u"title"_s, u"Oyun Gecesi"_s}, {u"canLeave"_s, true}}, [](QuickHarness &harness) {
+                   // The header keeps its own height, with room below it for the menu.
+                   harness.root()->setHeight(48);
+                   if (QQuickItem *button = harness.item(u"communityMenuButton"_s))
+                       harness.click(button);
+               });
+
     for (const QSize size : {QSize(1280, 800), QSize(900, 600)}) {
         const QString suffix = size == QSize(1280, 800) ? QString() : u"-small"_s;
         ok &= render(folder, u"dialog-create-channel"_s + suffix, size,

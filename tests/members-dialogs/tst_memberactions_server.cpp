@@ -98,7 +98,7 @@ private Q_SLOTS:
     {
         QVERIFY(openPopoverOfMember());
         QCOMPARE(visiblePopoverEntries(*m_harness),
-                 (QStringList{u"Mesaj gönder"_s, u"Admin yap"_s}));
+                 (QStringList{u"Mesaj gönder"_s, u"Admin yap"_s, u"Üyeyi çıkar"_s}));
 
         m_harness->click(visibleItem(*m_harness, u"popoverEntry_dm"_s));
         QTRY_VERIFY(m_workspace->hasActiveDm());
@@ -117,7 +117,7 @@ private Q_SLOTS:
 
         QVERIFY(openPopoverOfMember());
         QCOMPARE(visiblePopoverEntries(*m_harness),
-                 (QStringList{u"Mesaj gönder"_s, u"Adminliği al"_s}));
+                 (QStringList{u"Mesaj gönder"_s, u"Adminliği al"_s, u"Üyeyi çıkar"_s}));
         m_harness->click(visibleItem(*m_harness, u"popoverEntry_revoke"_s));
         QTRY_COMPARE(shownRole(), u"member"_s);
         QCOMPARE(storedRole(m_member.userId), u"member"_s);

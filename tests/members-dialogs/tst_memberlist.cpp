@@ -121,7 +121,7 @@ private Q_SLOTS:
 
         m_harness->root()->setProperty("openMemberId", u"u2"_s);
         QCOMPARE(visiblePopoverEntries(*m_harness),
-                 (QStringList{u"Mesaj gönder"_s, u"Adminliği al"_s}));
+                 (QStringList{u"Mesaj gönder"_s, u"Adminliği al"_s, u"Üyeyi çıkar"_s}));
         m_harness->root()->setProperty("openMemberId", u"u1"_s);
         QCOMPARE(visiblePopoverEntries(*m_harness), QStringList{u"Bu sensin"_s});
     }

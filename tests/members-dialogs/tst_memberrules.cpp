@@ -32,8 +32,8 @@ private Q_SLOTS:
 
         const QStringList dmOnly{u"Mesaj gönder"_s};
         const QStringList ownRow{u"Bu sensin"_s};
-        const QStringList grant{u"Mesaj gönder"_s, u"Admin yap"_s};
-        const QStringList revoke{u"Mesaj gönder"_s, u"Adminliği al"_s};
+        const QStringList grant{u"Mesaj gönder"_s, u"Admin yap"_s, u"Üyeyi çıkar"_s};
+        const QStringList revoke{u"Mesaj gönder"_s, u"Adminliği al"_s, u"Üyeyi çıkar"_s};
 
         QTest::newRow("owner views owner row (own)") << u"owner"_s << u"owner"_s << true << ownRow;
         QTest::newRow("owner views admin") << u"owner"_s << u"admin"_s << false << revoke;
@@ -46,7 +46,7 @@ private Q_SLOTS:
         QTest::newRow("member views admin") << u"member"_s << u"admin"_s << false << dmOnly;
         QTest::newRow("member views member") << u"member"_s << u"member"_s << false << dmOnly;
         QTest::newRow("member views own row") << u"member"_s << u"member"_s << true << ownRow;
-        // A role the client does not know gets no role action.
+        // A role the client does not know gets no role action, nor a removal.
         QTest::newRow("owner views unknown role") << u"owner"_s << u"guest"_s << false << dmOnly;
     }
     void popoverOffersOnlyAllowedEntries()
@@ -64,7 +64,8 @@ private Q_SLOTS:
     void popoverEntriesCarryTheirAction()
     {
         const QVariantList entries = MemberRules::popoverEntries(false, true, u"admin"_s);
-        QCOMPARE(entryValues(entries, u"action"_s), (QStringList{u"dm"_s, u"revoke"_s}));
+        QCOMPARE(entryValues(entries, u"action"_s),
+                 (QStringList{u"dm"_s, u"revoke"_s, u"remove"_s}));
     }
 
     void nameColourTakesFirstRuleThatApplies_data()

@@ -112,6 +112,26 @@ void LoadedCommunity::replaceMember(const Member &member)
     refreshMembers();
 }
 
+void LoadedCommunity::addMember(const Member &member)
+{
+    if (!m_detail)
+        return;
+    if (this->member(member.id)) {
+        replaceMember(member);
+        return;
+    }
+    m_detail->members.append(member);
+    refreshMembers();
+}
+
+void LoadedCommunity::removeMember(const QString &memberId)
+{
+    if (!m_detail)
+        return;
+    m_detail->members.removeIf([&memberId](const Member &member) { return member.id == memberId; });
+    refreshMembers();
+}
+
 void LoadedCommunity::replaceRoom(const Room &room)
 {
     for (Room &listed : m_detail->rooms) {

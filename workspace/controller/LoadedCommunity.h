@@ -52,6 +52,9 @@ public:
     void clearUnread(const QString &roomId);
     // Replaces the member with the same id.
     void replaceMember(const Member &member);
+    // Appends the member, or replaces him when he is listed already.
+    void addMember(const Member &member);
+    void removeMember(const QString &memberId);
     // Presence or voice rosters changed: members move between the online and offline lists.
     void refreshMembers();
 

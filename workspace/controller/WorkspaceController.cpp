@@ -4,6 +4,7 @@
 #include "GatewayClient.h"
 #include "GatewayStatus.h"
 #include "LoadedCommunity.h"
+#include "Membership.h"
 #include "VoiceAnnouncer.h"
 #include "VoiceRosters.h"
 #include "WorkspaceGatewayEvents.h"
@@ -77,6 +78,7 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     connect(m_voice, &VoiceSession::errorChanged, this, &WorkspaceController::errorChanged);
 
     qCInfo(lcWorkspace) << "Workspace opened for user" << m_user.id;
+    m_membership = new Membership(this);
     GatewayClient::Options gatewayOptions;
     gatewayOptions.origin = m_api->origin();
     m_gateway =

@@ -20,6 +20,7 @@
 
 Q_MOC_INCLUDE("session/VoiceSession.h")
 Q_MOC_INCLUDE("GatewayStatus.h")
+Q_MOC_INCLUDE("Membership.h")
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@ class ApiClient;
 class GatewayClient;
 class GatewayStatus;
 class MediaRoomFactory;
+class Membership;
 class VoiceAnnouncer;
 class VoiceRosters;
 class VoiceSession;
@@ -66,6 +68,8 @@ class WorkspaceController : public QObject
     Q_PROPERTY(zarimok::VoiceSession *voice READ voice CONSTANT)
     // Whether the gateway connection is up and presence is current.
     Q_PROPERTY(zarimok::GatewayStatus *gatewayStatus READ gatewayStatus CONSTANT)
+    // Leaving the selected community and removing its members.
+    Q_PROPERTY(zarimok::Membership *membership READ membership CONSTANT)
 
     // The signed-in user.
     Q_PROPERTY(QString userId READ userId CONSTANT)
@@ -187,6 +191,7 @@ public:
     MessageListModel *dmMessages() const { return m_dmMessages; }
     VoiceSession *voice() const { return m_voice; }
     GatewayStatus *gatewayStatus() const { return m_gatewayStatus; }
+    Membership *membership() const { return m_membership; }
     // The roster of one voice room, empty when nobody is listed there.
     Q_INVOKABLE zarimok::VoiceRosterModel *rosterFor(const QString &roomId) const;
     // The user always counts as online.
@@ -322,6 +327,8 @@ private:
     friend class WorkspaceRefresh;
     // Applies what the gateway pushes, through the same setters.
     friend class WorkspaceGatewayEvents;
+    // Membership events and operations, through the same setters.
+    friend class Membership;
 
     // Both write through the gateway, so they are made once it exists.
     void createComposers();
@@ -368,6 +375,7 @@ private:
     VoiceSession *m_voice = nullptr;
     VoiceAnnouncer *m_voiceAnnouncer = nullptr;
     GatewayStatus *m_gatewayStatus = nullptr;
+    Membership *m_membership = nullptr;
 
     bool m_channelsLoaded = false;
     QString m_selectedChannelId;

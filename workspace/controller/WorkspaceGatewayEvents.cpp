@@ -2,6 +2,7 @@
 
 #include "ApiClient.h"
 #include "LoadedCommunity.h"
+#include "Membership.h"
 #include "VoiceRosters.h"
 #include "WorkspaceController.h"
 #include "WorkspaceLogging.h"
@@ -44,6 +45,7 @@ GatewayHandlers WorkspaceGatewayEvents::handlers()
         onDm(conversationId, message);
     };
     handlers.onError = [this](const QString &text) { m_workspace->setError(text); };
+    m_workspace->m_membership->addHandlers(handlers);
     return handlers;
 }
 

@@ -8,4 +8,5 @@ list(APPEND WORKSPACE_SOURCES
     controller/WorkspaceRefresh.h controller/WorkspaceRefresh.cpp
     controller/WorkspaceGatewayEvents.h controller/WorkspaceGatewayEvents.cpp
     controller/GatewayStatus.h controller/GatewayStatus.cpp
+    controller/Membership.h controller/Membership.cpp
     controller/WorkspaceController.h controller/WorkspaceController.cpp)

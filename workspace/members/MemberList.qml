@@ -28,6 +28,7 @@ Item {
     signal popoverDismissed
     signal messageRequested(string memberId)
     signal roleChangeRequested(string memberId, string role)
+    signal removeRequested(string memberId)
 
     // Wherever the focus is; a dialog above blocks it and takes Escape for itself.
     Shortcut {
@@ -94,6 +95,7 @@ Item {
                     onOpenRequested: root.memberClicked(userId)
                     onMessageRequested: root.messageRequested(userId)
                     onRoleChangeRequested: newRole => root.roleChangeRequested(userId, newRole)
+                    onRemoveRequested: root.removeRequested(userId)
                 }
             }
 
@@ -127,6 +129,7 @@ Item {
                     onOpenRequested: root.memberClicked(userId)
                     onMessageRequested: root.messageRequested(userId)
                     onRoleChangeRequested: newRole => root.roleChangeRequested(userId, newRole)
+                    onRemoveRequested: root.removeRequested(userId)
                 }
             }
         }

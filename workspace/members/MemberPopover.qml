@@ -12,6 +12,7 @@ Item {
 
     signal messageRequested
     signal roleChangeRequested(string role)
+    signal removeRequested
 
     implicitHeight: column.implicitHeight + 8
 
@@ -55,6 +56,8 @@ Item {
                         root.roleChangeRequested("admin");
                     else if (kind === "revoke")
                         root.roleChangeRequested("member");
+                    else if (kind === "remove")
+                        root.removeRequested();
                 }
             }
         }

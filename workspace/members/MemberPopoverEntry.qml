@@ -6,11 +6,13 @@ import Zarimok.Ui
 T.AbstractButton {
     id: root
 
-    // "dm", "grant", "revoke" or "self".
+    // "dm", "grant", "revoke", "remove" or "self"; the community menu's "leave".
     property string kind
 
     readonly property bool plain: kind === "self"
     readonly property bool brandHover: kind === "dm" || kind === "grant"
+    // Removing a member cannot be undone from here: drawn in red.
+    readonly property bool danger: kind === "remove" || kind === "leave"
 
     objectName: "popoverEntry_" + kind
     enabled: !plain
@@ -35,14 +37,14 @@ T.AbstractButton {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignLeft
-        color: root.plain ? Theme.dcMuted : root.hovered && root.brandHover ? "white" : Theme.dcText
+        color: root.plain ? Theme.dcMuted : root.hovered && (root.brandHover || root.danger) ? "white" : root.danger ? Theme.dcRed : Theme.dcText
         font.family: Theme.fontFamily
         font.pixelSize: root.plain ? Theme.textXs : 13
     }
 
     background: Rectangle {
         radius: 4
-        color: !root.hovered || root.plain ? "transparent" : root.brandHover ? Theme.dcBrand : Theme.dcHover
+        color: !root.hovered || root.plain ? "transparent" : root.brandHover ? Theme.dcBrand : root.danger ? Theme.dcRed : Theme.dcHover
 
         Rectangle {
             anchors.fill: parent

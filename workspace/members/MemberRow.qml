@@ -27,6 +27,7 @@ Item {
     signal openRequested
     signal messageRequested
     signal roleChangeRequested(string role)
+    signal removeRequested
 
     readonly property color nameColor: {
         switch (MemberRules.nameTone(root.online, root.role, root.self)) {
@@ -145,5 +146,6 @@ Item {
         entries: MemberRules.popoverEntries(root.self, root.canAdmin, root.role)
         onMessageRequested: root.messageRequested()
         onRoleChangeRequested: role => root.roleChangeRequested(role)
+        onRemoveRequested: root.removeRequested()
     }
 }

@@ -36,6 +36,8 @@ QVariantList MemberRules::popoverEntries(bool self, bool canAdmin, const QString
         entries.append(entry(u"grant"_s, u"Admin yap"_s));
     if (canAdmin && role == u"admin"_s)
         entries.append(entry(u"revoke"_s, u"Adminliği al"_s));
+    if (canAdmin && (role == u"member"_s || role == u"admin"_s))
+        entries.append(entry(u"remove"_s, u"Üyeyi çıkar"_s));
     return entries;
 }
 

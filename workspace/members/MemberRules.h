@@ -27,8 +27,8 @@ public:
     // Role actions are offered by a manager, never on the owner's row or one's own.
     Q_INVOKABLE static bool canAdmin(bool canManage, const QString &role, bool self);
 
-    // The popover's entries in order, each a map with "action" ("dm", "grant", "revoke"
-    // or "self") and "text".
+    // The popover's entries in order, each a map with "action" ("dm", "grant", "revoke",
+    // "remove" or "self") and "text". Removal follows the rules of the role actions.
     Q_INVOKABLE static QVariantList popoverEntries(bool self, bool canAdmin, const QString &role);
 
     // The under-the-row status line.

@@ -29,6 +29,8 @@ Rectangle {
         SidebarHeader {
             Layout.fillWidth: true
             title: root.workspace.hasChannelDetail ? root.workspace.channelName : "Zarimok"
+            canLeave: root.workspace.hasChannelDetail && !root.workspace.isOwner
+            onLeaveRequested: root.workspace.membership.leaveSelectedChannel()
         }
 
         Flickable {

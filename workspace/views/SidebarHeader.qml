@@ -1,12 +1,18 @@
 import QtQuick
+import QtQuick.Templates as T
 import Zarimok.Workspace
 import Zarimok.Ui as Ui
 
-// The top of the room sidebar: the community's name (or "Zarimok") and a chevron.
+// The top of the room sidebar: the community's name (or "Zarimok") and a chevron, which opens
+// the community menu while it has something to offer.
 Item {
     id: root
 
     required property string title
+    // A member who does not own the community may leave it.
+    property bool canLeave: false
+
+    signal leaveRequested
 
     implicitHeight: 48
     z: 1
@@ -28,7 +34,39 @@ Item {
     HoverHandler {
         id: headerHover
 
-        cursorShape: Qt.PointingHandCursor
+        cursorShape: root.canLeave ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+
+    T.AbstractButton {
+        id: menuButton
+
+        objectName: "communityMenuButton"
+        anchors.fill: parent
+        enabled: root.canLeave
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.ButtonMenu
+        Accessible.name: "Üst kanal menüsü: " + root.title
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        onClicked: menu.visible ? menu.close() : menu.open()
+
+        Rectangle {
+            anchors.fill: parent
+            color: "transparent"
+            border.width: 2
+            border.color: Ui.Theme.dcBrand
+            visible: menuButton.visualFocus
+        }
+    }
+
+    CommunityMenu {
+        id: menu
+
+        objectName: "communityMenu"
+        x: 8
+        y: root.height + 4
+        width: root.width - 16
+        onLeaveRequested: root.leaveRequested()
     }
 
     Text {

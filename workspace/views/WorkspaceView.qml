@@ -78,6 +78,7 @@ Rectangle {
                 onPopoverDismissed: root.workspace.closeMemberMenu()
                 onMessageRequested: memberId => root.workspace.openDmWith(memberId)
                 onRoleChangeRequested: (memberId, role) => root.workspace.changeMemberRole(memberId, role)
+                onRemoveRequested: memberId => root.workspace.membership.removeMember(memberId)
             }
         }
     }

@@ -11,6 +11,7 @@ list(APPEND WORKSPACE_QML_FILES
     views/RoundedLogo.qml
     views/RoomSidebar.qml
     views/SidebarHeader.qml
+    views/CommunityMenu.qml
     views/RoomSection.qml
     views/RoomRow.qml
     views/SidebarRoomRow.qml
