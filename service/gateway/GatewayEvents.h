@@ -89,15 +89,30 @@ struct RoomDeleteEvent
     QString roomId;
 };
 
+// An edited message, of a room or (with `conversationId`) of a direct conversation.
+struct MessageUpdateEvent
+{
+    Message message;
+    QString conversationId; // empty for a room message
+};
+
+// A removed message; exactly one of `roomId` and `conversationId` is set.
+struct MessageDeleteEvent
+{
+    QString messageId;
+    QString roomId;
+    QString conversationId;
+};
+
 struct GatewayErrorEvent
 {
     QString text;
 };
 
 // One inbound frame, decoded.
-using GatewayEvent =
-    std::variant<GatewayDropped, ReadyEvent, PresenceEvent, MessageEvent, TypingEvent,
-                 VoiceJoinEvent, VoiceLeaveEvent, VoiceStateEvent, DmEvent, VoiceMemeEvent,
-                 RoomCreateEvent, RoomDeleteEvent, GatewayErrorEvent>;
+using GatewayEvent = std::variant<GatewayDropped, ReadyEvent, PresenceEvent, MessageEvent,
+                                  TypingEvent, VoiceJoinEvent, VoiceLeaveEvent, VoiceStateEvent,
+                                  DmEvent, VoiceMemeEvent, RoomCreateEvent, RoomDeleteEvent,
+                                  GatewayErrorEvent, MessageUpdateEvent, MessageDeleteEvent>;
 
 } // namespace zarimok

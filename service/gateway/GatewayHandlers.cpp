@@ -39,6 +39,12 @@ void deliverGatewayEvent(const GatewayEvent &event, const GatewayHandlers &h)
             [&h](const RoomCreateEvent &e) { call(h.onRoomCreate, e.communityId, e.room); },
             [&h](const RoomDeleteEvent &e) { call(h.onRoomDelete, e.communityId, e.roomId); },
             [&h](const GatewayErrorEvent &e) { call(h.onError, e.text); },
+            [&h](const MessageUpdateEvent &e) {
+                call(h.onMessageUpdate, e.message, e.conversationId);
+            },
+            [&h](const MessageDeleteEvent &e) {
+                call(h.onMessageDelete, e.messageId, e.roomId, e.conversationId);
+            },
         },
         event);
 }

@@ -36,6 +36,12 @@ struct GatewayHandlers
     std::function<void(const QString &communityId, const Room &)> onRoomCreate;
     std::function<void(const QString &communityId, const QString &roomId)> onRoomDelete;
     std::function<void(const QString &text)> onError;
+    // `conversationId` is empty for a room message.
+    std::function<void(const Message &, const QString &conversationId)> onMessageUpdate;
+    // One of `roomId` and `conversationId` is empty.
+    std::function<void(const QString &messageId, const QString &roomId,
+                       const QString &conversationId)>
+        onMessageDelete;
 };
 
 // Calls the callback that the event belongs to, if the owner gave one. READY calls
