@@ -1,0 +1,90 @@
+#include "MessageText.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace zarimok::messagetext {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A scheme, "://", and everything up to white space or a character that ends a link in text
+// (quotes and angle brackets, which an address never carries unescaped).
+const QRegularExpression &linkPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(https?://[^\s<>"'`]+)"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::UseUnicodePropertiesOption);
+    return pattern;
+}
+
+// Punctuation after a link belongs to the sentence ("bak: https://a.com/x.").
+qsizetype withoutTrailingPunctuation(QStringView link)
+{
+    qsizetype end = link.size();
+    while (end > 0 && QStringView(u".,;:!?)]}").contains(link.at(end - 1)))
+        --end;
+    return end;
+}
+
+// The address a link opens, or empty when it is no usable web address.
+QString addressOf(QStringView link)
+{
+    const QUrl url(link.toString(), QUrl::TolerantMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        return {};
+    return QString::fromLatin1(url.toEncoded());
+}
+
+QString escaped(QStringView text)
+{
+    return text.toString().toHtmlEscaped();
+}
+
+} // namespace
+
+QString shown(const QString &content)
+{
+    if (content.size() <= shownCharacters)
+        return content;
+    qsizetype at = 0;
+    for (int characters = 0; characters < shownCharacters && at < content.size(); ++characters)
+        at += (content.at(at).isHighSurrogate() && at + 1 < content.size() &&
+               content.at(at + 1).isLowSurrogate())
+                  ? 2
+                  : 1;
+    if (at >= content.size())
+        return content;
+    return content.left(at) + u'…';
+}
+
+bool hasLinks(const QString &shownText)
+{
+    return shownText.contains(u"://") && linkPattern().match(shownText).hasMatch();
+}
+
+QString linked(const QString &shownText)
+{
+    QString html = QStringLiteral("<span style=\"white-space: pre-wrap\">");
+    qsizetype done = 0;
+    QRegularExpressionMatchIterator matches = linkPattern().globalMatch(shownText);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const QStringView link =
+            QStringView(shownText).mid(match.capturedStart(), match.capturedLength());
+        const QStringView trimmed = link.left(withoutTrailingPunctuation(link));
+        const QString address = addressOf(trimmed);
+        if (address.isEmpty())
+            continue;
+        html += escaped(QStringView(shownText).mid(done, match.capturedStart() - done));
+        html += u"<a href=\""_s + address.toHtmlEscaped() + u"\">"_s + escaped(trimmed) + u"</a>"_s;
+        done = match.capturedStart() + trimmed.size();
+    }
+    html += escaped(QStringView(shownText).mid(done));
+    html += u"</span>"_s;
+    return html;
+}
+
+} // namespace zarimok::messagetext
