@@ -43,6 +43,32 @@ QString escaped(QStringView text)
     return text.toString().toHtmlEscaped();
 }
 
+struct Link
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QString address;
+};
+
+// The usable web links of the text, in order.
+QList<Link> linksIn(const QString &text)
+{
+    QList<Link> links;
+    if (!text.contains(u"://"))
+        return links;
+    QRegularExpressionMatchIterator matches = linkPattern().globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const QStringView candidate =
+            QStringView(text).mid(match.capturedStart(), match.capturedLength());
+        const QStringView trimmed = candidate.left(withoutTrailingPunctuation(candidate));
+        QString address = addressOf(trimmed);
+        if (!address.isEmpty())
+            links.append({match.capturedStart(), trimmed.size(), std::move(address)});
+    }
+    return links;
+}
+
 } // namespace
 
 QString shown(const QString &content)
@@ -62,27 +88,21 @@ QString shown(const QString &content)
 
 bool hasLinks(const QString &shownText)
 {
-    return shownText.contains(u"://") && linkPattern().match(shownText).hasMatch();
+    return !linksIn(shownText).isEmpty();
 }
 
 QString linked(const QString &shownText)
 {
-    QString html = QStringLiteral("<span style=\"white-space: pre-wrap\">");
+    const QStringView text(shownText);
+    QString html = u"<span style=\"white-space: pre-wrap\">"_s;
     qsizetype done = 0;
-    QRegularExpressionMatchIterator matches = linkPattern().globalMatch(shownText);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        const QStringView link =
-            QStringView(shownText).mid(match.capturedStart(), match.capturedLength());
-        const QStringView trimmed = link.left(withoutTrailingPunctuation(link));
-        const QString address = addressOf(trimmed);
-        if (address.isEmpty())
-            continue;
-        html += escaped(QStringView(shownText).mid(done, match.capturedStart() - done));
-        html += u"<a href=\""_s + address.toHtmlEscaped() + u"\">"_s + escaped(trimmed) + u"</a>"_s;
-        done = match.capturedStart() + trimmed.size();
+    for (const Link &link : linksIn(shownText)) {
+        html += escaped(text.mid(done, link.start - done));
+        html += u"<a href=\""_s + link.address.toHtmlEscaped() + u"\">"_s +
+                escaped(text.mid(link.start, link.length)) + u"</a>"_s;
+        done = link.start + link.length;
     }
-    html += escaped(QStringView(shownText).mid(done));
+    html += escaped(text.mid(done));
     html += u"</span>"_s;
     return html;
 }
