@@ -26,6 +26,9 @@ Row {
         visible: root.visible && root.editing.canEdit(root.authorId)
         variant: "secondary"
         size: "sm"
+        // Reached by Tab; a click leaves the focus where it was, since the buttons hide as
+        // soon as they are used.
+        focusPolicy: Qt.TabFocus
         text: "Düzenle"
         Accessible.name: "Düzenle"
         onClicked: root.editing.startEdit(root.messageId)
@@ -38,6 +41,7 @@ Row {
         visible: root.visible && root.editing.canDelete(root.authorId)
         variant: "secondary"
         size: "sm"
+        focusPolicy: Qt.TabFocus
         text: "Sil"
         Accessible.name: "Sil"
         onClicked: root.editing.requestDelete(root.messageId)

@@ -21,10 +21,13 @@ Column {
         onEdited: text => root.editing.editDraft = text
         onSendRequested: root.editing.saveEdit()
         Keys.onEscapePressed: root.editing.cancelEdit()
-        Component.onCompleted: {
-            box.field.input.forceActiveFocus();
-            box.field.input.cursorPosition = box.field.input.length;
-        }
+        // Once shown: the box is made before its place in the message becomes visible.
+        Component.onCompleted: Qt.callLater(root.takeFocus)
+    }
+
+    function takeFocus() {
+        box.field.input.forceActiveFocus();
+        box.field.input.cursorPosition = box.field.input.length;
     }
 
     Text {

@@ -135,16 +135,23 @@ Item {
                 font.pixelSize: Ui.Theme.textXs
             }
 
+            // Made only for the message being edited: most messages never are.
             Loader {
-                width: parent.width
-                active: root.editingThis
-                visible: active
+                id: editBox
 
-                sourceComponent: MessageEditBox {
-                    editing: root.editing
-                }
+                width: parent.width
+                visible: root.editingThis
             }
         }
+    }
+
+    onEditingThisChanged: {
+        if (root.editingThis)
+            editBox.setSource("MessageEditBox.qml", {
+                "editing": root.editing
+            });
+        else
+            editBox.source = "";
     }
 
     MessageActions {
