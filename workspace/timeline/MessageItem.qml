@@ -103,7 +103,7 @@ Item {
                 objectName: "messageContent"
                 visible: !root.editingThis
                 width: parent.width
-                text: root.linked ? TimelineText.linkedContent(root.shownText) : root.shownText
+                text: root.linked ? TimelineText.linkedContent(root.shownText, Ui.Theme.dcLink) : root.shownText
                 textFormat: root.linked ? TextEdit.RichText : TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 readOnly: true

@@ -91,14 +91,15 @@ bool hasLinks(const QString &shownText)
     return !linksIn(shownText).isEmpty();
 }
 
-QString linked(const QString &shownText)
+QString linked(const QString &shownText, const QColor &linkColor)
 {
+    const QString anchorStyle = u"\" style=\"color: "_s + linkColor.name() + u"\">"_s;
     const QStringView text(shownText);
     QString html = u"<span style=\"white-space: pre-wrap\">"_s;
     qsizetype done = 0;
     for (const Link &link : linksIn(shownText)) {
         html += escaped(text.mid(done, link.start - done));
-        html += u"<a href=\""_s + link.address.toHtmlEscaped() + u"\">"_s +
+        html += u"<a href=\""_s + link.address.toHtmlEscaped() + anchorStyle +
                 escaped(text.mid(link.start, link.length)) + u"</a>"_s;
         done = link.start + link.length;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 namespace zarimok {
@@ -16,9 +17,9 @@ QString shown(const QString &content);
 // Whether the shown text holds an http or https link.
 bool hasLinks(const QString &shownText);
 // The shown text as rich text: every character escaped and kept as typed (line breaks, runs
-// of spaces), and each http or https link an anchor to its encoded address. Nothing from the
-// message itself can become markup.
-QString linked(const QString &shownText);
+// of spaces), and each http or https link an anchor to its encoded address, drawn in
+// `linkColor`. Nothing from the message itself can become markup.
+QString linked(const QString &shownText, const QColor &linkColor = QColor(0x00, 0xa8, 0xfc));
 
 } // namespace messagetext
 

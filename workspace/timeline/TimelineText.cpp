@@ -33,9 +33,9 @@ bool TimelineText::hasLinks(const QString &shownContent) const
     return messagetext::hasLinks(shownContent);
 }
 
-QString TimelineText::linkedContent(const QString &shownContent) const
+QString TimelineText::linkedContent(const QString &shownContent, const QColor &linkColor) const
 {
-    return messagetext::linked(shownContent);
+    return messagetext::linked(shownContent, linkColor);
 }
 
 bool TimelineText::openLink(const QString &url) const
