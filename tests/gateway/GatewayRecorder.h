@@ -71,6 +71,15 @@ public:
         h.onRoomDelete = [this](const QString &communityId, const QString &roomId) {
             log(QStringLiteral("roomDelete %1 %2").arg(communityId, roomId));
         };
+        h.onMessageUpdate = [this](const Message &m, const QString &conversationId) {
+            log(QStringLiteral("messageUpdate [%1] ").arg(conversationId) + text(m) + u'|' +
+                m.editedAt);
+        };
+        h.onMessageDelete = [this](const QString &messageId, const QString &roomId,
+                                   const QString &conversationId) {
+            log(QStringLiteral("messageDelete %1 room[%2] dm[%3]")
+                    .arg(messageId, roomId, conversationId));
+        };
         return h;
     }
 
