@@ -46,6 +46,7 @@ private Q_SLOTS:
     void deleteAsksFirstAndAManagerRemovesForEverybody_data();
     void deleteAsksFirstAndAManagerRemovesForEverybody();
     void linkClickOpensOnlyThatLink();
+    void keyboardReachesTheMessageAndItsButtons();
 
 private:
     TestAccount newUser(const QString &name, const ServerProcess &server);
@@ -379,6 +380,43 @@ void ComposerEditsTest::linkClickOpensOnlyThatLink()
     QCOMPARE(recorder.opened.at(1), QUrl(u"https://ornek.com/a?b=1"_s));
     QDesktopServices::unsetUrlHandler(u"https"_s);
     QDesktopServices::unsetUrlHandler(u"http"_s);
+}
+
+void ComposerEditsTest::keyboardReachesTheMessageAndItsButtons()
+{
+    const Cast cast = makeCast(m_server);
+    QVERIFY(
+        !postMessage(m_server.origin(), cast.member, cast.community.roomIds.at(0), u"klavyeyle"_s)
+             .isEmpty());
+    auto screen = open(cast.member, m_server);
+    QVERIFY(screen);
+    QVERIFY(activate(*screen));
+    QTRY_VERIFY(messageShowing(*screen, u"klavyeyle"_s));
+    screen->parkPointer();
+    QQuickItem *input = screen->item(u"composerInput"_s);
+    QTRY_VERIFY(input->isEnabled());
+    input->forceActiveFocus(Qt::TabFocusReason);
+
+    // Backwards from the composer: the message text, whose name is the text as typed; its
+    // buttons then show for the keyboard as they do for the pointer, and come next.
+    QTest::keyClick(screen->window(), Qt::Key_Backtab);
+    QQuickItem *text = messageShowing(*screen, u"klavyeyle"_s);
+    QTRY_VERIFY(text->hasActiveFocus());
+    QCOMPARE(QuickHarness::accessibleName(text), cast.member.username + u": klavyeyle"_s);
+    QTRY_VERIFY(screen->item(u"editMessageButton"_s));
+    QTest::keyClick(screen->window(), Qt::Key_Tab);
+    QTRY_VERIFY(screen->item(u"editMessageButton"_s)->hasActiveFocus());
+    QTest::keyClick(screen->window(), Qt::Key_Tab);
+    QTRY_VERIFY(screen->item(u"deleteMessageButton"_s)->hasActiveFocus());
+    QTest::keyClick(screen->window(), Qt::Key_Backtab);
+    QTRY_VERIFY(screen->item(u"editMessageButton"_s)->hasActiveFocus());
+    QTest::keyClick(screen->window(), Qt::Key_Space);
+    QTRY_VERIFY(screen->item(u"messageEditBox"_s));
+    QQuickItem *editInput =
+        WorkspaceScreen::descendant(screen->item(u"messageEditBox"_s), u"composerInput"_s);
+    QTRY_VERIFY(editInput->hasActiveFocus());
+    QTest::keyClick(screen->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!screen->item(u"messageEditBox"_s));
 }
 
 QTEST_MAIN(ComposerEditsTest)
