@@ -38,6 +38,7 @@ class ComposerEditsTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void draftsStayWithTheirRoomWhileSwitching();
+    void draftsStayWithTheirConversation();
     void failedSendGivesTheTextBack_data();
     void failedSendGivesTheTextBack();
     void overLongDraftIsKeptAndNotSent();
@@ -136,6 +137,35 @@ void ComposerEditsTest::draftsStayWithTheirRoomWhileSwitching()
     QTRY_COMPARE(input->property("text").toString(), QString());
     screen->click(screen->roomRow(u"genel"_s));
     QTRY_COMPARE(input->property("text").toString(), u"yarım kalan"_s);
+}
+
+void ComposerEditsTest::draftsStayWithTheirConversation()
+{
+    const Cast cast = makeCast(m_server);
+    const TestAccount other = newUser(u"öteki"_s, m_server);
+    QVERIFY(joinCommunity(m_server.origin(), cast.owner, other, cast.community.id));
+    auto screen = open(cast.owner, m_server);
+    QVERIFY(screen);
+    QVERIFY(activate(*screen));
+    const auto openWith = [&](const TestAccount &peer) {
+        screen->workspace().openDmWith(peer.userId);
+        return QTest::qWaitFor([&] {
+            return screen->workspace().activeDmPeerId() == peer.userId &&
+                   screen->item(u"dmView"_s) && !screen->workspace().busy();
+        });
+    };
+    const auto dmInput = [&] {
+        return WorkspaceScreen::descendant(screen->item(u"dmComposer"_s), u"composerInput"_s);
+    };
+    QVERIFY(openWith(cast.member));
+    QuickHarness::type(dmInput(), u"üyeye yarım"_s);
+    QVERIFY(openWith(other));
+    QTRY_COMPARE(dmInput()->property("text").toString(), QString());
+    QuickHarness::type(dmInput(), u"ötekine"_s);
+    QVERIFY(openWith(cast.member));
+    QTRY_COMPARE(dmInput()->property("text").toString(), u"üyeye yarım"_s);
+    QVERIFY(openWith(other));
+    QTRY_COMPARE(dmInput()->property("text").toString(), u"ötekine"_s);
 }
 
 void ComposerEditsTest::failedSendGivesTheTextBack_data()
