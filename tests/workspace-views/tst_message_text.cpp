@@ -74,10 +74,9 @@ void MessageTextTest::hostileTextStaysTextAndOnlyWebLinksLink_data()
     QTest::addColumn<QStringList>("anchorTexts");
     const QStringList none;
     QTest::newRow("plain") << u"merhaba dünya"_s << none << none;
-    QTest::newRow("markup around a link")
-        << u"<b>kalın</b> https://ornek.com/a?b=1&c=2 <i>"_s
-        << QStringList{u"https://ornek.com/a?b=1&c=2"_s}
-        << QStringList{u"https://ornek.com/a?b=1&c=2"_s};
+    QTest::newRow("markup around a link") << u"<b>kalın</b> https://ornek.com/a?b=1&c=2 <i>"_s
+                                          << QStringList{u"https://ornek.com/a?b=1&c=2"_s}
+                                          << QStringList{u"https://ornek.com/a?b=1&c=2"_s};
     QTest::newRow("anchor written in the text")
         << u"<a href=\"javascript:alert(1)\">tıkla</a>"_s << none << none;
     QTest::newRow("anchor with a web address written in the text")
@@ -139,10 +138,8 @@ void MessageTextTest::overLongContentIsCutAtTheLimit_data()
     QTest::newRow("4001 characters") << QString(4001, u'ş') << QString(4000, u'ş') + u'…';
     QTest::newRow("4000 emoji are 8000 units and stay whole")
         << emoji.repeated(4000) << emoji.repeated(4000);
-    QTest::newRow("an emoji is never split")
-        << emoji.repeated(4001) << emoji.repeated(4000) + u'…';
-    QTest::newRow("one megabyte line")
-        << QString(1 << 20, u'a') << QString(4000, u'a') + u'…';
+    QTest::newRow("an emoji is never split") << emoji.repeated(4001) << emoji.repeated(4000) + u'…';
+    QTest::newRow("one megabyte line") << QString(1 << 20, u'a') << QString(4000, u'a') + u'…';
 }
 
 void MessageTextTest::overLongContentIsCutAtTheLimit()

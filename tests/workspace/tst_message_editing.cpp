@@ -78,9 +78,9 @@ void MessageEditingTest::serviceWithoutTheOperationsChangesNothing()
     QCOMPARE(editing->editingId(), QString());
     QCOMPARE(editing->deleteQuestion(), QString());
     // The refusal came from the relay: the service still holds the message as it was.
-    const RestResult stored = callRest(
-        m_server.origin(), "GET", u"/channels/%1/messages"_s.arg(community.roomIds.at(0)),
-        user.token);
+    const RestResult stored =
+        callRest(m_server.origin(), "GET", u"/channels/%1/messages"_s.arg(community.roomIds.at(0)),
+                 user.token);
     QCOMPARE(stored.json[0][u"content"_s].toString(), u"ilk"_s);
     QVERIFY(!stored.json[0].toObject().contains(u"editedAt"_s));
 }
