@@ -55,8 +55,8 @@ QList<Message> DmStore::latest(const QString &conversationId, int limit) const
     // A direct message belongs to no room.
     return messagesOldestFirst(
         runSql(m_db,
-               u"SELECT m.id, NULL, m.author_id, u.username, m.content, m.created_at"
-               " FROM dm_messages m JOIN users u ON u.id = m.author_id"
+               u"SELECT m.id, NULL, m.author_id, u.username, m.content, m.created_at,"
+               " m.edited_at FROM dm_messages m JOIN users u ON u.id = m.author_id"
                " WHERE m.conversation_id = ? ORDER BY m.seq DESC LIMIT ?"_s,
                {conversationId, limit}));
 }

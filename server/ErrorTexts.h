@@ -143,6 +143,14 @@ inline QString conversationNotFound()
 {
     return u"Sohbet bulunamadı"_s;
 }
+inline QString messageNotFound()
+{
+    return u"Mesaj bulunamadı"_s;
+}
+inline QString editOwnOnly()
+{
+    return u"Yalnızca kendi mesajını düzenleyebilirsin"_s;
+}
 inline QString inviteNotFound()
 {
     return u"Davet kodu geçersiz"_s;

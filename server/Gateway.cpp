@@ -61,6 +61,8 @@ Gateway::Gateway(ServiceContext &context, QObject *parent)
     ServiceEvents *events = context.events;
     connect(events, &ServiceEvents::messageCreated, this, &Gateway::onMessageCreated);
     connect(events, &ServiceEvents::dmCreated, this, &Gateway::onDmCreated);
+    connect(events, &ServiceEvents::messageUpdated, this, &Gateway::onMessageUpdated);
+    connect(events, &ServiceEvents::messageDeleted, this, &Gateway::onMessageDeleted);
     connect(events, &ServiceEvents::roomCreated, this, &Gateway::onRoomCreated);
     connect(events, &ServiceEvents::roomDeleted, this, &Gateway::onRoomDeleted);
     connect(events, &ServiceEvents::memberJoined, this, &Gateway::onMemberJoined);
@@ -302,6 +304,31 @@ void Gateway::onDmCreated(const QString &conversationId, const QStringList &part
     sendToUsers(recipients, {{u"op"_s, u"DM_CREATE"_s},
                              {u"conversationId"_s, conversationId},
                              {u"message"_s, message.toJson()}});
+}
+
+void Gateway::onMessageUpdated(const Message &message, const QString &conversationId,
+                               const QStringList &recipientIds)
+{
+    Frame frame{{u"op"_s, u"MESSAGE_UPDATE"_s}, {u"message"_s, message.toJson()}};
+    // A direct message names no room: the conversation says where it belongs.
+    if (!conversationId.isEmpty())
+        frame.insert(u"conversationId"_s, conversationId);
+    QStringList recipients = recipientIds;
+    recipients.removeDuplicates(); // a conversation with oneself
+    sendToUsers(recipients, frame);
+}
+
+void Gateway::onMessageDeleted(const QString &messageId, const QString &roomId,
+                               const QString &conversationId, const QStringList &recipientIds)
+{
+    Frame frame{{u"op"_s, u"MESSAGE_DELETE"_s}, {u"id"_s, messageId}};
+    if (conversationId.isEmpty())
+        frame.insert(u"channelId"_s, roomId);
+    else
+        frame.insert(u"conversationId"_s, conversationId);
+    QStringList recipients = recipientIds;
+    recipients.removeDuplicates();
+    sendToUsers(recipients, frame);
 }
 
 void Gateway::onRoomCreated(const QString &channelId, const Room &room)

@@ -49,6 +49,10 @@ private:
     void onMessageCreated(const Message &message, const QString &channelId);
     void onDmCreated(const QString &conversationId, const QStringList &participantIds,
                      const Message &message);
+    void onMessageUpdated(const Message &message, const QString &conversationId,
+                          const QStringList &recipientIds);
+    void onMessageDeleted(const QString &messageId, const QString &roomId,
+                          const QString &conversationId, const QStringList &recipientIds);
     void onRoomCreated(const QString &channelId, const Room &room);
     void onRoomDeleted(const QString &channelId, const Room &room, const QStringList &memberIds);
     void onMemberJoined(const QString &channelId, const QString &userId);

@@ -7,8 +7,6 @@
 
 namespace zarimok::server {
 
-namespace {
-
 std::optional<Refusal> contentRefusal(const ReadContent &content)
 {
     if (const Refusal *unreadable = std::get_if<Refusal>(&content))
@@ -22,6 +20,8 @@ std::optional<Refusal> contentRefusal(const ReadContent &content)
         return Refusal{400, errors::messageTooLong()};
     return std::nullopt;
 }
+
+namespace {
 
 // Taken last, so a refused message costs the author nothing.
 std::optional<Refusal> budgetRefusal(ServiceContext &context, const User &author)

@@ -3,6 +3,8 @@
 #include "Identifiers.h"
 #include "Sql.h"
 
+#include <QSqlRecord>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace zarimok::server {
@@ -10,8 +12,12 @@ namespace zarimok::server {
 QList<Message> messagesOldestFirst(QSqlQuery newestFirst)
 {
     return oldestFirst(allRows(std::move(newestFirst), [](const QSqlQuery &row) {
-        return Message{textAt(row, 0), textAt(row, 1), textAt(row, 2),
-                       textAt(row, 3), textAt(row, 4), textAt(row, 5)};
+        Message message{textAt(row, 0), textAt(row, 1), textAt(row, 2),
+                        textAt(row, 3), textAt(row, 4), textAt(row, 5)};
+        // The edit time, from statements that select it.
+        if (row.record().count() > 6)
+            message.editedAt = textAt(row, 6);
+        return message;
     }));
 }
 
@@ -19,8 +25,8 @@ QList<Message> MessageStore::latest(const QString &roomId, int limit) const
 {
     return messagesOldestFirst(
         runSql(m_db,
-               u"SELECT m.id, m.room_id, m.author_id, u.username, m.content, m.created_at"
-               " FROM messages m JOIN users u ON u.id = m.author_id"
+               u"SELECT m.id, m.room_id, m.author_id, u.username, m.content, m.created_at,"
+               " m.edited_at FROM messages m JOIN users u ON u.id = m.author_id"
                " WHERE m.room_id = ? ORDER BY m.seq DESC LIMIT ?"_s,
                {roomId, limit}));
 }

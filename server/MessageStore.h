@@ -27,7 +27,8 @@ private:
 };
 
 // Messages of a room or a conversation, from a statement that selects id, room id (NULL for a
-// direct message), author id, author name, content and time, newest first.
+// direct message), author id, author name, content and time (and optionally the edit time),
+// newest first.
 QList<Message> messagesOldestFirst(QSqlQuery newestFirst);
 
 } // namespace zarimok::server

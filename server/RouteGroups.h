@@ -11,5 +11,6 @@ void addChannelRoutes(Router &router, ServiceContext &context);
 void addMessageRoutes(Router &router, ServiceContext &context);
 void addDmRoutes(Router &router, ServiceContext &context);
 void addMediaRoutes(Router &router, ServiceContext &context);
+void addMessageEditRoutes(Router &router, ServiceContext &context);
 
 } // namespace zarimok::server

@@ -109,6 +109,11 @@ const QList<Migration> &schemaMigrations()
             },
             fillUsernameKeys,
         },
+        {{
+            // Empty until the author edits the message.
+            u"ALTER TABLE messages ADD COLUMN edited_at TEXT"_s,
+            u"ALTER TABLE dm_messages ADD COLUMN edited_at TEXT"_s,
+        }},
     };
     return migrations;
 }

@@ -48,7 +48,7 @@ bool Service::start(QString *error)
     const QSqlDatabase db = m_database.connection();
     m_context.reset(new ServiceContext{UserStore(db), ChannelStore(db), MessageStore(db),
                                        DmStore(db), m_options.liveKit, new ServiceEvents(this),
-                                       &m_passwords});
+                                       &m_passwords, MessageEdits(db)});
     m_router = std::make_unique<Router>([this](const QByteArray &tokenDigest) {
         return m_context->users.userForSession(tokenDigest);
     });
@@ -57,6 +57,7 @@ bool Service::start(QString *error)
     addMessageRoutes(*m_router, *m_context);
     addDmRoutes(*m_router, *m_context);
     addMediaRoutes(*m_router, *m_context);
+    addMessageEditRoutes(*m_router, *m_context);
     sweepExpiredSessions();
     connect(&m_sessionSweep, &QTimer::timeout, this, &Service::sweepExpiredSessions);
     m_sessionSweep.start(std::chrono::hours(6));

@@ -2,6 +2,7 @@
 
 #include "ChannelStore.h"
 #include "DmStore.h"
+#include "MessageEdits.h"
 #include "MessageStore.h"
 #include "PasswordWorkers.h"
 #include "RateLimiter.h"
@@ -21,6 +22,7 @@ struct ServiceContext
     LiveKitSettings liveKit;
     ServiceEvents *events = nullptr;
     PasswordWorkers *passwords = nullptr;
+    MessageEdits edits{QSqlDatabase()};
 
     // Failed sign-ins, by address and by e-mail: guessing stops long before hashing piles up.
     RateLimiter loginFailuresByAddress{20, 1.0 / 3};

@@ -19,6 +19,12 @@ Q_SIGNALS:
     void messageCreated(const zarimok::Message &message, const QString &channelId);
     void dmCreated(const QString &conversationId, const QStringList &participantIds,
                    const zarimok::Message &message);
+    // An edited or removed message of a room (`conversationId` empty) or of a direct
+    // conversation; the recipients are everybody who can see it.
+    void messageUpdated(const zarimok::Message &message, const QString &conversationId,
+                        const QStringList &recipientIds);
+    void messageDeleted(const QString &messageId, const QString &roomId,
+                        const QString &conversationId, const QStringList &recipientIds);
     void roomCreated(const QString &channelId, const zarimok::Room &room);
     void roomDeleted(const QString &channelId, const zarimok::Room &room,
                      const QStringList &memberIds);

@@ -94,6 +94,25 @@ GatewayEvent decodeMessage(const QJsonObject &frame)
     return MessageEvent{std::move(*message)};
 }
 
+GatewayEvent decodeMessageUpdate(const QJsonObject &frame)
+{
+    // Read like a direct message: one of those names no room.
+    std::optional<Message> message = Message::fromDmJson(frame.value("message"_L1));
+    if (!message)
+        return missingField();
+    return MessageUpdateEvent{std::move(*message), optionalId(frame, "conversationId"_L1)};
+}
+
+GatewayEvent decodeMessageDelete(const QJsonObject &frame)
+{
+    std::optional<QString> messageId = presentId(frame, "id"_L1);
+    QString roomId = optionalId(frame, "channelId"_L1);
+    QString conversationId = optionalId(frame, "conversationId"_L1);
+    if (!messageId || roomId.isEmpty() == conversationId.isEmpty())
+        return missingField();
+    return MessageDeleteEvent{std::move(*messageId), std::move(roomId), std::move(conversationId)};
+}
+
 GatewayEvent decodeTyping(const QJsonObject &frame)
 {
     std::optional<QString> userId = presentId(frame, "userId"_L1);
@@ -229,6 +248,10 @@ GatewayEvent decodeGatewayFrame(const QJsonObject &frame)
         return decodeRoomCreate(frame);
     if (op == "ROOM_DELETE"_L1)
         return decodeRoomDelete(frame);
+    if (op == "MESSAGE_UPDATE"_L1)
+        return decodeMessageUpdate(frame);
+    if (op == "MESSAGE_DELETE"_L1)
+        return decodeMessageDelete(frame);
     if (op == "ERROR"_L1)
         return decodeError(frame);
     if (op == "MEMBER_JOIN"_L1)

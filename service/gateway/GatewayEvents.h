@@ -114,6 +114,21 @@ struct ChannelDeleteEvent
     QString communityId;
 };
 
+// An edited message, of a room or (with `conversationId`) of a direct conversation.
+struct MessageUpdateEvent
+{
+    Message message;
+    QString conversationId; // empty for a room message
+};
+
+// A removed message; exactly one of `roomId` and `conversationId` is set.
+struct MessageDeleteEvent
+{
+    QString messageId;
+    QString roomId;
+    QString conversationId;
+};
+
 struct GatewayErrorEvent
 {
     QString text;
@@ -124,6 +139,7 @@ using GatewayEvent =
     std::variant<GatewayDropped, ReadyEvent, PresenceEvent, MessageEvent, TypingEvent,
                  VoiceJoinEvent, VoiceLeaveEvent, VoiceStateEvent, DmEvent, VoiceMemeEvent,
                  RoomCreateEvent, RoomDeleteEvent, GatewayErrorEvent, MemberJoinEvent,
-                 MemberUpdateEvent, MemberLeaveEvent, ChannelDeleteEvent>;
+                 MemberUpdateEvent, MemberLeaveEvent, ChannelDeleteEvent, MessageUpdateEvent,
+                 MessageDeleteEvent>;
 
 } // namespace zarimok

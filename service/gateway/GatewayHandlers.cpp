@@ -43,6 +43,12 @@ void deliverGatewayEvent(const GatewayEvent &event, const GatewayHandlers &h)
             [&h](const MemberUpdateEvent &e) { call(h.onMemberUpdate, e.communityId, e.member); },
             [&h](const MemberLeaveEvent &e) { call(h.onMemberLeave, e.communityId, e.userId); },
             [&h](const ChannelDeleteEvent &e) { call(h.onChannelDelete, e.communityId); },
+            [&h](const MessageUpdateEvent &e) {
+                call(h.onMessageUpdate, e.message, e.conversationId);
+            },
+            [&h](const MessageDeleteEvent &e) {
+                call(h.onMessageDelete, e.messageId, e.roomId, e.conversationId);
+            },
         },
         event);
 }

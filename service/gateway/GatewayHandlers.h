@@ -41,6 +41,12 @@ struct GatewayHandlers
     std::function<void(const QString &communityId, const Member &)> onMemberUpdate;
     std::function<void(const QString &communityId, const QString &userId)> onMemberLeave;
     std::function<void(const QString &communityId)> onChannelDelete;
+    // `conversationId` is empty for a room message.
+    std::function<void(const Message &, const QString &conversationId)> onMessageUpdate;
+    // One of `roomId` and `conversationId` is empty.
+    std::function<void(const QString &messageId, const QString &roomId,
+                       const QString &conversationId)>
+        onMessageDelete;
 };
 
 // Calls the callback that the event belongs to, if the owner gave one. READY calls

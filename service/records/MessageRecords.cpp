@@ -23,6 +23,9 @@ std::optional<Message> decodeMessage(const QJsonValue &value, bool inRoom, QStri
     fields.text("authorUsername"_L1, message.authorUsername);
     fields.text("content"_L1, message.content);
     fields.text("createdAt"_L1, message.createdAt);
+    // Absent, null or anything but text: not edited.
+    if (const QJsonValue editedAt = fields.object().value("editedAt"_L1); editedAt.isString())
+        message.editedAt = editedAt.toString();
     if (!fields.ok())
         return std::nullopt;
     return message;
@@ -50,6 +53,8 @@ QJsonObject Message::toJson() const
         object.insert(u"channelId"_s, channelId);
     if (!authorId.isEmpty())
         object.insert(u"authorId"_s, authorId);
+    if (!editedAt.isEmpty())
+        object.insert(u"editedAt"_s, editedAt);
     return object;
 }
 

@@ -18,12 +18,14 @@ struct Message
     QString content;
     // ISO 8601 text as sent; the view decides whether it parses.
     QString createdAt;
+    // When the author last edited it, ISO 8601 text as sent; empty when never edited.
+    QString editedAt;
 
     // A room message: `channelId` and `authorId` are needed.
     static std::optional<Message> fromJson(const QJsonValue &value, QString *error = nullptr);
     // A direct message: `channelId` and `authorId` are read when usable and never fail it.
     static std::optional<Message> fromDmJson(const QJsonValue &value, QString *error = nullptr);
-    // Empty `channelId` and `authorId` are left out.
+    // Empty `channelId`, `authorId` and `editedAt` are left out.
     QJsonObject toJson() const;
     friend bool operator==(const Message &, const Message &) = default;
 };

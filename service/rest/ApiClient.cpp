@@ -15,6 +15,7 @@ namespace {
 const QByteArray get = QByteArrayLiteral("GET");
 const QByteArray post = QByteArrayLiteral("POST");
 const QByteArray del = QByteArrayLiteral("DELETE");
+const QByteArray patch = QByteArrayLiteral("PATCH");
 
 std::optional<Ack> readNothing(const QJsonValue &, QString *)
 {
@@ -230,6 +231,21 @@ void ApiClient::sendDm(const QString &token, const QString &conversationId, cons
     call(post, buildPath(u"/dms/{}/messages", {conversationId}),
          QJsonObject{{u"content"_s, content}}, token, context, std::move(done),
          &Message::fromDmJson);
+}
+
+void ApiClient::editMessage(const QString &token, const QString &messageId, const QString &content,
+                            QObject *context, ApiCallback<Message> done)
+{
+    // A direct message names no room, so the reply is read the lenient way.
+    call(patch, buildPath(u"/messages/{}", {messageId}), QJsonObject{{u"content"_s, content}},
+         token, context, std::move(done), &Message::fromDmJson);
+}
+
+void ApiClient::deleteMessage(const QString &token, const QString &messageId, QObject *context,
+                              ApiCallback<Ack> done)
+{
+    call(del, buildPath(u"/messages/{}", {messageId}), std::nullopt, token, context,
+         std::move(done), &readNothing);
 }
 
 } // namespace zarimok

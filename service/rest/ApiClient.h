@@ -101,6 +101,12 @@ public:
     void sendDm(const QString &token, const QString &conversationId, const QString &content,
                 QObject *context, ApiCallback<Message> done);
 
+    // Either kind of message, by its id. The reply of an edit is the message as it now is.
+    void editMessage(const QString &token, const QString &messageId, const QString &content,
+                     QObject *context, ApiCallback<Message> done);
+    void deleteMessage(const QString &token, const QString &messageId, QObject *context,
+                       ApiCallback<Ack> done);
+
 private:
     template <typename T, typename Decode>
     void call(const QByteArray &method, const std::optional<QString> &path,

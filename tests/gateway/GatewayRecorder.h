@@ -85,6 +85,15 @@ public:
         h.onChannelDelete = [this](const QString &communityId) {
             log(QStringLiteral("channelDelete ") + communityId);
         };
+        h.onMessageUpdate = [this](const Message &m, const QString &conversationId) {
+            log(QStringLiteral("messageUpdate [%1] ").arg(conversationId) + text(m) + u'|' +
+                m.editedAt);
+        };
+        h.onMessageDelete = [this](const QString &messageId, const QString &roomId,
+                                   const QString &conversationId) {
+            log(QStringLiteral("messageDelete %1 room[%2] dm[%3]")
+                    .arg(messageId, roomId, conversationId));
+        };
         return h;
     }
 

@@ -255,6 +255,29 @@ void TestGatewayClient::inboundFrameIsDeliveredByItsRule_data()
     row("member leave without userId", R"({"op":"MEMBER_LEAVE","channelId":"c1"})", none);
     row("channel delete", R"({"op":"CHANNEL_DELETE","channelId":"c1"})", {"channelDelete c1"});
     row("channel delete with empty id", R"({"op":"CHANNEL_DELETE","channelId":""})", none);
+    row("message update in a room",
+        R"({"op":"MESSAGE_UPDATE","message":{"id":"m1","channelId":"r1","authorId":"u1",)"
+        R"("authorUsername":"A","content":"yeni","createdAt":"t","editedAt":"t2"}})",
+        {"messageUpdate [] m1|r1|u1|A|yeni|t|t2"});
+    row("message update of a direct message",
+        R"({"op":"MESSAGE_UPDATE","conversationId":"d1","message":{"id":"m2",)"
+        R"("authorUsername":"B","content":"x","createdAt":"t","editedAt":"t2"}})",
+        {"messageUpdate [d1] m2|||B|x|t|t2"});
+    row("message update with editedAt not text",
+        R"({"op":"MESSAGE_UPDATE","message":{"id":"m1","authorUsername":"A","content":"x",)"
+        R"("createdAt":"t","editedAt":5}})",
+        {"messageUpdate [] m1|||A|x|t|"});
+    row("message update without message", R"({"op":"MESSAGE_UPDATE","conversationId":"d1"})", none);
+    row("message delete in a room", R"({"op":"MESSAGE_DELETE","channelId":"r1","id":"m1"})",
+        {"messageDelete m1 room[r1] dm[]"});
+    row("message delete of a direct message",
+        R"({"op":"MESSAGE_DELETE","conversationId":"d1","id":"m2"})",
+        {"messageDelete m2 room[] dm[d1]"});
+    row("message delete without id", R"({"op":"MESSAGE_DELETE","channelId":"r1"})", none);
+    row("message delete naming neither room nor conversation",
+        R"({"op":"MESSAGE_DELETE","id":"m1"})", none);
+    row("message delete naming both",
+        R"({"op":"MESSAGE_DELETE","channelId":"r1","conversationId":"d1","id":"m1"})", none);
 
     row("error", R"({"op":"ERROR","error":"Yetkisiz"})", {"error Yetkisiz"});
     row("error with empty text", R"({"op":"ERROR","error":""})", none);

@@ -439,6 +439,35 @@ private Q_SLOTS:
         QCOMPARE(idListToJson(*ids), (QJsonArray{u"u1"_s, u"7"_s}));
     }
 
+    void messageEditTimeIsOptional_data()
+    {
+        QTest::addColumn<QJsonValue>("editedAt");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing: not edited") << QJsonValue(QJsonValue::Undefined) << QString();
+        QTest::newRow("null: not edited") << QJsonValue(QJsonValue::Null) << QString();
+        QTest::newRow("a number: not edited") << QJsonValue(17) << QString();
+        QTest::newRow("text") << QJsonValue(u"2026-05-01T10:00:00.000Z"_s)
+                              << u"2026-05-01T10:00:00.000Z"_s;
+    }
+
+    // An edit time never fails a message, and is written back only when there is one.
+    void messageEditTimeIsOptional()
+    {
+        QFETCH(QJsonValue, editedAt);
+        QFETCH(QString, expected);
+        QJsonObject wire{{u"id"_s, u"m1"_s},         {u"channelId"_s, u"r1"_s},
+                         {u"authorId"_s, u"u1"_s},   {u"authorUsername"_s, u"Ayşe"_s},
+                         {u"content"_s, u"selam"_s}, {u"createdAt"_s, u"t"_s}};
+        if (!editedAt.isUndefined())
+            wire.insert(u"editedAt"_s, editedAt);
+        for (const auto decode : {&Message::fromJson, &Message::fromDmJson}) {
+            const std::optional<Message> message = decode(wire, nullptr);
+            QVERIFY(message);
+            QCOMPARE(message->editedAt, expected);
+            QCOMPARE(message->toJson().contains(u"editedAt"_s), !expected.isEmpty());
+        }
+    }
+
     void errorBodyTextOnlyWhenUsable_data()
     {
         QTest::addColumn<QByteArray>("body");

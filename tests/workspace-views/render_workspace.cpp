@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QJsonObject>
+#include <QQuickItem>
 #include <QTest>
 #include <tuple>
 
@@ -114,6 +116,48 @@ bool renderVoiceConnection(const QUrl &origin, const TestAccount &user, QSize si
 }
 
 } // namespace
+
+// Links, an edited message, the buttons over one's own message, its edit box and the question
+// before a message is deleted, in a community of their own.
+bool renderMessageChanges(const QUrl &origin, const QString &folder)
+{
+    const TestAccount selin = registerUser(origin, u"Selin"_s);
+    const TestAccount kerem = registerUser(origin, u"Kerem"_s);
+    const TestCommunity links = createCommunity(origin, selin, u"Bağlantılar"_s, {u"TEXT:genel"_s});
+    joinCommunity(origin, selin, kerem, links.id);
+    const QString room = links.roomIds.at(0);
+    postMessage(origin, kerem, room,
+                u"Belgeler burada: https://ornek.com/belgeler?sayfa=2 (eski adres "
+                u"javascript:alert(1) artık yok)"_s);
+    const QString edited = postMessage(origin, selin, room, u"Toplantı saat 14:00'te"_s);
+    callRest(origin, "PATCH", u"/messages/"_s + edited, selin.token,
+             QJsonObject{{u"content"_s, u"Toplantı saat 15:00'te"_s}});
+    postMessage(origin, selin, room, u"Sunumu da ekledim: https://örnek.com.tr/sunum.pdf"_s);
+
+    WorkspaceScreen screen(origin, selin, QSize(1280, 800));
+    bool ok = screen.show();
+    ok &= waitFor([&] { return screen.workspace().messages()->rowCount() == 3; }, "the messages");
+    QQuickItem *own = nullptr;
+    ok &= waitFor(
+        [&] {
+            own = screen.itemWhere(u"messageContent"_s, "text", u"Toplantı saat 15:00'te"_s);
+            return own != nullptr;
+        },
+        "the edited message");
+    if (!ok)
+        return false;
+    screen.hover(own);
+    ok &= waitFor([&] { return screen.item(u"editMessageButton"_s) != nullptr; }, "the buttons");
+    ok &= save(screen, folder, u"workspace-message-hover"_s);
+    screen.click(screen.item(u"editMessageButton"_s));
+    ok &= waitFor([&] { return screen.item(u"messageEditBox"_s) != nullptr; }, "the edit box");
+    ok &= save(screen, folder, u"workspace-message-editing"_s);
+    screen.workspace().editing()->cancelEdit();
+    screen.workspace().editing()->requestDelete(screen.workspace().messages()->at(2).id);
+    ok &= save(screen, folder, u"workspace-message-delete-question"_s);
+    screen.workspace().editing()->answerDelete(false);
+    return ok;
+}
 
 int main(int argc, char *argv[])
 {
@@ -264,5 +308,6 @@ int main(int argc, char *argv[])
         ok &= save(joined, folder, u"workspace-voice-bar"_s + suffix);
         ok &= renderVoiceConnection(origin, ayse, size, folder, suffix, lounge, general);
     }
+    ok &= renderMessageChanges(origin, folder);
     return ok ? 0 : 1;
 }

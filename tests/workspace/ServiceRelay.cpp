@@ -38,11 +38,12 @@ bool looksLikeRequest(const QByteArray &line)
     return false;
 }
 
-QByteArray errorAnswer(const QString &error)
+QByteArray errorAnswer(const QString &error, int status)
 {
     const QByteArray body =
         QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact);
-    return "HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/json\r\n"
+    return "HTTP/1.1 " + QByteArray::number(status) +
+           " Refused\r\nContent-Type: application/json\r\n"
            "Connection: close\r\nContent-Length: " +
            QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
@@ -103,9 +104,9 @@ void ServiceRelay::release()
     }
 }
 
-void ServiceRelay::failNext(const QString &text, const QString &error)
+void ServiceRelay::failNext(const QString &text, const QString &error, int status)
 {
-    m_failures.insert(text, error);
+    m_failures.insert(text, {error, status});
 }
 
 void ServiceRelay::accept()
@@ -139,7 +140,7 @@ void ServiceRelay::fromClient(Link *link)
         for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
             if (text.contains(it.key())) {
                 link->answered = true;
-                link->client->write(errorAnswer(it.value()));
+                link->client->write(errorAnswer(it->error, it->status));
                 link->client->disconnectFromHost();
                 m_failures.erase(it);
                 return;

@@ -33,9 +33,9 @@ public:
     int heldCount() const;
     // Hands every held answer on, in the order the requests were held.
     void release();
-    // The next request whose request line contains `text` gets a 500 answer with this error
-    // text instead of reaching the server.
-    void failNext(const QString &text, const QString &error);
+    // The next request whose request line contains `text` gets an answer with this status
+    // and error text instead of reaching the server.
+    void failNext(const QString &text, const QString &error, int status = 500);
 
 private:
     struct Link;
@@ -50,7 +50,12 @@ private:
     QTcpServer m_server;
     QList<Link *> m_links;
     QList<QString> m_holds;
-    QHash<QString, QString> m_failures;
+    struct Failure
+    {
+        QString error;
+        int status = 500;
+    };
+    QHash<QString, Failure> m_failures;
 };
 
 } // namespace zarimok::test

@@ -4,9 +4,12 @@
 #include "BusyTask.h"
 #include "Records.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace zarimok {
 
@@ -14,10 +17,14 @@ class ApiClient;
 class GatewayClient;
 class MessageListModel;
 
-// One message composer: its draft, the typing notices it sends while the user writes, and the
-// sending of the draft, over the gateway while that is open and through REST otherwise. The
-// workspace has two, for the selected room and for the open direct conversation; what differs
-// between them is only where a message goes, which `Route` says.
+// One message composer: a draft per room or conversation, the typing notices it sends while
+// the user writes, and the sending of the draft, over the gateway while that is open and
+// through REST otherwise. The workspace has two, for the selected room and for the open direct
+// conversation; what differs between them is only where a message goes, which `Route` says.
+//
+// Nothing typed is lost: a draft over the service's limit is kept and not sent, and a send
+// that fails (REST failure, or the gateway's ERROR for it) puts its text back into the draft
+// of the room or conversation it was written for.
 class Composer : public QObject
 {
     Q_OBJECT
@@ -25,6 +32,16 @@ class Composer : public QObject
 public:
     // A task that runs inside the workspace's busy wrapper.
     using BusyRunner = std::function<void(const std::function<void(const BusyFinish &)> &task)>;
+
+    // Texts sent over the gateway and not yet echoed, oldest first, shared by both composers:
+    // the service answers frames in order, so its ERROR belongs to the oldest of them.
+    struct GatewaySend
+    {
+        class Composer *composer = nullptr;
+        QString target;
+        QString text;
+    };
+    using GatewaySends = QList<GatewaySend>;
 
     // What both composers share; the clients outlive the composer.
     struct Services
@@ -35,6 +52,9 @@ public:
         BusyRunner runBusy;
         // Wall-clock milliseconds, for the spacing of typing notices.
         std::function<qint64()> clock;
+        // Shows a line on the workspace's error line.
+        std::function<void(const QString &)> showError;
+        std::shared_ptr<GatewaySends> gatewaySends = std::make_shared<GatewaySends>();
     };
 
     struct Route
@@ -52,25 +72,43 @@ public:
         MessageListModel *shownIn = nullptr;
     };
 
+    // The service's limit, in characters (code points).
+    static constexpr int maxCharacters = 4000;
+
     Composer(Route route, Services services, QObject *parent = nullptr);
 
-    QString draft() const { return m_draft; }
-    // Stores the text and, while the user writes to a target, sends a typing notice at most
-    // once every 1500 ms (nothing is queued in between).
+    // The draft of the current target.
+    QString draft() const { return m_drafts.value(m_route.target()); }
+    // Stores the text for the current target and, while the user writes to a target, sends a
+    // typing notice at most once every 1500 ms (nothing is queued in between).
     void setDraft(const QString &text);
     // Sends the draft exactly as typed and clears it; a blank draft, or no target, sends
-    // nothing and keeps the draft.
+    // nothing and keeps the draft; a draft over the limit is kept and the error line says so.
     void send();
+    // The target changed: the draft shown is now that target's.
+    void retarget();
+
+    // The gateway echoed a message: when it is one of ours, its send succeeded.
+    void confirmEcho(const QString &target, const Message &message, const QString &userId);
+    // The gateway refused a frame: gives the oldest unanswered send (of either composer) back
+    // to its composer.
+    void refuseOldestSend();
+    // Longer than the service takes.
+    static bool overLimit(const QString &text);
 
 Q_SIGNALS:
     void draftChanged();
 
 private:
     void sendThroughRest(const QString &target, const QString &text);
+    // Puts a text that was not sent back into its target's draft, before anything typed since.
+    void giveBack(const QString &target, const QString &text);
+    void storeDraft(const QString &target, const QString &text);
 
     const Route m_route;
     const Services m_services;
-    QString m_draft;
+    QHash<QString, QString> m_drafts;
+    QString m_shownDraft;
     qint64 m_lastTypingSentAt = 0;
 };
 

@@ -103,8 +103,10 @@ WorkspaceController::~WorkspaceController()
 
 void WorkspaceController::createComposers()
 {
-    const Composer::Services services{m_api, m_token, m_gateway,
-                                      [this](const auto &task) { runBusy(task); }, m_options.clock};
+    const auto showError = [this](const QString &line) { setError(line); };
+    const Composer::Services services{m_api,           m_token,
+                                      m_gateway,       [this](const auto &task) { runBusy(task); },
+                                      m_options.clock, showError};
     m_roomComposer = new Composer({[this] { return m_selectedRoomId; }, &GatewayClient::sendMessage,
                                    &ApiClient::sendMessage, true, m_messages},
                                   services, this);
@@ -113,6 +115,19 @@ void WorkspaceController::createComposers()
                                 services, this);
     connect(m_roomComposer, &Composer::draftChanged, this, &WorkspaceController::draftChanged);
     connect(m_dmComposer, &Composer::draftChanged, this, &WorkspaceController::dmDraftChanged);
+    // Each room and conversation keeps its own draft.
+    connect(this, &WorkspaceController::navigationChanged, m_roomComposer, &Composer::retarget);
+    connect(this, &WorkspaceController::navigationChanged, m_dmComposer, &Composer::retarget);
+    m_editing = new MessageEditing({m_api,
+                                    m_token,
+                                    m_user.id,
+                                    services.runBusy,
+                                    showError,
+                                    [this] { return m_activeDm ? m_dmMessages : m_messages; },
+                                    [this] { return m_activeDm.has_value(); },
+                                    [this] { return canManage(); },
+                                    {m_messages, m_dmMessages}},
+                                   this);
 }
 
 // ---- Busy wrapper ----------------------------------------------------------------------------
@@ -339,26 +354,6 @@ void WorkspaceController::openDmWith(const QString &memberId)
                     }));
             }));
     });
-}
-
-void WorkspaceController::setRoomDraft(const QString &text)
-{
-    m_roomComposer->setDraft(text);
-}
-
-void WorkspaceController::sendRoomMessage()
-{
-    m_roomComposer->send();
-}
-
-void WorkspaceController::setDmDraft(const QString &text)
-{
-    m_dmComposer->setDraft(text);
-}
-
-void WorkspaceController::sendDmMessage()
-{
-    m_dmComposer->send();
 }
 
 void WorkspaceController::joinVoiceRoom(const QString &roomId)

@@ -5,6 +5,7 @@
 #include "Composer.h"
 #include "LoadedCommunity.h"
 #include "MemberListModel.h"
+#include "MessageEditing.h"
 #include "MessageListModel.h"
 #include "Records.h"
 #include "RoomListModel.h"
@@ -60,6 +61,8 @@ class WorkspaceController : public QObject
     Q_PROPERTY(zarimok::MemberListModel *offlineMembers READ offlineMembers CONSTANT)
     Q_PROPERTY(zarimok::MessageListModel *messages READ messages CONSTANT)
     Q_PROPERTY(zarimok::MessageListModel *dmMessages READ dmMessages CONSTANT)
+    // Editing and deleting the shown messages.
+    Q_PROPERTY(zarimok::MessageEditing *editing READ editing CONSTANT)
 
     // The voice session this workspace owns: the stage, the voice bar and the settings dialog
     // read its `session`, `tiles`, `speaking`, `volumes`, `micOn`, `deafened`, `screenOn` and
@@ -189,6 +192,7 @@ public:
     MemberListModel *offlineMembers() const { return m_community->offlineMembers(); }
     MessageListModel *messages() const { return m_messages; }
     MessageListModel *dmMessages() const { return m_dmMessages; }
+    MessageEditing *editing() const { return m_editing; }
     VoiceSession *voice() const { return m_voice; }
     GatewayStatus *gatewayStatus() const { return m_gatewayStatus; }
     Membership *membership() const { return m_membership; }
@@ -286,10 +290,10 @@ public:
     Q_INVOKABLE void openDmWith(const QString &memberId);
 
     // Composers.
-    Q_INVOKABLE void setRoomDraft(const QString &text);
-    Q_INVOKABLE void sendRoomMessage();
-    Q_INVOKABLE void setDmDraft(const QString &text);
-    Q_INVOKABLE void sendDmMessage();
+    Q_INVOKABLE void setRoomDraft(const QString &text) { m_roomComposer->setDraft(text); }
+    Q_INVOKABLE void sendRoomMessage() { m_roomComposer->send(); }
+    Q_INVOKABLE void setDmDraft(const QString &text) { m_dmComposer->setDraft(text); }
+    Q_INVOKABLE void sendDmMessage() { m_dmComposer->send(); }
 
     // Voice.
     Q_INVOKABLE void joinVoiceRoom(const QString &roomId);
@@ -369,6 +373,7 @@ private:
     MessageListModel *const m_dmMessages;
     Composer *m_roomComposer = nullptr;
     Composer *m_dmComposer = nullptr;
+    MessageEditing *m_editing = nullptr;
     const std::unique_ptr<WorkspaceRefresh> m_refresh;
     const std::unique_ptr<WorkspaceGatewayEvents> m_gatewayEvents;
     GatewayClient *m_gateway = nullptr;

@@ -44,8 +44,17 @@ GatewayHandlers WorkspaceGatewayEvents::handlers()
     handlers.onDm = [this](const QString &conversationId, const Message &message) {
         onDm(conversationId, message);
     };
-    handlers.onError = [this](const QString &text) { m_workspace->setError(text); };
     m_workspace->m_membership->addHandlers(handlers);
+    handlers.onError = [this](const QString &text) {
+        m_workspace->m_roomComposer->refuseOldestSend();
+        m_workspace->setError(text);
+    };
+    handlers.onMessageUpdate = [this](const Message &message, const QString &) {
+        m_workspace->m_editing->applyUpdate(message);
+    };
+    handlers.onMessageDelete = [this](const QString &messageId, const QString &, const QString &) {
+        m_workspace->m_editing->applyDelete(messageId);
+    };
     return handlers;
 }
 
@@ -53,6 +62,7 @@ void WorkspaceGatewayEvents::onMessage(const Message &message)
 {
     WorkspaceController *const w = m_workspace;
     const bool own = w->isOwnId(message.authorId);
+    w->m_roomComposer->confirmEcho(message.channelId, message, w->m_user.id);
     if (message.channelId == w->m_selectedRoomId && !w->m_activeDm) {
         w->m_messages->appendUnique(message);
         if (!own)
@@ -142,6 +152,7 @@ void WorkspaceGatewayEvents::onRoomDelete(const QString &communityId, const QStr
 
 void WorkspaceGatewayEvents::onDm(const QString &conversationId, const Message &message)
 {
+    m_workspace->m_dmComposer->confirmEcho(conversationId, message, m_workspace->m_user.id);
     if (m_workspace->activeDmId() == conversationId)
         m_workspace->m_dmMessages->appendUnique(message);
 }

@@ -13,7 +13,7 @@ Item {
 
     required property WorkspaceController controller
 
-    readonly property bool anyOpen: controller.dialog !== WorkspaceController.NoDialog || controller.deleteQuestion !== ""
+    readonly property bool anyOpen: controller.dialog !== WorkspaceController.NoDialog || controller.deleteQuestion !== "" || controller.editing.deleteQuestion !== ""
     // The item that had the focus outside the dialogs most recently, and how it got it: a
     // control reached by keyboard shows its focus ring again when the focus comes back.
     property Item returnFocusTo: null
@@ -129,6 +129,15 @@ Item {
         sourceComponent: DeleteChannelDialog {
             question: root.controller.deleteQuestion
             onAnswered: confirmed => root.controller.answerDeleteConfirmation(confirmed)
+        }
+    }
+
+    Loader {
+        active: root.controller.editing.deleteQuestion !== ""
+
+        sourceComponent: DeleteChannelDialog {
+            question: root.controller.editing.deleteQuestion
+            onAnswered: confirmed => root.controller.editing.answerDelete(confirmed)
         }
     }
 }

@@ -20,6 +20,8 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         return message.content;
     case CreatedAtRole:
         return message.createdAt;
+    case EditedAtRole:
+        return message.editedAt;
     default:
         return {};
     }
@@ -29,7 +31,8 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
 {
     return {{MessageIdRole, "messageId"}, {ChannelIdRole, "channelId"},
             {AuthorIdRole, "authorId"},   {AuthorUsernameRole, "authorUsername"},
-            {ContentRole, "content"},     {CreatedAtRole, "createdAt"}};
+            {ContentRole, "content"},     {CreatedAtRole, "createdAt"},
+            {EditedAtRole, "editedAt"}};
 }
 
 } // namespace zarimok

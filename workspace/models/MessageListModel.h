@@ -21,6 +21,7 @@ public:
         AuthorUsernameRole,               // "authorUsername"
         ContentRole,                      // "content": verbatim, line breaks included
         CreatedAtRole,                    // "createdAt": ISO 8601 text as the service sent it
+        EditedAtRole,                     // "editedAt": as createdAt; empty when never edited
     };
     Q_ENUM(Role)
 

@@ -12,6 +12,7 @@ Rectangle {
 
     signal edited(string text)
     signal sendRequested
+    signal upInEmpty
 
     readonly property alias field: field
 
@@ -46,5 +47,6 @@ Rectangle {
         placeholder: root.placeholder
         onEdited: text => root.edited(text)
         onSendRequested: root.sendRequested()
+        onUpInEmpty: root.upInEmpty()
     }
 }

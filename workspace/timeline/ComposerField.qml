@@ -14,6 +14,8 @@ Flickable {
 
     signal edited(string text)
     signal sendRequested
+    // Up arrow in an empty field: the owner may edit the user's last message.
+    signal upInEmpty
 
     readonly property alias input: edit
 
@@ -59,6 +61,11 @@ Flickable {
 
         Keys.onReturnPressed: event => root.handleEnter(event)
         Keys.onEnterPressed: event => root.handleEnter(event)
+        Keys.onUpPressed: event => {
+            event.accepted = edit.length === 0;
+            if (event.accepted)
+                root.upInEmpty();
+        }
         Keys.onTabPressed: event => root.passFocus(event, true)
         Keys.onBacktabPressed: event => root.passFocus(event, false)
 

@@ -14,6 +14,8 @@ ColumnLayout {
 
     signal draftEdited(string text)
     signal sendRequested
+    // Edit and delete of the shown messages.
+    property MessageEditing editing: null
 
     spacing: 0
 
@@ -23,6 +25,7 @@ ColumnLayout {
         Layout.fillHeight: true
         scrollKey: root.placeholder
         messages: root.messages
+        editing: root.editing
     }
 
     ComposerBox {
@@ -37,5 +40,9 @@ ColumnLayout {
         placeholder: "Message " + root.placeholder
         onEdited: text => root.draftEdited(text)
         onSendRequested: root.sendRequested()
+        onUpInEmpty: {
+            if (root.editing)
+                root.editing.editLast();
+        }
     }
 }

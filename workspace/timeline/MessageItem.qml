@@ -4,14 +4,28 @@ import QtQuick
 import Zarimok.Workspace
 import Zarimok.Ui as Ui
 
-// One message in the timeline: avatar, author, time stamp and the content as typed.
-// The content is plain, selectable text: markup shows its characters.
+// One message in the timeline: avatar, author, time stamp and the content as typed, with
+// "(düzenlendi)" after an edited one. The content is selectable text; only its http and https
+// links are live, everything else shows its characters. Under the pointer (or with the
+// keyboard focus inside) the author gets "Düzenle" and "Sil", a community's managers "Sil".
+// While the message is edited its text gives way to an edit field: Enter saves, Escape
+// cancels.
 Item {
     id: root
 
+    required property string messageId
+    required property string authorId
     required property string authorUsername
     required property string createdAt
     required property string content
+    required property string editedAt
+    // Edit and delete; the item offers neither without it.
+    property MessageEditing editing: null
+
+    readonly property string shownText: TimelineText.shownContent(root.content)
+    readonly property bool linked: TimelineText.hasLinks(root.shownText)
+    readonly property bool editingThis: root.editing !== null && root.editing.editingId === root.messageId
+    readonly property bool focusInside: contentText.activeFocus || actions.focusInside
 
     implicitHeight: 16 + row.height
     implicitWidth: 400
@@ -21,7 +35,7 @@ Item {
         y: 16
         width: root.width
         height: row.height
-        color: itemHover.hovered ? Ui.Theme.dcMsg : "transparent"
+        color: itemHover.hovered || root.editingThis ? Ui.Theme.dcMsg : "transparent"
     }
 
     HoverHandler {
@@ -84,23 +98,71 @@ Item {
             }
 
             TextEdit {
+                id: contentText
+
                 objectName: "messageContent"
+                visible: !root.editingThis
                 width: parent.width
-                text: root.content
-                textFormat: TextEdit.PlainText
+                text: root.linked ? TimelineText.linkedContent(root.shownText, Ui.Theme.dcLink) : root.shownText
+                textFormat: root.linked ? TextEdit.RichText : TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 readOnly: true
                 selectByMouse: true
                 persistentSelection: false
                 activeFocusOnPress: true
+                activeFocusOnTab: true
                 color: Ui.Theme.dcText
                 selectionColor: Ui.Theme.dcBrand
                 selectedTextColor: "white"
                 font.family: Ui.Theme.fontFamily
                 font.pixelSize: Ui.Theme.textBase
                 Accessible.role: Accessible.StaticText
-                Accessible.name: root.authorUsername + ": " + text
+                Accessible.name: root.authorUsername + ": " + root.shownText
+                onLinkActivated: link => TimelineText.openLink(link)
+
+                HoverHandler {
+                    cursorShape: contentText.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+                }
+            }
+
+            Text {
+                objectName: "messageEdited"
+                visible: root.editedAt !== "" && !root.editingThis
+                text: "(düzenlendi)"
+                textFormat: Text.PlainText
+                color: Ui.Theme.dcMuted
+                font.family: Ui.Theme.fontFamily
+                font.pixelSize: Ui.Theme.textXs
+            }
+
+            // Made only for the message being edited: most messages never are.
+            Loader {
+                id: editBox
+
+                width: parent.width
+                visible: root.editingThis
             }
         }
+    }
+
+    onEditingThisChanged: {
+        if (root.editingThis)
+            editBox.setSource("MessageEditBox.qml", {
+                "editing": root.editing
+            });
+        else
+            editBox.source = "";
+    }
+
+    MessageActions {
+        id: actions
+
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        y: 4
+        editing: root.editing
+        messageId: root.messageId
+        authorId: root.authorId
+        shown: (itemHover.hovered || root.focusInside) && !root.editingThis
     }
 }

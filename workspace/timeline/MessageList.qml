@@ -14,6 +14,8 @@ ListView {
     required property string scrollKey
     // The messages (a list model with the roles `authorUsername`, `createdAt`, `content`).
     required property var messages
+    // Edit and delete for the items; none without it.
+    property MessageEditing editing: null
     // Whether new content pulls the view to the bottom.
     property bool stick: true
     readonly property real distanceFromBottom: bottomDistance()
@@ -65,6 +67,7 @@ ListView {
 
     delegate: MessageItem {
         width: root.width
+        editing: root.editing
     }
 
     T.ScrollBar.vertical: Ui.ThinScrollBar {

@@ -15,6 +15,7 @@ Item {
 
     signal edited(string text)
     signal sendRequested
+    signal upInEmpty
 
     readonly property alias field: box.field
 
@@ -54,5 +55,6 @@ Item {
         placeholder: root.hasRoom ? "Message #" + root.roomName : "Önce bir oda seç"
         onEdited: text => root.edited(text)
         onSendRequested: root.sendRequested()
+        onUpInEmpty: root.upInEmpty()
     }
 }

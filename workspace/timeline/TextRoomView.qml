@@ -17,6 +17,8 @@ ColumnLayout {
 
     signal draftEdited(string text)
     signal sendRequested
+    // Edit and delete of the shown messages.
+    property MessageEditing editing: null
 
     readonly property string shownRoomName: roomId === "" ? "oda" : roomName
 
@@ -28,6 +30,7 @@ ColumnLayout {
         Layout.fillHeight: true
         scrollKey: root.roomId === "" ? "text" : root.roomId
         messages: root.messages
+        editing: root.editing
         header: WelcomeBlock {
             width: root.width
             roomName: root.shownRoomName
@@ -45,5 +48,9 @@ ColumnLayout {
         typingName: root.typingName
         onEdited: text => root.draftEdited(text)
         onSendRequested: root.sendRequested()
+        onUpInEmpty: {
+            if (root.editing)
+                root.editing.editLast();
+        }
     }
 }

@@ -2,10 +2,15 @@
 list(APPEND WORKSPACE_SOURCES
     timeline/MessageTime.h timeline/MessageTime.cpp
     timeline/DmPeerName.h timeline/DmPeerName.cpp
+    timeline/MessageText.h timeline/MessageText.cpp
     timeline/TimelineText.h timeline/TimelineText.cpp)
+# Links in messages open through the host's link opener.
+list(APPEND WORKSPACE_LIBS zarimok_host)
 list(APPEND WORKSPACE_QML_FILES
     timeline/MessageList.qml
     timeline/MessageItem.qml
+    timeline/MessageActions.qml
+    timeline/MessageEditBox.qml
     timeline/WelcomeBlock.qml
     timeline/ComposerField.qml
     timeline/ComposerBox.qml

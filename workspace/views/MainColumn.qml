@@ -126,6 +126,7 @@ Rectangle {
             placeholder: "@" + root.dmPeerName
             onDraftEdited: text => root.workspace.setDmDraft(text)
             onSendRequested: root.workspace.sendDmMessage()
+            editing: root.workspace.editing
         }
     }
 
@@ -161,6 +162,7 @@ Rectangle {
             typingName: root.workspace.typingUsername
             onDraftEdited: text => root.workspace.setRoomDraft(text)
             onSendRequested: root.workspace.sendRoomMessage()
+            editing: root.workspace.editing
         }
     }
 }
