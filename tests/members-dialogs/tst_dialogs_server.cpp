@@ -139,7 +139,8 @@ private Q_SLOTS:
         seat.typeInto(u"nameField"_s, u"sesli oda"_s);
         seat.harness.click(seat.harness.item(u"dialogSubmit"_s));
         QTRY_COMPARE(roomNames(seat.workspace->voiceRooms()), QStringList{u"sesli oda"_s});
-        QCOMPARE(seat.workspace->dialog(), Dialog::NoDialog);
+        // The gateway may announce the room before the reply that closes the dialog.
+        QTRY_COMPARE(seat.workspace->dialog(), Dialog::NoDialog);
     }
 
     void inviteCodeGoesToTheClipboardEachPress()
