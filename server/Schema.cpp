@@ -109,6 +109,14 @@ const QList<Migration> &schemaMigrations()
             },
             fillUsernameKeys,
         },
+        {{
+            // How far each participant has read a direct conversation.
+            u"CREATE TABLE dm_reads ("
+            " conversation_id TEXT NOT NULL REFERENCES dm_conversations(id) ON DELETE CASCADE,"
+            " user_id TEXT NOT NULL REFERENCES users(id),"
+            " last_seq INTEGER NOT NULL,"
+            " PRIMARY KEY (conversation_id, user_id))"_s,
+        }},
     };
     return migrations;
 }
