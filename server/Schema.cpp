@@ -111,7 +111,7 @@ const QList<Migration> &schemaMigrations()
         },
         {{
             // How far each participant has read a direct conversation.
-            u"CREATE TABLE dm_reads ("
+            u"CREATE TABLE IF NOT EXISTS dm_reads ("
             " conversation_id TEXT NOT NULL REFERENCES dm_conversations(id) ON DELETE CASCADE,"
             " user_id TEXT NOT NULL REFERENCES users(id),"
             " last_seq INTEGER NOT NULL,"

@@ -220,7 +220,8 @@ void ServerNamesTest::existingLookAlikeNamesKeepWorking()
     for (const QString &statement :
          {u"UPDATE users SET username = 'DENİZ' WHERE username = 'Okyanus'"_s,
           u"DROP INDEX users_by_username_key"_s, u"ALTER TABLE users DROP COLUMN username_key"_s,
-          u"PRAGMA user_version=%1"_s.arg(version - 1)})
+          // Back to before the user name keys (the third version): later steps run again.
+          u"PRAGMA user_version=2"_s})
         QVERIFY2(runOnDataFile(server.dataDir(), statement), qPrintable(statement));
 
     QVERIFY2(server.start(), qPrintable(server.errorString()));

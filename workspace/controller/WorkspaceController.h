@@ -3,11 +3,14 @@
 #include "BusyTask.h"
 #include "ChannelListModel.h"
 #include "Composer.h"
+#include "Conversations.h"
 #include "LoadedCommunity.h"
 #include "MemberListModel.h"
+#include "MentionText.h"
 #include "MessageListModel.h"
 #include "Records.h"
 #include "RoomListModel.h"
+#include "RoomMentions.h"
 #include "VoiceRosterModel.h"
 #include "cues/VoiceCues.h"
 #include "session/RejoinSchedule.h"
@@ -64,6 +67,11 @@ class WorkspaceController : public QObject
     // `error`, and call its operations directly. Joining and leaving go through the workspace,
     // which announces them on the gateway.
     Q_PROPERTY(zarimok::VoiceSession *voice READ voice CONSTANT)
+    // The user's direct conversations and their unread counts.
+    Q_PROPERTY(zarimok::Conversations *conversations READ conversations CONSTANT)
+    // "Zarimok", or "(N) Zarimok" with N conversations with unread messages plus rooms with an
+    // unseen mention of the user.
+    Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY attentionChanged)
     // Whether the gateway connection is up and presence is current.
     Q_PROPERTY(zarimok::GatewayStatus *gatewayStatus READ gatewayStatus CONSTANT)
 
@@ -187,6 +195,16 @@ public:
     MessageListModel *dmMessages() const { return m_dmMessages; }
     VoiceSession *voice() const { return m_voice; }
     GatewayStatus *gatewayStatus() const { return m_gatewayStatus; }
+    Conversations *conversations() const { return m_conversations; }
+    QString windowTitle() const
+    {
+        return attentionTitle(m_conversations->unreadConversations() + m_mentions->count());
+    }
+    // Whether a room holds a mention of the user that he has not seen.
+    Q_INVOKABLE bool isMentioned(const QString &roomId) const
+    {
+        return m_mentions->contains(roomId);
+    }
     // The roster of one voice room, empty when nobody is listed there.
     Q_INVOKABLE zarimok::VoiceRosterModel *rosterFor(const QString &roomId) const;
     // The user always counts as online.
@@ -316,12 +334,23 @@ Q_SIGNALS:
     // The view asks the user this yes/no question and calls answerDeleteConfirmation().
     void deleteConfirmationRequested(const QString &question);
     void logoutRequested();
+    void attentionChanged();
+    // Someone else's direct message or a mention of the user arrived; `replacesEarlier` while
+    // an earlier one of the same conversation or room is still unread. `roomName` is empty for
+    // a room of a community that is not loaded.
+    void directMessageArrived(const QString &conversationId, const QString &senderName,
+                              const QString &text, bool replacesEarlier);
+    void mentionArrived(const QString &roomId, const QString &roomName, const QString &senderName,
+                        const QString &text, bool replacesEarlier);
 
 private:
     // Fetches and stores on the workspace's behalf, through its state setters.
     friend class WorkspaceRefresh;
     // Applies what the gateway pushes, through the same setters.
     friend class WorkspaceGatewayEvents;
+    // Opens conversations and keeps their counts, through the same setters.
+    friend class Conversations;
+    friend class RoomMentions;
 
     // Both write through the gateway, so they are made once it exists.
     void createComposers();
@@ -360,6 +389,8 @@ private:
     LoadedCommunity *const m_community;
     MessageListModel *const m_messages;
     MessageListModel *const m_dmMessages;
+    Conversations *const m_conversations;
+    RoomMentions *const m_mentions;
     Composer *m_roomComposer = nullptr;
     Composer *m_dmComposer = nullptr;
     const std::unique_ptr<WorkspaceRefresh> m_refresh;

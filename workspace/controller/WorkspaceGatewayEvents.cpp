@@ -51,7 +51,10 @@ void WorkspaceGatewayEvents::onMessage(const Message &message)
 {
     WorkspaceController *const w = m_workspace;
     const bool own = w->isOwnId(message.authorId);
-    if (message.channelId == w->m_selectedRoomId && !w->m_activeDm) {
+    const bool onScreen = message.channelId == w->m_selectedRoomId && !w->m_activeDm;
+    if (!own && mentionsUser(message.content, w->m_user.username))
+        onMention(message, onScreen);
+    if (onScreen) {
         w->m_messages->appendUnique(message);
         if (!own)
             w->m_api->markRead(w->m_token, message.channelId, w, [](const ApiResult<Ack> &) {});
@@ -60,6 +63,16 @@ void WorkspaceGatewayEvents::onMessage(const Message &message)
     }
     if (!own)
         w->m_community->bumpUnread(message.channelId);
+}
+
+void WorkspaceGatewayEvents::onMention(const Message &message, bool onScreen)
+{
+    WorkspaceController *const w = m_workspace;
+    // A room on screen is seen at once, but the window may not be in front.
+    const bool replaces = onScreen ? false : !w->m_mentions->mark(message.channelId);
+    const Room *room = w->m_community->room(message.channelId);
+    Q_EMIT w->mentionArrived(message.channelId, room ? room->name : QString(),
+                             message.authorUsername, message.content, replaces);
 }
 
 void WorkspaceGatewayEvents::onTyping(const QString &userId, const QString &username,
@@ -140,8 +153,16 @@ void WorkspaceGatewayEvents::onRoomDelete(const QString &communityId, const QStr
 
 void WorkspaceGatewayEvents::onDm(const QString &conversationId, const Message &message)
 {
-    if (m_workspace->activeDmId() == conversationId)
-        m_workspace->m_dmMessages->appendUnique(message);
+    WorkspaceController *const w = m_workspace;
+    if (w->activeDmId() == conversationId)
+        w->m_dmMessages->appendUnique(message);
+    w->m_conversations->receive(conversationId, message);
+    if (w->isOwnId(message.authorId))
+        return;
+    const qsizetype row = w->m_conversations->list()->indexOf(conversationId);
+    const bool replaces = row >= 0 && w->m_conversations->list()->at(row).unreadCount > 1;
+    Q_EMIT w->directMessageArrived(conversationId, message.authorUsername, message.content,
+                                   replaces);
 }
 
 // Messages posted while the gateway was down were never pushed: fetch what the user is

@@ -1,5 +1,7 @@
 #include "MessageListModel.h"
 
+#include "MentionText.h"
+
 namespace zarimok {
 
 QVariant MessageListModel::data(const QModelIndex &index, int role) const
@@ -20,6 +22,9 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         return message.content;
     case CreatedAtRole:
         return message.createdAt;
+    case MentionsMeRole:
+        return message.authorUsername.compare(m_mentionName, Qt::CaseInsensitive) != 0 &&
+               mentionsUser(message.content, m_mentionName);
     default:
         return {};
     }
@@ -27,9 +32,10 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> MessageListModel::roleNames() const
 {
-    return {{MessageIdRole, "messageId"}, {ChannelIdRole, "channelId"},
-            {AuthorIdRole, "authorId"},   {AuthorUsernameRole, "authorUsername"},
-            {ContentRole, "content"},     {CreatedAtRole, "createdAt"}};
+    return {{MessageIdRole, "messageId"},  {ChannelIdRole, "channelId"},
+            {AuthorIdRole, "authorId"},    {AuthorUsernameRole, "authorUsername"},
+            {ContentRole, "content"},      {CreatedAtRole, "createdAt"},
+            {MentionsMeRole, "mentionsMe"}};
 }
 
 } // namespace zarimok

@@ -12,6 +12,8 @@ Item {
     required property string authorUsername
     required property string createdAt
     required property string content
+    // Someone else's message that names the user: drawn highlighted.
+    required property bool mentionsMe
 
     implicitHeight: 16 + row.height
     implicitWidth: 400
@@ -21,7 +23,16 @@ Item {
         y: 16
         width: root.width
         height: row.height
-        color: itemHover.hovered ? Ui.Theme.dcMsg : "transparent"
+        color: root.mentionsMe ? Ui.Theme.dcMention
+                               : itemHover.hovered ? Ui.Theme.dcMsg : "transparent"
+
+        Rectangle {
+            objectName: "mentionBar"
+            visible: root.mentionsMe
+            width: 2
+            height: parent.height
+            color: Ui.Theme.dcMentionBar
+        }
     }
 
     HoverHandler {

@@ -12,6 +12,8 @@ Item {
     property string icon: "text"
     property bool active: false
     property int unread: 0
+    // The unread messages include one that mentions the user: the badge says so.
+    property bool mention: false
     property bool canDelete: false
     // Whether a double click does something (voice rooms join on it).
     property bool acceptsDoubleClick: false
@@ -114,8 +116,9 @@ Item {
                 anchors.left: roomName.right
                 anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                visible: root.hasUnread
+                visible: root.hasUnread || root.mention
                 count: root.unread
+                mention: root.mention
             }
         }
 

@@ -95,6 +95,7 @@ Rectangle {
                                 roomId: voiceRoom.roomId
                                 name: voiceRoom.name
                                 unreadCount: 0
+                                mentioned: false
                                 voice: true
                             }
 
