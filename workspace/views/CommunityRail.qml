@@ -65,7 +65,8 @@ Rectangle {
                 delegate: RailEntry {
                     required property string channelId
 
-                    selected: channelId === root.selectedChannelId
+                    // While the conversations are open no community is the one shown.
+                    selected: !root.conversationsShown && channelId === root.selectedChannelId
                     onClicked: root.channelClicked(channelId)
                 }
             }

@@ -1,0 +1,159 @@
+// "Direkt Mesajlar" from the user's click or key through to the server: the logo's badge, the
+// list's entries and their names, opening one, and a mention's look in the room list.
+#include "RestCall.h"
+#include "ServerProcess.h"
+#include "WorkspaceFixture.h"
+#include "WorkspaceScreen.h"
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QTest>
+
+using namespace zarimok;
+using namespace zarimok::test;
+using namespace Qt::StringLiterals;
+
+class ConversationViewsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void logoBadgeOpensTheListAndAClickReadsTheConversation();
+    void keyboardReachesTheLogoAndTheEntries();
+    void mentionedRoomShowsAnAtInItsBadge();
+
+private:
+    TestAccount newAccount(const QString &name);
+
+    ServerProcess m_server;
+    QUrl m_origin;
+    int m_counter = 0;
+};
+
+void ConversationViewsTest::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+    m_origin = m_server.origin();
+}
+
+TestAccount ConversationViewsTest::newAccount(const QString &name)
+{
+    const TestAccount account = registerUser(m_origin, u"%1%2"_s.arg(name).arg(++m_counter));
+    [&] { QVERIFY(account.isValid()); }();
+    return account;
+}
+
+namespace {
+
+int unreadAtService(const QUrl &origin, const TestAccount &user, const QString &conversationId)
+{
+    const RestResult list = callRest(origin, "GET", u"/dms"_s, user.token);
+    for (const QJsonValue &entry : list.json.toArray()) {
+        if (entry[u"id"_s].toString() == conversationId)
+            return entry[u"unreadCount"_s].toInt(-1);
+    }
+    return -1;
+}
+
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+void ConversationViewsTest::logoBadgeOpensTheListAndAClickReadsTheConversation()
+{
+    const TestAccount veli = newAccount(u"veli"_s);
+    const TestAccount ali = newAccount(u"ali"_s);
+    const TestCommunity community =
+        createCommunity(m_origin, veli, u"Mahalle"_s, {u"TEXT:genel"_s});
+    QVERIFY(joinCommunity(m_origin, veli, ali, community.id));
+    const QString conversation = openConversation(m_origin, ali, veli.userId);
+    QVERIFY(!postDirectMessage(m_origin, ali, conversation, u"bir"_s).isEmpty());
+    QVERIFY(!postDirectMessage(m_origin, ali, conversation, u"iki"_s).isEmpty());
+
+    WorkspaceScreen screen(m_origin, veli);
+    QVERIFY(screen.showLoaded());
+    QTRY_VERIFY(screen.item(u"logoBadge"_s));
+    QCOMPARE(screen.descendant(screen.item(u"logoBadge"_s), u"unreadCount"_s)
+                 ->property("text")
+                 .toString(),
+             u"2"_s);
+    QCOMPARE(accessibleName(screen.item(u"logoButton"_s)), u"Direkt Mesajlar, 2 okunmamış mesaj"_s);
+    QVERIFY(!screen.item(u"conversationSidebar"_s));
+
+    screen.click(screen.item(u"logoButton"_s));
+    QTRY_VERIFY(screen.item(u"conversationSidebar"_s));
+    QVERIFY(!screen.item(u"roomSidebar"_s));
+    QTRY_VERIFY(screen.item(u"conversationEntry"_s));
+    QQuickItem *entry = screen.item(u"conversationEntry"_s);
+    QCOMPARE(accessibleName(entry), ali.username + u", 2 okunmamış mesaj"_s);
+    QVERIFY(screen.descendant(entry, u"conversationBadge"_s)->isVisible());
+
+    screen.click(entry);
+    QTRY_COMPARE(screen.workspace().activeDmId(), conversation);
+    QTRY_COMPARE(unreadAtService(m_origin, veli, conversation), 0);
+    QTRY_VERIFY(!screen.item(u"logoBadge"_s));
+    QCOMPARE(accessibleName(screen.item(u"conversationEntry"_s)), ali.username);
+
+    // A community's button brings its rooms back.
+    screen.click(screen.item(u"railEntryButton"_s));
+    QTRY_VERIFY(screen.item(u"roomSidebar"_s));
+    QVERIFY(!screen.item(u"conversationSidebar"_s));
+}
+
+void ConversationViewsTest::keyboardReachesTheLogoAndTheEntries()
+{
+    const TestAccount veli = newAccount(u"veli"_s);
+    const TestAccount ali = newAccount(u"ali"_s);
+    const TestCommunity community =
+        createCommunity(m_origin, veli, u"Mahalle"_s, {u"TEXT:genel"_s});
+    QVERIFY(joinCommunity(m_origin, veli, ali, community.id));
+    const QString conversation = openConversation(m_origin, veli, ali.userId);
+    QVERIFY(!postDirectMessage(m_origin, ali, conversation, u"klavye"_s).isEmpty());
+
+    WorkspaceScreen screen(m_origin, veli);
+    QVERIFY(screen.showLoaded());
+    QQuickItem *logo = screen.item(u"logoButton"_s);
+    QVERIFY(logo->activeFocusOnTab());
+    logo->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    QTRY_VERIFY(screen.item(u"conversationEntry"_s));
+    QQuickItem *entry = screen.item(u"conversationEntry"_s);
+    QVERIFY(entry->activeFocusOnTab());
+    entry->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    QTRY_COMPARE(screen.workspace().activeDmId(), conversation);
+}
+
+void ConversationViewsTest::mentionedRoomShowsAnAtInItsBadge()
+{
+    const TestAccount veli = newAccount(u"veli"_s);
+    const TestAccount ali = newAccount(u"ali"_s);
+    const TestCommunity community =
+        createCommunity(m_origin, veli, u"Mahalle"_s, {u"TEXT:genel"_s, u"TEXT:duyuru"_s});
+    QVERIFY(joinCommunity(m_origin, veli, ali, community.id));
+    WorkspaceScreen screen(m_origin, veli);
+    QVERIFY(screen.showLoaded());
+    QTRY_COMPARE(screen.workspace().selectedRoomId(), community.roomIds.at(0));
+    QVERIFY(waitForGateway(screen.workspace()));
+
+    QVERIFY(!postMessage(m_origin, ali, community.roomIds.at(1), u"duyuru var"_s).isEmpty());
+    QTRY_COMPARE(unreadOf(screen.workspace(), community.roomIds.at(1)), 1);
+    QQuickItem *row = screen.roomRow(u"duyuru"_s);
+    QCOMPARE(screen.descendant(row, u"unreadCount"_s)->property("text").toString(), u"1"_s);
+    QVERIFY(!postMessage(m_origin, ali, community.roomIds.at(1), u"@%1 bak"_s.arg(veli.username))
+                 .isEmpty());
+    QTRY_COMPARE(screen.descendant(row, u"unreadCount"_s)->property("text").toString(), u"@2"_s);
+
+    screen.click(screen.descendant(row, u"roomButton"_s));
+    QTRY_COMPARE(screen.workspace().messages()->rowCount(), 2);
+    QTRY_VERIFY(screen.item(u"mentionBar"_s));
+    QCOMPARE(screen.items(u"mentionBar"_s).size(), 1);
+}
+
+QTEST_MAIN(ConversationViewsTest)
+#include "tst_conversation_views.moc"
