@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace zarimok;
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void logoBadgeOpensTheListAndAClickReadsTheConversation();
     void keyboardReachesTheLogoAndTheEntries();
     void mentionedRoomShowsAnAtInItsBadge();
+    void composerCompletesAMemberNameFromTheKeyboard();
 
 private:
     TestAccount newAccount(const QString &name);
@@ -54,6 +56,13 @@ int unreadAtService(const QUrl &origin, const TestAccount &user, const QString &
             return entry[u"unreadCount"_s].toInt(-1);
     }
     return -1;
+}
+
+// Types ASCII text key by key, as a user does.
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
 }
 
 QString accessibleName(QQuickItem *item)
@@ -137,9 +146,11 @@ void ConversationViewsTest::mentionedRoomShowsAnAtInItsBadge()
         createCommunity(m_origin, veli, u"Mahalle"_s, {u"TEXT:genel"_s, u"TEXT:duyuru"_s});
     QVERIFY(joinCommunity(m_origin, veli, ali, community.id));
     WorkspaceScreen screen(m_origin, veli);
+    // The first presence change is the READY snapshot: from then on his events arrive.
+    QSignalSpy ready(&screen.workspace(), &WorkspaceController::presenceChanged);
     QVERIFY(screen.showLoaded());
     QTRY_COMPARE(screen.workspace().selectedRoomId(), community.roomIds.at(0));
-    QVERIFY(waitForGateway(screen.workspace()));
+    QTRY_VERIFY(!ready.isEmpty());
 
     QVERIFY(!postMessage(m_origin, ali, community.roomIds.at(1), u"duyuru var"_s).isEmpty());
     QTRY_COMPARE(unreadOf(screen.workspace(), community.roomIds.at(1)), 1);
@@ -153,6 +164,56 @@ void ConversationViewsTest::mentionedRoomShowsAnAtInItsBadge()
     QTRY_COMPARE(screen.workspace().messages()->rowCount(), 2);
     QTRY_VERIFY(screen.item(u"mentionBar"_s));
     QCOMPARE(screen.items(u"mentionBar"_s).size(), 1);
+}
+
+void ConversationViewsTest::composerCompletesAMemberNameFromTheKeyboard()
+{
+    const TestAccount veli = newAccount(u"veli"_s);
+    const TestAccount alper = registerUser(m_origin, u"Alper%1"_s.arg(++m_counter));
+    const TestAccount ali = registerUser(m_origin, u"Ali%1"_s.arg(++m_counter));
+    const TestCommunity community =
+        createCommunity(m_origin, veli, u"Mahalle"_s, {u"TEXT:genel"_s});
+    QVERIFY(joinCommunity(m_origin, veli, alper, community.id));
+    QVERIFY(joinCommunity(m_origin, veli, ali, community.id));
+    WorkspaceScreen screen(m_origin, veli);
+    // The first presence change is the READY snapshot: from then on his events arrive.
+    QSignalSpy ready(&screen.workspace(), &WorkspaceController::presenceChanged);
+    QVERIFY(screen.showLoaded());
+    QTRY_COMPARE(screen.workspace().selectedRoomId(), community.roomIds.at(0));
+    QTRY_VERIFY(!ready.isEmpty());
+
+    QQuickItem *input = screen.item(u"composerInput"_s);
+    screen.click(input);
+    QTRY_VERIFY(input->hasActiveFocus());
+    typeText(screen.window(), u"selam @al"_s);
+    QTRY_COMPARE(screen.items(u"mentionCandidate"_s).size(), 2);
+    // The names in order, the first one highlighted; Down moves on to the second.
+    QCOMPARE(accessibleName(screen.items(u"mentionCandidate"_s).at(0)), ali.username);
+    QTest::keyClick(screen.window(), Qt::Key_Down);
+    QTest::keyClick(screen.window(), Qt::Key_Tab);
+    QTRY_COMPARE(screen.workspace().draft(), u"selam @%1 "_s.arg(alper.username));
+    QVERIFY(input->hasActiveFocus());
+    QCOMPARE(input->property("cursorPosition").toInt(), screen.workspace().draft().size());
+    QVERIFY(!screen.item(u"mentionCandidate"_s));
+
+    // With nothing offered, Enter sends as ever.
+    typeText(screen.window(), u"bak"_s);
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    QTRY_COMPARE(contentsOf(screen.workspace().messages()),
+                 QStringList{u"selam @%1 bak"_s.arg(alper.username)});
+
+    // Enter takes the highlighted name instead of sending; Escape closes the offer.
+    typeText(screen.window(), u"@al"_s);
+    QTRY_VERIFY(screen.item(u"mentionCandidate"_s));
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    QTRY_COMPARE(screen.workspace().draft(), u"@%1 "_s.arg(ali.username));
+    QCOMPARE(input->property("text").toString(), screen.workspace().draft());
+    typeText(screen.window(), u"@alp"_s);
+    QTRY_VERIFY(screen.item(u"mentionCandidate"_s));
+    QTest::keyClick(screen.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!screen.item(u"mentionCandidate"_s));
+    QCOMPARE(screen.workspace().draft(), u"@%1 @alp"_s.arg(ali.username));
+    QCOMPARE(screen.workspace().messages()->rowCount(), 1);
 }
 
 QTEST_MAIN(ConversationViewsTest)

@@ -64,6 +64,8 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     , m_dmMessages(new MessageListModel(this))
     , m_conversations(new Conversations(this))
     , m_mentions(new RoomMentions(this))
+    , m_mentionCompleter(
+          new MentionCompleter([this] { return m_community->memberNamesExcept(m_user.id); }, this))
     , m_refresh(std::make_unique<WorkspaceRefresh>(this))
     , m_gatewayEvents(std::make_unique<WorkspaceGatewayEvents>(this))
     , m_voice(new VoiceSession(m_api, m_token, m_options.mediaRooms, defaultDisplayCaptureFactory(),

@@ -6,6 +6,7 @@
 #include "Conversations.h"
 #include "LoadedCommunity.h"
 #include "MemberListModel.h"
+#include "MentionCompleter.h"
 #include "MentionText.h"
 #include "MessageListModel.h"
 #include "Records.h"
@@ -69,6 +70,8 @@ class WorkspaceController : public QObject
     Q_PROPERTY(zarimok::VoiceSession *voice READ voice CONSTANT)
     // The user's direct conversations and their unread counts.
     Q_PROPERTY(zarimok::Conversations *conversations READ conversations CONSTANT)
+    // Completes "@" and a member's first letters in the room composer.
+    Q_PROPERTY(zarimok::MentionCompleter *mentionCompleter READ mentionCompleter CONSTANT)
     // "Zarimok", or "(N) Zarimok" with N conversations with unread messages plus rooms with an
     // unseen mention of the user.
     Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY attentionChanged)
@@ -196,6 +199,7 @@ public:
     VoiceSession *voice() const { return m_voice; }
     GatewayStatus *gatewayStatus() const { return m_gatewayStatus; }
     Conversations *conversations() const { return m_conversations; }
+    MentionCompleter *mentionCompleter() const { return m_mentionCompleter; }
     QString windowTitle() const
     {
         return attentionTitle(m_conversations->unreadConversations() + m_mentions->count());
@@ -391,6 +395,7 @@ private:
     MessageListModel *const m_dmMessages;
     Conversations *const m_conversations;
     RoomMentions *const m_mentions;
+    MentionCompleter *const m_mentionCompleter;
     Composer *m_roomComposer = nullptr;
     Composer *m_dmComposer = nullptr;
     const std::unique_ptr<WorkspaceRefresh> m_refresh;

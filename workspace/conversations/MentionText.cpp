@@ -26,6 +26,19 @@ bool mentionsUser(const QString &content, const QString &username)
     return false;
 }
 
+int mentionStart(const QString &text, int cursor)
+{
+    int at = cursor;
+    while (at > 0 && continuesName(text.at(at - 1)))
+        --at;
+    if (at == cursor || at == 0 || text.at(at - 1) != u'@')
+        return -1;
+    const int start = at - 1;
+    if (start > 0 && (continuesName(text.at(start - 1)) || text.at(start - 1) == u'@'))
+        return -1;
+    return start;
+}
+
 QString attentionTitle(int waiting)
 {
     const QString product = QStringLiteral("Zarimok");

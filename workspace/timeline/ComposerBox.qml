@@ -14,6 +14,7 @@ Rectangle {
     signal sendRequested
 
     readonly property alias field: field
+    property alias completer: field.completer
 
     implicitHeight: Math.max(field.implicitHeight, plus.visible ? plus.height : 0) + 20
     radius: 8
@@ -46,5 +47,17 @@ Rectangle {
         placeholder: root.placeholder
         onEdited: text => root.edited(text)
         onSendRequested: root.sendRequested()
+    }
+
+    MentionPopup {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.top
+        anchors.bottomMargin: 8
+        completer: field.completer
+        onPicked: row => {
+            field.takeMention(null, row);
+            field.input.forceActiveFocus();
+        }
     }
 }
