@@ -1,6 +1,6 @@
 // Renders "Direkt Mesajlar" to PNG files for a look by eye, against a seeded local server: the
 // list with unread counts and the logo's badge, a room badged with a mention beside it, the
-// highlighted message in that room. Run through
+// highlighted message in that room, and the names offered after "@". Run through
 // tools/render.sh conversations, which gives it an X display.
 #include "ServerProcess.h"
 #include "WorkspaceFixture.h"
@@ -103,6 +103,14 @@ int main(int argc, char *argv[])
     screen.workspace().selectRoom(cafe.roomIds.at(1));
     ok &= waitFor([&] { return screen.workspace().messages()->rowCount() == 2; }, "the room");
     ok &= save(screen, folder, u"conversations-mention"_s);
+
+    // The names offered after "@" in the composer.
+    screen.workspace().setRoomDraft(u"Tamam @m"_s);
+    QQuickItem *input = screen.item(u"composerInput"_s);
+    input->forceActiveFocus();
+    input->setProperty("cursorPosition", 8);
+    ok &= waitFor([&] { return screen.item(u"mentionCandidate"_s) != nullptr; }, "the names");
+    ok &= save(screen, folder, u"conversations-completion"_s);
 
     return ok ? 0 : 1;
 }

@@ -4,10 +4,11 @@
 #include "ServerProcess.h"
 #include "WorkspaceFixture.h"
 #include "WorkspaceScreen.h"
+#include "prefs/NotificationPrefs.h"
 
-#include <QAccessible>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace zarimok;
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void keyboardReachesTheLogoAndTheEntries();
     void mentionedRoomShowsAnAtInItsBadge();
     void composerCompletesAMemberNameFromTheKeyboard();
+    void notificationSwitchIsClickedOffAndStored();
 
 private:
     TestAccount newAccount(const QString &name);
@@ -35,6 +37,7 @@ private:
 
 void ConversationViewsTest::initTestCase()
 {
+    QStandardPaths::setTestModeEnabled(true);
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
     m_origin = m_server.origin();
 }
@@ -58,17 +61,9 @@ int unreadAtService(const QUrl &origin, const TestAccount &user, const QString &
     return -1;
 }
 
-// Types ASCII text key by key, as a user does.
-void typeText(QWindow *window, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-}
-
 QString accessibleName(QQuickItem *item)
 {
-    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
-    return face ? face->text(QAccessible::Name) : QString();
+    return QuickHarness::accessibleName(item);
 }
 
 } // namespace
@@ -185,7 +180,7 @@ void ConversationViewsTest::composerCompletesAMemberNameFromTheKeyboard()
     QQuickItem *input = screen.item(u"composerInput"_s);
     screen.click(input);
     QTRY_VERIFY(input->hasActiveFocus());
-    typeText(screen.window(), u"selam @al"_s);
+    QuickHarness::type(input, u"selam @al"_s);
     QTRY_COMPARE(screen.items(u"mentionCandidate"_s).size(), 2);
     // The names in order, the first one highlighted; Down moves on to the second.
     QCOMPARE(accessibleName(screen.items(u"mentionCandidate"_s).at(0)), ali.username);
@@ -197,23 +192,46 @@ void ConversationViewsTest::composerCompletesAMemberNameFromTheKeyboard()
     QVERIFY(!screen.item(u"mentionCandidate"_s));
 
     // With nothing offered, Enter sends as ever.
-    typeText(screen.window(), u"bak"_s);
+    QuickHarness::type(input, u"bak"_s);
     QTest::keyClick(screen.window(), Qt::Key_Return);
     QTRY_COMPARE(contentsOf(screen.workspace().messages()),
                  QStringList{u"selam @%1 bak"_s.arg(alper.username)});
 
     // Enter takes the highlighted name instead of sending; Escape closes the offer.
-    typeText(screen.window(), u"@al"_s);
+    QuickHarness::type(input, u"@al"_s);
     QTRY_VERIFY(screen.item(u"mentionCandidate"_s));
     QTest::keyClick(screen.window(), Qt::Key_Return);
     QTRY_COMPARE(screen.workspace().draft(), u"@%1 "_s.arg(ali.username));
     QCOMPARE(input->property("text").toString(), screen.workspace().draft());
-    typeText(screen.window(), u"@alp"_s);
+    QuickHarness::type(input, u"@alp"_s);
     QTRY_VERIFY(screen.item(u"mentionCandidate"_s));
     QTest::keyClick(screen.window(), Qt::Key_Escape);
     QTRY_VERIFY(!screen.item(u"mentionCandidate"_s));
     QCOMPARE(screen.workspace().draft(), u"@%1 @alp"_s.arg(ali.username));
     QCOMPARE(screen.workspace().messages()->rowCount(), 1);
+}
+
+void ConversationViewsTest::notificationSwitchIsClickedOffAndStored()
+{
+    const TestAccount veli = newAccount(u"veli"_s);
+    WorkspaceScreen screen(m_origin, veli);
+    QVERIFY(screen.showLoaded());
+    screen.workspace().openDialog(WorkspaceController::Dialog::Settings);
+    QTRY_VERIFY(screen.harness().item(u"accountTab"_s));
+    screen.click(screen.harness().item(u"accountTab"_s));
+    QTRY_VERIFY(screen.harness().item(u"desktopNotificationsSwitch"_s));
+    QQuickItem *toggle = screen.harness().item(u"desktopNotificationsSwitch"_s);
+    QCOMPARE(accessibleName(toggle), u"Masaüstü bildirimleri"_s);
+    QVERIFY(toggle->property("checked").toBool());
+
+    screen.click(toggle);
+    QTRY_VERIFY(!toggle->property("checked").toBool());
+    QVERIFY(!loadDesktopNotifications());
+    // Space on the focused switch turns them on again.
+    toggle->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen.window(), Qt::Key_Space);
+    QTRY_VERIFY(toggle->property("checked").toBool());
+    QVERIFY(loadDesktopNotifications());
 }
 
 QTEST_MAIN(ConversationViewsTest)
