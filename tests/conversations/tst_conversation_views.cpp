@@ -6,6 +6,7 @@
 #include "WorkspaceScreen.h"
 #include "prefs/NotificationPrefs.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -154,6 +155,10 @@ void ConversationViewsTest::mentionedRoomShowsAnAtInItsBadge()
     QVERIFY(!postMessage(m_origin, ali, community.roomIds.at(1), u"@%1 bak"_s.arg(veli.username))
                  .isEmpty());
     QTRY_COMPARE(screen.descendant(row, u"unreadCount"_s)->property("text").toString(), u"@2"_s);
+    QAccessibleInterface *button =
+        QAccessible::queryAccessibleInterface(screen.descendant(row, u"roomButton"_s));
+    QVERIFY(button);
+    QCOMPARE(button->text(QAccessible::Description), u"2 okunmamış, senden bahsedildi"_s);
 
     screen.click(screen.descendant(row, u"roomButton"_s));
     QTRY_COMPARE(screen.workspace().messages()->rowCount(), 2);

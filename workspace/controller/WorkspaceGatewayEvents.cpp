@@ -172,6 +172,8 @@ void WorkspaceGatewayEvents::catchUpAfterReconnect()
     WorkspaceController *const w = m_workspace;
     WorkspaceRefresh *const refresh = w->m_refresh.get();
     qCInfo(lcWorkspace) << "Gateway reconnected; catching up on the open community and chats.";
+    // Direct messages sent meanwhile count in the conversations' marks at the service.
+    w->m_conversations->reload();
     if (w->m_activeDm)
         refresh->mergeDmMessages(w->m_activeDm->id);
     if (w->m_selectedChannelId.isEmpty())

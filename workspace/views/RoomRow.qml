@@ -51,7 +51,8 @@ Item {
 
         Accessible.role: Accessible.Button
         Accessible.name: root.name
-        Accessible.description: root.hasUnread ? unreadBadge.label + " okunmamış" : ""
+        Accessible.description: (root.hasUnread ? unreadBadge.number + " okunmamış" : "")
+                                + (root.mention ? (root.hasUnread ? ", " : "") + "senden bahsedildi" : "")
 
         // From the keyboard, Enter on a voice room does what a double click does.
         function activate() {
