@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Zarimok.App
 import Zarimok.Ui as Ui
 
@@ -11,6 +12,11 @@ Item {
     property SessionController session: SessionController {}
 
     Component.onCompleted: root.session.start()
+
+    WorkspaceNotifications {
+        workspace: root.session.workspace
+        window: root.Window.window
+    }
 
     Rectangle {
         // The window's own background while the stored token is read.

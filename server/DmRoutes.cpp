@@ -37,6 +37,13 @@ HttpReply listDmMessages(ServiceContext &context, const RestRequest &,
     return HttpReply::json(listToJson(context.dms.latest(conversation.id, limits::listedMessages)));
 }
 
+HttpReply markDmRead(ServiceContext &context, const RestRequest &request,
+                     const DmStore::Participants &conversation)
+{
+    context.dms.markRead(conversation.id, request.user.id);
+    return HttpReply::noContent();
+}
+
 } // namespace
 
 void addDmRoutes(Router &router, ServiceContext &context)
@@ -47,6 +54,7 @@ void addDmRoutes(Router &router, ServiceContext &context)
     router.add(Method::Get, u"/dms/{}/messages", session, inConversation(context, listDmMessages));
     router.add(Method::Post, u"/dms/{}/messages", session,
                postingRoute(context, postDirectMessage));
+    router.add(Method::Post, u"/dms/{}/read", session, inConversation(context, markDmRead));
 }
 
 } // namespace zarimok::server

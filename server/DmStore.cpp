@@ -25,20 +25,65 @@ DmConversation DmStore::open(const User &self, const User &peer)
             throw StoreError("conversation vanished");
         return query.value(0).toString();
     });
-    return {id, peer.id, peer.username};
+    const std::optional<DmConversation> seen = conversationOf(self.id, id);
+    if (!seen)
+        throw StoreError("conversation vanished");
+    return *seen;
+}
+
+namespace {
+
+// A conversation seen by one user: the peer, the peer's messages after the user's read mark,
+// the latest message's time and, to sort by, the latest message's place in the global order
+// (0 while there is none). Bound values: the user's id five times.
+const QString seenConversations =
+    u"SELECT d.id AS conversation_id, u.id AS peer_id, u.username AS peer_username,"
+    " (SELECT COUNT(*) FROM dm_messages m WHERE m.conversation_id = d.id AND m.author_id <> ?"
+    "  AND m.seq > COALESCE((SELECT r.last_seq FROM dm_reads r"
+    "   WHERE r.conversation_id = d.id AND r.user_id = ?), 0)) AS unread,"
+    " (SELECT MAX(m.created_at) FROM dm_messages m WHERE m.conversation_id = d.id)"
+    "  AS last_message_at,"
+    " COALESCE((SELECT MAX(m.seq) FROM dm_messages m WHERE m.conversation_id = d.id), 0)"
+    "  AS activity, d.seq AS opened"
+    " FROM dm_conversations d"
+    " JOIN users u ON u.id = CASE WHEN d.user_a = ? THEN d.user_b ELSE d.user_a END"
+    " WHERE (d.user_a = ? OR d.user_b = ?)"_s;
+
+DmConversation seenFrom(const QSqlQuery &row)
+{
+    return DmConversation{textAt(row, 0), textAt(row, 1), textAt(row, 2), row.value(3).toInt(),
+                          row.value(4).isNull() ? QString() : textAt(row, 4)};
+}
+
+} // namespace
+
+std::optional<DmConversation> DmStore::conversationOf(const QString &userId,
+                                                      const QString &conversationId) const
+{
+    return firstRow(runSql(m_db, seenConversations + u" AND d.id = ?"_s,
+                           {userId, userId, userId, userId, userId, conversationId}),
+                    seenFrom);
 }
 
 QList<DmConversation> DmStore::conversationsOf(const QString &userId) const
 {
+    // Message sequence numbers grow across all conversations, so the latest one orders them.
     QSqlQuery query = runSql(m_db,
-                             u"SELECT d.id, u.id, u.username FROM dm_conversations d"
-                             " JOIN users u ON u.id = CASE WHEN d.user_a = ? THEN d.user_b"
-                             " ELSE d.user_a END"
-                             " WHERE d.user_a = ? OR d.user_b = ? ORDER BY d.seq"_s,
-                             {userId, userId, userId});
-    return allRows(std::move(query), [](const QSqlQuery &row) {
-        return DmConversation{textAt(row, 0), textAt(row, 1), textAt(row, 2)};
-    });
+                             u"SELECT * FROM ("_s + seenConversations +
+                                 u") seen ORDER BY seen.activity DESC,"
+                                 " CASE WHEN seen.activity = 0 THEN seen.opened ELSE 0 END"_s,
+                             {userId, userId, userId, userId, userId});
+    return allRows(std::move(query), seenFrom);
+}
+
+void DmStore::markRead(const QString &conversationId, const QString &userId)
+{
+    runSql(m_db,
+           u"INSERT INTO dm_reads (conversation_id, user_id, last_seq)"
+           " VALUES (?, ?, (SELECT COALESCE(MAX(seq), 0) FROM dm_messages"
+           " WHERE conversation_id = ?))"
+           " ON CONFLICT (conversation_id, user_id) DO UPDATE SET last_seq = excluded.last_seq"_s,
+           {conversationId, userId, conversationId});
 }
 
 std::optional<DmStore::Participants> DmStore::participants(const QString &conversationId) const

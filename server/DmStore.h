@@ -27,13 +27,20 @@ public:
 
     // The pair's conversation, created on first use; seen from `self`.
     DmConversation open(const User &self, const User &peer);
+    // The user's conversations, the one with the latest message first; those without any
+    // message follow in the order they were opened.
     QList<DmConversation> conversationsOf(const QString &userId) const;
+    // Everything written to the conversation so far counts as read by `userId`.
+    void markRead(const QString &conversationId, const QString &userId);
     std::optional<Participants> participants(const QString &conversationId) const;
 
     QList<Message> latest(const QString &conversationId, int limit) const;
     Message add(const QString &conversationId, const User &author, const QString &content);
 
 private:
+    std::optional<DmConversation> conversationOf(const QString &userId,
+                                                 const QString &conversationId) const;
+
     QSqlDatabase m_db;
 };
 

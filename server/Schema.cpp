@@ -114,6 +114,14 @@ const QList<Migration> &schemaMigrations()
             u"ALTER TABLE messages ADD COLUMN edited_at TEXT"_s,
             u"ALTER TABLE dm_messages ADD COLUMN edited_at TEXT"_s,
         }},
+        {{
+            // How far each participant has read a direct conversation.
+            u"CREATE TABLE IF NOT EXISTS dm_reads ("
+            " conversation_id TEXT NOT NULL REFERENCES dm_conversations(id) ON DELETE CASCADE,"
+            " user_id TEXT NOT NULL REFERENCES users(id),"
+            " last_seq INTEGER NOT NULL,"
+            " PRIMARY KEY (conversation_id, user_id))"_s,
+        }},
     };
     return migrations;
 }

@@ -20,6 +20,7 @@
 #   received-share  the stage and the share viewer showing a screen shared by a real SDK
 #                   client through the test media server (needs root, as the media tests do)
 #   connection      the workspace screen with the gateway connection lost and after it is back
+#   conversations   the direct conversations with their badges and a mention in a room
 # The stage and received-share views draw with both scene graphs, the others with OpenGL,
 # unless the third argument names one.
 set -euo pipefail
@@ -64,6 +65,10 @@ case $view in
         # The X server runs inside the media server's network namespace, beside the program.
         wrapper=(bash "$root/tests/voice-livekit/with-media-and-sound.sh")
         sceneGraphs="opengl software" ;;
+    conversations)
+        program=tests/conversations/zarimok-render-conversations
+        targets=(zarimok-server)
+        noSound=true ;;
     connection)
         program=tests/workspace-views/tst_connection_bar
         targets=(zarimok-server)

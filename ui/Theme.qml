@@ -36,6 +36,8 @@ QtObject {
     readonly property color scrollThumb: "#1a1b1e"
     readonly property color sliderFillHover: "#2dc771"
     readonly property color backdrop: "#b3000000" // black at 70 %
+    readonly property color dcMention: "#14f0b232"   // a message that mentions the user
+    readonly property color dcMentionBar: "#f0b232"  // its bar at the left edge
 
     // Fonts: "gg sans" resolves to a local face or the packaged Noto Sans (loadThemeFonts).
     readonly property string fontFamily: TextTools.fontFamily // "gg sans"

@@ -2,6 +2,8 @@
 
 #include "RecordFields.h"
 
+#include <limits>
+
 namespace zarimok {
 
 using namespace Qt::StringLiterals;
@@ -67,12 +69,24 @@ std::optional<DmConversation> DmConversation::fromJson(const QJsonValue &value, 
     fields.text("peerUsername"_L1, conversation.peerUsername);
     if (!fields.ok())
         return std::nullopt;
+    // Both only drive the conversation list's badge and time: a bad value is no reason to
+    // lose the conversation.
+    const qint64 unread = fields.object().value("unreadCount"_L1).toInteger(0);
+    conversation.unreadCount =
+        unread > 0 ? int(qMin<qint64>(unread, std::numeric_limits<int>::max())) : 0;
+    conversation.lastMessageAt = fields.object().value("lastMessageAt"_L1).toString();
     return conversation;
 }
 
 QJsonObject DmConversation::toJson() const
 {
-    return {{u"id"_s, id}, {u"peerId"_s, peerId}, {u"peerUsername"_s, peerUsername}};
+    QJsonObject json{{u"id"_s, id},
+                     {u"peerId"_s, peerId},
+                     {u"peerUsername"_s, peerUsername},
+                     {u"unreadCount"_s, unreadCount}};
+    json.insert(u"lastMessageAt"_s,
+                lastMessageAt.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(lastMessageAt));
+    return json;
 }
 
 } // namespace zarimok

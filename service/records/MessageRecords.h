@@ -36,6 +36,10 @@ struct DmConversation
     QString id;
     QString peerId;
     QString peerUsername;
+    // The peer's messages after the user's read mark.
+    int unreadCount = 0;
+    // When the latest message was written (ISO 8601 text); empty while there is none.
+    QString lastMessageAt;
 
     static std::optional<DmConversation> fromJson(const QJsonValue &value,
                                                   QString *error = nullptr);

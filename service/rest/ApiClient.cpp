@@ -218,6 +218,13 @@ void ApiClient::listDms(const QString &token, QObject *context,
     call(get, u"/dms"_s, std::nullopt, token, context, std::move(done), &readList<DmConversation>);
 }
 
+void ApiClient::markDmRead(const QString &token, const QString &conversationId, QObject *context,
+                           ApiCallback<Ack> done)
+{
+    call(post, buildPath(u"/dms/{}/read", {conversationId}), std::nullopt, token, context,
+         std::move(done), &readNothing);
+}
+
 void ApiClient::listDmMessages(const QString &token, const QString &conversationId,
                                QObject *context, ApiCallback<QList<Message>> done)
 {

@@ -94,7 +94,10 @@ public:
 
     void openDm(const QString &token, const QString &userId, QObject *context,
                 ApiCallback<DmConversation> done);
+    // The user's conversations, the one with the latest message first.
     void listDms(const QString &token, QObject *context, ApiCallback<QList<DmConversation>> done);
+    void markDmRead(const QString &token, const QString &conversationId, QObject *context,
+                    ApiCallback<Ack> done);
     // Direct messages, oldest first.
     void listDmMessages(const QString &token, const QString &conversationId, QObject *context,
                         ApiCallback<QList<Message>> done);

@@ -172,9 +172,9 @@ void ServerMessagesTest::openingAConversationAgainGivesTheSameOne()
     // From the other side: the same conversation, seen with its own peer.
     const RestResult reverse = callRest(m_server.origin(), "POST", u"/dms"_s, m_veli.token,
                                         QJsonObject{{u"userId"_s, m_ali.userId}});
-    QCOMPARE(
-        reverse.json.toObject(),
-        (QJsonObject{{u"id"_s, id}, {u"peerId"_s, m_ali.userId}, {u"peerUsername"_s, u"Ali"_s}}));
+    QCOMPARE(reverse.json[u"id"_s].toString(), id);
+    QCOMPARE(reverse.json[u"peerId"_s].toString(), m_ali.userId);
+    QCOMPARE(reverse.json[u"peerUsername"_s].toString(), u"Ali"_s);
     // A user with himself is a conversation of its own.
     const RestResult self = callRest(m_server.origin(), "POST", u"/dms"_s, m_ali.token,
                                      QJsonObject{{u"userId"_s, m_ali.userId}});

@@ -222,7 +222,8 @@ void ServerNamesTest::existingLookAlikeNamesKeepWorking()
           u"DROP INDEX users_by_username_key"_s, u"ALTER TABLE users DROP COLUMN username_key"_s,
           // Later versions' columns go too, so that the folder is exactly version 2's.
           u"ALTER TABLE messages DROP COLUMN edited_at"_s,
-          u"ALTER TABLE dm_messages DROP COLUMN edited_at"_s, u"PRAGMA user_version=2"_s})
+          u"ALTER TABLE dm_messages DROP COLUMN edited_at"_s, u"DROP TABLE dm_reads"_s,
+          u"PRAGMA user_version=2"_s})
         QVERIFY2(runOnDataFile(server.dataDir(), statement), qPrintable(statement));
 
     QVERIFY2(server.start(), qPrintable(server.errorString()));

@@ -101,7 +101,8 @@ QList<Sample> samples()
          {}},
         {"DmConversation",
          makeCodec<DmConversation>(&DmConversation::fromJson),
-         parse(R"({"id":"d1","peerId":"u2","peerUsername":"mehmet"})"),
+         parse(R"({"id":"d1","peerId":"u2","peerUsername":"mehmet","unreadCount":3,)"
+               R"("lastMessageAt":"2026-01-02T10:00:00.000Z"})"),
          {u"id"_s, u"peerId"_s, u"peerUsername"_s},
          {}},
         {"VoiceState",
@@ -262,6 +263,25 @@ private Q_SLOTS:
         const std::optional<Room> room = Room::fromJson(object);
         QVERIFY(room);
         QCOMPARE(room->unreadCount, expected);
+    }
+
+    // A conversation's count only drives a badge, like a room's: the same rules.
+    void conversationUnreadCountDefaultsToZero_data() { roomUnreadCountDefaultsToZero_data(); }
+
+    void conversationUnreadCountDefaultsToZero()
+    {
+        QFETCH(QJsonValue, unreadCount);
+        QFETCH(int, expected);
+        QJsonObject object{{u"id"_s, u"d1"_s},
+                           {u"peerId"_s, u"u2"_s},
+                           {u"peerUsername"_s, u"mehmet"_s},
+                           {u"lastMessageAt"_s, QJsonValue::Null}};
+        if (!unreadCount.isUndefined())
+            object.insert(u"unreadCount"_s, unreadCount);
+        const std::optional<DmConversation> conversation = DmConversation::fromJson(object);
+        QVERIFY(conversation);
+        QCOMPARE(conversation->unreadCount, expected);
+        QVERIFY(conversation->lastMessageAt.isEmpty());
     }
 
     void onlyExactVoiceKindMakesAVoiceRoom_data()

@@ -93,6 +93,11 @@ QString voicePrefsJson(const VoicePrefs &prefs)
            (prefs.noiseSuppression ? QStringLiteral("true") : QStringLiteral("false")) + u'}';
 }
 
+QSettings preferencesStore()
+{
+    return prefsStore();
+}
+
 VoicePrefs loadVoicePrefs()
 {
     const QSettings store = prefsStore();

@@ -2,12 +2,17 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSettings>
 #include <QString>
 #include <optional>
 
 namespace zarimok {
 
 inline constexpr QStringView kVoicePrefsKey = u"zarimok.voice.prefs";
+
+// The per-user settings store that holds the voice preferences and, under keys of their own,
+// the program's other preferences.
+QSettings preferencesStore();
 inline constexpr double kDefaultMicSensitivity = 0.68;
 inline constexpr double kMinMicSensitivity = 0.05;
 inline constexpr double kMaxMicSensitivity = 1.0;

@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Layouts
+import Zarimok.Voice
 import Zarimok.Ui
 
-// "Hesabım": who is signed in, deleting the selected community (for its owner) and
-// signing out.
+// "Hesabım": who is signed in, the desktop notification switch, deleting the selected
+// community (for its owner) and signing out.
 ColumnLayout {
     id: root
 
@@ -109,6 +110,11 @@ ColumnLayout {
         Layout.fillWidth: true
         caption: "E-posta"
         value: root.user.email
+    }
+
+    NotificationSwitchRow {
+        Layout.fillWidth: true
+        settings: NotificationSettings {}
     }
 
     Button {

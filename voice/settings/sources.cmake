@@ -15,4 +15,5 @@ list(APPEND VOICE_QML_FILES
     settings/MicTestBox.qml
     settings/SensitivityBox.qml
     settings/NoiseSuppressionRow.qml
+    settings/NotificationSwitchRow.qml
     settings/SettingsHeading.qml)

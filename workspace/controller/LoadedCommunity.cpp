@@ -169,4 +169,16 @@ void LoadedCommunity::refreshMembers()
     m_offlineMembers->replaceAll(offline);
 }
 
+QStringList LoadedCommunity::memberNamesExcept(const QString &userId) const
+{
+    QStringList names;
+    if (!m_detail)
+        return names;
+    for (const Member &member : m_detail->members) {
+        if (member.id != userId)
+            names.append(member.username);
+    }
+    return names;
+}
+
 } // namespace zarimok

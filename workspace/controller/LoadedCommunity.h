@@ -26,6 +26,8 @@ public:
     LoadedCommunity(VoiceRosters *rosters, OnlineCheck isOnline, QObject *parent = nullptr);
 
     const std::optional<ChannelDetail> &detail() const { return m_detail; }
+    // The user names of the members other than `userId`, in the service's order.
+    QStringList memberNamesExcept(const QString &userId) const;
     RoomListModel *textRooms() const { return m_textRooms; }
     RoomListModel *voiceRooms() const { return m_voiceRooms; }
     MemberListModel *onlineMembers() const { return m_onlineMembers; }

@@ -63,6 +63,10 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
           m_rosters, [this](const QString &userId) { return isOnline(userId); }, this))
     , m_messages(new MessageListModel(this))
     , m_dmMessages(new MessageListModel(this))
+    , m_conversations(new Conversations(this))
+    , m_mentions(new RoomMentions(this))
+    , m_mentionCompleter(
+          new MentionCompleter([this] { return m_community->memberNamesExcept(m_user.id); }, this))
     , m_refresh(std::make_unique<WorkspaceRefresh>(this))
     , m_gatewayEvents(std::make_unique<WorkspaceGatewayEvents>(this))
     , m_voice(new VoiceSession(m_api, m_token, m_options.mediaRooms, defaultDisplayCaptureFactory(),
@@ -76,6 +80,9 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
             &LoadedCommunity::refreshMembers);
     connect(m_voice, &VoiceSession::sessionChanged, this, &WorkspaceController::navigationChanged);
     connect(m_voice, &VoiceSession::errorChanged, this, &WorkspaceController::errorChanged);
+    connect(m_conversations, &Conversations::unreadChanged, this,
+            &WorkspaceController::attentionChanged);
+    connect(m_mentions, &RoomMentions::changed, this, &WorkspaceController::attentionChanged);
 
     qCInfo(lcWorkspace) << "Workspace opened for user" << m_user.id;
     m_membership = new Membership(this);
@@ -87,6 +94,7 @@ WorkspaceController::WorkspaceController(User user, QString token, ApiClient *ap
     m_gatewayStatus = new GatewayStatus(m_gateway, this);
     createComposers();
     m_refresh->loadChannels();
+    m_conversations->reload();
 }
 
 WorkspaceController::~WorkspaceController()
@@ -156,6 +164,7 @@ void WorkspaceController::runBusy(const std::function<void(const BusyFinish &)> 
 
 void WorkspaceController::selectChannel(const QString &channelId)
 {
+    m_conversations->hide();
     setSelectedChannelId(channelId);
 }
 
@@ -345,13 +354,7 @@ void WorkspaceController::openDmWith(const QString &memberId)
         m_api->openDm(
             m_token, memberId, this,
             busyStep<DmConversation>(finish, [=, this](const DmConversation &conversation) {
-                m_api->listDmMessages(
-                    m_token, conversation.id, this,
-                    busyStep<QList<Message>>(finish, [=, this](const QList<Message> &messages) {
-                        m_dmMessages->replaceAll(messages);
-                        setActiveDm(conversation);
-                        finish(std::nullopt);
-                    }));
+                m_conversations->showConversation(conversation, finish);
             }));
     });
 }

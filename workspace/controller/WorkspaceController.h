@@ -3,12 +3,16 @@
 #include "BusyTask.h"
 #include "ChannelListModel.h"
 #include "Composer.h"
+#include "Conversations.h"
 #include "LoadedCommunity.h"
 #include "MemberListModel.h"
 #include "MessageEditing.h"
+#include "MentionCompleter.h"
+#include "MentionText.h"
 #include "MessageListModel.h"
 #include "Records.h"
 #include "RoomListModel.h"
+#include "RoomMentions.h"
 #include "VoiceRosterModel.h"
 #include "cues/VoiceCues.h"
 #include "session/RejoinSchedule.h"
@@ -69,6 +73,13 @@ class WorkspaceController : public QObject
     // `error`, and call its operations directly. Joining and leaving go through the workspace,
     // which announces them on the gateway.
     Q_PROPERTY(zarimok::VoiceSession *voice READ voice CONSTANT)
+    // The user's direct conversations and their unread counts.
+    Q_PROPERTY(zarimok::Conversations *conversations READ conversations CONSTANT)
+    // Completes "@" and a member's first letters in the room composer.
+    Q_PROPERTY(zarimok::MentionCompleter *mentionCompleter READ mentionCompleter CONSTANT)
+    // "Zarimok", or "(N) Zarimok" with N conversations with unread messages plus rooms with an
+    // unseen mention of the user.
+    Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY attentionChanged)
     // Whether the gateway connection is up and presence is current.
     Q_PROPERTY(zarimok::GatewayStatus *gatewayStatus READ gatewayStatus CONSTANT)
     // Leaving the selected community and removing its members.
@@ -196,6 +207,17 @@ public:
     VoiceSession *voice() const { return m_voice; }
     GatewayStatus *gatewayStatus() const { return m_gatewayStatus; }
     Membership *membership() const { return m_membership; }
+    Conversations *conversations() const { return m_conversations; }
+    MentionCompleter *mentionCompleter() const { return m_mentionCompleter; }
+    QString windowTitle() const
+    {
+        return attentionTitle(m_conversations->unreadConversations() + m_mentions->count());
+    }
+    // Whether a room holds a mention of the user that he has not seen.
+    Q_INVOKABLE bool isMentioned(const QString &roomId) const
+    {
+        return m_mentions->contains(roomId);
+    }
     // The roster of one voice room, empty when nobody is listed there.
     Q_INVOKABLE zarimok::VoiceRosterModel *rosterFor(const QString &roomId) const;
     // The user always counts as online.
@@ -325,6 +347,14 @@ Q_SIGNALS:
     // The view asks the user this yes/no question and calls answerDeleteConfirmation().
     void deleteConfirmationRequested(const QString &question);
     void logoutRequested();
+    void attentionChanged();
+    // Someone else's direct message or a mention of the user arrived; `replacesEarlier` while
+    // an earlier one of the same conversation or room is still unread. `roomName` is empty for
+    // a room of a community that is not loaded.
+    void directMessageArrived(const QString &conversationId, const QString &senderName,
+                              const QString &text, bool replacesEarlier);
+    void mentionArrived(const QString &roomId, const QString &roomName, const QString &senderName,
+                        const QString &text, bool replacesEarlier);
 
 private:
     // Fetches and stores on the workspace's behalf, through its state setters.
@@ -333,6 +363,9 @@ private:
     friend class WorkspaceGatewayEvents;
     // Membership events and operations, through the same setters.
     friend class Membership;
+    // Opens conversations and keeps their counts, through the same setters.
+    friend class Conversations;
+    friend class RoomMentions;
 
     // Both write through the gateway, so they are made once it exists.
     void createComposers();
@@ -371,6 +404,9 @@ private:
     LoadedCommunity *const m_community;
     MessageListModel *const m_messages;
     MessageListModel *const m_dmMessages;
+    Conversations *const m_conversations;
+    RoomMentions *const m_mentions;
+    MentionCompleter *const m_mentionCompleter;
     Composer *m_roomComposer = nullptr;
     Composer *m_dmComposer = nullptr;
     MessageEditing *m_editing = nullptr;

@@ -63,7 +63,10 @@ void WorkspaceGatewayEvents::onMessage(const Message &message)
     WorkspaceController *const w = m_workspace;
     const bool own = w->isOwnId(message.authorId);
     w->m_roomComposer->confirmEcho(message.channelId, message, w->m_user.id);
-    if (message.channelId == w->m_selectedRoomId && !w->m_activeDm) {
+    const bool onScreen = message.channelId == w->m_selectedRoomId && !w->m_activeDm;
+    if (!own && mentionsUser(message.content, w->m_user.username))
+        onMention(message, onScreen);
+    if (onScreen) {
         w->m_messages->appendUnique(message);
         if (!own)
             w->m_api->markRead(w->m_token, message.channelId, w, [](const ApiResult<Ack> &) {});
@@ -72,6 +75,16 @@ void WorkspaceGatewayEvents::onMessage(const Message &message)
     }
     if (!own)
         w->m_community->bumpUnread(message.channelId);
+}
+
+void WorkspaceGatewayEvents::onMention(const Message &message, bool onScreen)
+{
+    WorkspaceController *const w = m_workspace;
+    // A room on screen is seen at once, but the window may not be in front.
+    const bool replaces = onScreen ? false : !w->m_mentions->mark(message.channelId);
+    const Room *room = w->m_community->room(message.channelId);
+    Q_EMIT w->mentionArrived(message.channelId, room ? room->name : QString(),
+                             message.authorUsername, message.content, replaces);
 }
 
 void WorkspaceGatewayEvents::onTyping(const QString &userId, const QString &username,
@@ -152,9 +165,17 @@ void WorkspaceGatewayEvents::onRoomDelete(const QString &communityId, const QStr
 
 void WorkspaceGatewayEvents::onDm(const QString &conversationId, const Message &message)
 {
-    m_workspace->m_dmComposer->confirmEcho(conversationId, message, m_workspace->m_user.id);
-    if (m_workspace->activeDmId() == conversationId)
-        m_workspace->m_dmMessages->appendUnique(message);
+    WorkspaceController *const w = m_workspace;
+    w->m_dmComposer->confirmEcho(conversationId, message, w->m_user.id);
+    if (w->activeDmId() == conversationId)
+        w->m_dmMessages->appendUnique(message);
+    w->m_conversations->receive(conversationId, message);
+    if (w->isOwnId(message.authorId))
+        return;
+    const qsizetype row = w->m_conversations->list()->indexOf(conversationId);
+    const bool replaces = row >= 0 && w->m_conversations->list()->at(row).unreadCount > 1;
+    Q_EMIT w->directMessageArrived(conversationId, message.authorUsername, message.content,
+                                   replaces);
 }
 
 // Messages posted while the gateway was down were never pushed: fetch what the user is
@@ -164,6 +185,8 @@ void WorkspaceGatewayEvents::catchUpAfterReconnect()
     WorkspaceController *const w = m_workspace;
     WorkspaceRefresh *const refresh = w->m_refresh.get();
     qCInfo(lcWorkspace) << "Gateway reconnected; catching up on the open community and chats.";
+    // Direct messages sent meanwhile count in the conversations' marks at the service.
+    w->m_conversations->reload();
     if (w->m_activeDm)
         refresh->mergeDmMessages(w->m_activeDm->id);
     if (w->m_selectedChannelId.isEmpty())

@@ -25,6 +25,8 @@ public:
 
 private:
     void onMessage(const Message &message);
+    // Someone else's message names the user; `onScreen` when its room is open.
+    void onMention(const Message &message, bool onScreen);
     void onTyping(const QString &userId, const QString &username, const QString &roomId);
     void onReady(const QStringList &onlineUserIds);
     void onPresence(const QString &userId, bool online);

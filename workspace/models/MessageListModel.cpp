@@ -1,5 +1,7 @@
 #include "MessageListModel.h"
 
+#include "MentionText.h"
+
 namespace zarimok {
 
 QVariant MessageListModel::data(const QModelIndex &index, int role) const
@@ -22,6 +24,9 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         return message.createdAt;
     case EditedAtRole:
         return message.editedAt;
+    case MentionsMeRole:
+        return message.authorUsername.compare(m_mentionName, Qt::CaseInsensitive) != 0 &&
+               mentionsUser(message.content, m_mentionName);
     default:
         return {};
     }
@@ -32,7 +37,7 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
     return {{MessageIdRole, "messageId"}, {ChannelIdRole, "channelId"},
             {AuthorIdRole, "authorId"},   {AuthorUsernameRole, "authorUsername"},
             {ContentRole, "content"},     {CreatedAtRole, "createdAt"},
-            {EditedAtRole, "editedAt"}};
+            {EditedAtRole, "editedAt"},   {MentionsMeRole, "mentionsMe"}};
 }
 
 } // namespace zarimok

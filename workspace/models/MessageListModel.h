@@ -22,6 +22,7 @@ public:
         ContentRole,                      // "content": verbatim, line breaks included
         CreatedAtRole,                    // "createdAt": ISO 8601 text as the service sent it
         EditedAtRole,                     // "editedAt": as createdAt; empty when never edited
+        MentionsMeRole, // "mentionsMe": someone else's message names the user as "@name"
     };
     Q_ENUM(Role)
 
@@ -30,8 +31,14 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // The user's name, for `mentionsMe`; nobody is mentioned while unset.
+    void setMentionName(const QString &username) { m_mentionName = username; }
+
 protected:
     QString key(const Message &row) const override { return row.id; }
+
+private:
+    QString m_mentionName;
 };
 
 } // namespace zarimok

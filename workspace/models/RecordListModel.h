@@ -78,6 +78,17 @@ public:
 
     void clear() { replaceAll({}); }
 
+    // Moves one row to the top as one move, so views keep their items.
+    void moveToFront(qsizetype row)
+    {
+        if (row <= 0 || row >= m_rows.size())
+            return;
+        beginMoveRows({}, int(row), int(row), {}, 0);
+        m_rows.move(row, 0);
+        endMoveRows();
+        rebuildIndex();
+    }
+
 protected:
     virtual QString key(const Row &row) const = 0;
 

@@ -26,6 +26,8 @@ QVariant RoomListModel::data(const QModelIndex &index, int role) const
         return room.unreadCount;
     case RosterRole:
         return QVariant::fromValue(static_cast<QObject *>(m_roster(room.id)));
+    case MentionedRole:
+        return m_mentioned && m_mentioned(room.id);
     default:
         return {};
     }
@@ -33,11 +35,8 @@ QVariant RoomListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> RoomListModel::roleNames() const
 {
-    return {{RoomIdRole, "roomId"},
-            {NameRole, "name"},
-            {KindRole, "kind"},
-            {UnreadCountRole, "unreadCount"},
-            {RosterRole, "roster"}};
+    return {{RoomIdRole, "roomId"},           {NameRole, "name"},     {KindRole, "kind"},
+            {UnreadCountRole, "unreadCount"}, {RosterRole, "roster"}, {MentionedRole, "mentioned"}};
 }
 
 } // namespace zarimok

@@ -22,7 +22,8 @@ public:
         NameRole,                      // "name"
         KindRole,                      // "kind": "VOICE", or the text kind as the service sent it
         UnreadCountRole,               // "unreadCount": 0 when none
-        RosterRole, // "roster": the room's VoiceRosterModel (who is in it; empty for text rooms)
+        RosterRole,    // "roster": the room's VoiceRosterModel (who is in it; empty for text rooms)
+        MentionedRole, // "mentioned": the room holds a mention of the user he has not seen
     };
     Q_ENUM(Role)
 
@@ -34,11 +35,20 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Tells `mentioned`; no room is mentioned while unset. Call refreshMentions() when its
+    // answers change.
+    void setMentionLookup(std::function<bool(const QString &roomId)> mentioned)
+    {
+        m_mentioned = std::move(mentioned);
+    }
+    void refreshMentions() { refreshAllRows(); }
+
 protected:
     QString key(const Room &row) const override { return row.id; }
 
 private:
     RosterLookup m_roster;
+    std::function<bool(const QString &roomId)> m_mentioned;
 };
 
 } // namespace zarimok

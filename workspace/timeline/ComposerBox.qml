@@ -15,6 +15,7 @@ Rectangle {
     signal upInEmpty
 
     readonly property alias field: field
+    property alias completer: field.completer
 
     implicitHeight: Math.max(field.implicitHeight, plus.visible ? plus.height : 0) + 20
     radius: 8
@@ -48,5 +49,17 @@ Rectangle {
         onEdited: text => root.edited(text)
         onSendRequested: root.sendRequested()
         onUpInEmpty: root.upInEmpty()
+    }
+
+    MentionPopup {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.top
+        anchors.bottomMargin: 8
+        completer: field.completer
+        onPicked: row => {
+            field.takeMention(null, row);
+            field.input.forceActiveFocus();
+        }
     }
 }

@@ -11,6 +11,8 @@ Flickable {
 
     required property string draft
     required property string placeholder
+    // Offers member names after "@"; none in composers without it.
+    property MentionCompleter completer: null
 
     signal edited(string text)
     signal sendRequested
@@ -56,17 +58,25 @@ Flickable {
         onTextChanged: {
             if (text !== root.draft)
                 root.edited(text);
+            root.completer?.update(text, cursorPosition);
         }
+        onCursorPositionChanged: root.completer?.update(text, cursorPosition)
         onCursorRectangleChanged: root.ensureVisible(cursorRectangle)
 
-        Keys.onReturnPressed: event => root.handleEnter(event)
-        Keys.onEnterPressed: event => root.handleEnter(event)
+        Keys.onReturnPressed: event => root.takeMention(event) || root.handleEnter(event)
+        Keys.onEnterPressed: event => root.takeMention(event) || root.handleEnter(event)
+        Keys.onTabPressed: event => root.takeMention(event) || root.passFocus(event, true)
+        // Up moves in the name list while it is open, else edits the last message.
         Keys.onUpPressed: event => {
-            event.accepted = edit.length === 0;
-            if (event.accepted)
+            event.accepted = root.moveMention(-1) || edit.length === 0;
+            if (event.accepted && !(root.completer !== null && root.completer.active))
                 root.upInEmpty();
         }
-        Keys.onTabPressed: event => root.passFocus(event, true)
+        Keys.onDownPressed: event => event.accepted = root.moveMention(1)
+        Keys.onEscapePressed: event => {
+            event.accepted = root.completer !== null && root.completer.active;
+            root.completer?.dismiss();
+        }
         Keys.onBacktabPressed: event => root.passFocus(event, false)
 
         Text {
@@ -90,6 +100,25 @@ Flickable {
             refocusWhenEnabled = false;
             edit.forceActiveFocus();
         }
+    }
+
+    // Puts the completer's name (the highlighted one, or `row`) in place of the "@" letters.
+    function takeMention(event, row) {
+        if (!root.completer || !root.completer.active)
+            return false;
+        if (event)
+            event.accepted = true;
+        // Through the owner, so that the text keeps following `draft`.
+        root.edited(row === undefined ? root.completer.accept() : root.completer.acceptAt(row));
+        edit.cursorPosition = root.completer.acceptedCursor;
+        return true;
+    }
+
+    function moveMention(step) {
+        if (!root.completer || !root.completer.active)
+            return false;
+        root.completer.moveHighlight(step);
+        return true;
     }
 
     function passFocus(event, forward) {

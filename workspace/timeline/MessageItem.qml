@@ -21,6 +21,8 @@ Item {
     required property string editedAt
     // Edit and delete; the item offers neither without it.
     property MessageEditing editing: null
+    // Someone else's message that names the user: drawn highlighted.
+    required property bool mentionsMe
 
     readonly property string shownText: TimelineText.shownContent(root.content)
     readonly property bool linked: TimelineText.hasLinks(root.shownText)
@@ -35,7 +37,16 @@ Item {
         y: 16
         width: root.width
         height: row.height
-        color: itemHover.hovered || root.editingThis ? Ui.Theme.dcMsg : "transparent"
+        color: root.mentionsMe ? Ui.Theme.dcMention
+                               : itemHover.hovered || root.editingThis ? Ui.Theme.dcMsg : "transparent"
+
+        Rectangle {
+            objectName: "mentionBar"
+            visible: root.mentionsMe
+            width: 2
+            height: parent.height
+            color: Ui.Theme.dcMentionBar
+        }
     }
 
     HoverHandler {

@@ -18,6 +18,7 @@ Item {
     signal upInEmpty
 
     readonly property alias field: box.field
+    property alias completer: box.completer
 
     implicitHeight: (typingLine.visible ? typingLine.implicitHeight + 4 : 0) + box.implicitHeight + 24
 

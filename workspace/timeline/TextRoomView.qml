@@ -15,6 +15,9 @@ ColumnLayout {
     required property bool busy
     required property string typingName
 
+    // Completes "@" names in the composer.
+    property alias completer: composer.completer
+
     signal draftEdited(string text)
     signal sendRequested
     // Edit and delete of the shown messages.
@@ -38,6 +41,8 @@ ColumnLayout {
     }
 
     RoomComposer {
+        id: composer
+
         objectName: "roomComposer"
         Layout.fillWidth: true
         Layout.preferredHeight: implicitHeight

@@ -13,10 +13,14 @@ Rectangle {
     required property var entries
     required property string selectedChannelId
     required property bool canCreate
+    // Whether "Direkt Mesajlar" is open, and its unread messages for the logo's badge.
+    property bool conversationsShown: false
+    property int conversationsUnread: 0
 
     signal channelClicked(string channelId)
     signal createClicked
     signal joinClicked
+    signal conversationsClicked
 
     implicitWidth: 72
     color: Ui.Theme.dcServer
@@ -35,23 +39,10 @@ Rectangle {
             width: parent.width
             spacing: 8
 
-            Item {
-                width: 72
-                height: 48
-
-                RailIndicator {
-                    anchors.verticalCenter: parent.verticalCenter
-                    selected: true
-                }
-
-                RoundedLogo {
-                    anchors.centerIn: parent
-                    width: 48
-                    height: 48
-                    radius: 16
-                    Accessible.role: Accessible.Graphic
-                    Accessible.name: "Zarimok"
-                }
+            LogoButton {
+                selected: root.conversationsShown
+                unread: root.conversationsUnread
+                onClicked: root.conversationsClicked()
             }
 
             // The separator with 4 px of extra space above and below.
@@ -74,7 +65,8 @@ Rectangle {
                 delegate: RailEntry {
                     required property string channelId
 
-                    selected: channelId === root.selectedChannelId
+                    // While the conversations are open no community is the one shown.
+                    selected: !root.conversationsShown && channelId === root.selectedChannelId
                     onClicked: root.channelClicked(channelId)
                 }
             }

@@ -160,6 +160,7 @@ Rectangle {
             draft: root.workspace.draft
             busy: root.workspace.busy
             typingName: root.workspace.typingUsername
+            completer: root.workspace.mentionCompleter
             onDraftEdited: text => root.workspace.setRoomDraft(text)
             onSendRequested: root.workspace.sendRoomMessage()
             editing: root.workspace.editing

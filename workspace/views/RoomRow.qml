@@ -12,6 +12,8 @@ Item {
     property string icon: "text"
     property bool active: false
     property int unread: 0
+    // The unread messages include one that mentions the user: the badge says so.
+    property bool mention: false
     property bool canDelete: false
     // Whether a double click does something (voice rooms join on it).
     property bool acceptsDoubleClick: false
@@ -49,7 +51,8 @@ Item {
 
         Accessible.role: Accessible.Button
         Accessible.name: root.name
-        Accessible.description: root.hasUnread ? unreadBadge.label + " okunmamış" : ""
+        Accessible.description: (root.hasUnread ? unreadBadge.number + " okunmamış" : "")
+                                + (root.mention ? (root.hasUnread ? ", " : "") + "senden bahsedildi" : "")
 
         // From the keyboard, Enter on a voice room does what a double click does.
         function activate() {
@@ -114,8 +117,9 @@ Item {
                 anchors.left: roomName.right
                 anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                visible: root.hasUnread
+                visible: root.hasUnread || root.mention
                 count: root.unread
+                mention: root.mention
             }
         }
 

@@ -97,6 +97,7 @@ Rectangle {
                                 roomId: voiceRoom.roomId
                                 name: voiceRoom.name
                                 unreadCount: 0
+                                mentioned: false
                                 voice: true
                             }
 

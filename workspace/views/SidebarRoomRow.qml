@@ -9,6 +9,7 @@ RoomRow {
     required property var workspace
     required property string roomId
     required property int unreadCount
+    required property bool mentioned
     property bool voice: false
 
     objectName: "roomRow"
@@ -16,6 +17,7 @@ RoomRow {
     active: roomId === workspace.selectedRoomId && !workspace.hasActiveDm
     // Voice rooms never show a count; the open room's is already read.
     unread: voice || active ? 0 : unreadCount
+    mention: mentioned && !active
     canDelete: workspace.canManage && workspace.roomCount > 1
     acceptsDoubleClick: voice
     onClicked: workspace.selectRoom(roomId)

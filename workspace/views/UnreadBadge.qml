@@ -2,12 +2,15 @@ import QtQuick
 import Zarimok.Workspace
 import Zarimok.Ui as Ui
 
-// The red count of unread messages beside a room's name; "99+" above 99.
+// The red count of unread messages beside a room's name; "99+" above 99, and "@" before it
+// when one of them mentions the user.
 Rectangle {
     id: root
 
     property int count: 0
-    readonly property string label: count > 99 ? "99+" : String(count)
+    property bool mention: false
+    readonly property string number: count > 99 ? "99+" : String(count)
+    readonly property string label: mention ? (count > 0 ? "@" + number : "@") : number
 
     implicitWidth: Math.max(18, countText.implicitWidth + 12)
     implicitHeight: 18

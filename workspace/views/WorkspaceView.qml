@@ -33,10 +33,24 @@ Rectangle {
             onChannelClicked: channelId => root.workspace.selectChannel(channelId)
             onCreateClicked: root.workspace.openDialog(WorkspaceController.CreateChannel)
             onJoinClicked: root.workspace.openDialog(WorkspaceController.Join)
+            conversationsShown: root.workspace.conversations.shown
+            conversationsUnread: root.workspace.conversations.totalUnread
+            onConversationsClicked: root.workspace.conversations.show()
+        }
+
+        ConversationSidebar {
+            objectName: "conversationSidebar"
+            Layout.fillHeight: true
+            Layout.preferredWidth: 240
+            z: 2
+            visible: root.workspace.conversations.shown
+            conversations: root.workspace.conversations
+            activeConversationId: root.workspace.activeDmId
         }
 
         RoomSidebar {
             objectName: "roomSidebar"
+            visible: !root.workspace.conversations.shown
             Layout.fillHeight: true
             Layout.preferredWidth: 240
             z: 2
