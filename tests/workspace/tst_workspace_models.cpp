@@ -66,6 +66,10 @@ class WorkspaceModelsTest : public QObject
 private Q_SLOTS:
     void replaceAllChangesOnlyWhatDiffers_data();
     void replaceAllChangesOnlyWhatDiffers();
+    void repeatedIdsKeepTheirFirstRow_data();
+    void repeatedIdsKeepTheirFirstRow();
+    void burstAppendIsOneInsertion_data();
+    void burstAppendIsOneInsertion();
     void appendSkipsListedIds();
     void countFollowsRows();
     void railLetterIgnoresLocale_data();
@@ -96,8 +100,6 @@ void WorkspaceModelsTest::replaceAllChangesOnlyWhatDiffers_data()
     QTest::newRow("a list sharing nothing resets")
         << u"a b"_s << u"c d"_s << QStringList{u"reset"_s};
     QTest::newRow("a reordered list resets") << u"a b c"_s << u"c a b"_s << QStringList{u"reset"_s};
-    QTest::newRow("a list with an id twice resets")
-        << u"a b"_s << u"a b b"_s << QStringList{u"reset"_s};
 }
 
 void WorkspaceModelsTest::replaceAllChangesOnlyWhatDiffers()
@@ -112,16 +114,80 @@ void WorkspaceModelsTest::replaceAllChangesOnlyWhatDiffers()
     model.replaceAll(messagesFrom(after));
     QCOMPARE(log.entries, expected);
     QCOMPARE(describe(model), messagesFrom(after).isEmpty() ? QString() : after);
-    // The id index follows the rows (the last one of an id listed twice).
-    for (qsizetype row = 0; row < model.rows().size(); ++row) {
-        const QString id = model.at(row).id;
-        qsizetype last = row;
-        for (qsizetype later = row + 1; later < model.rows().size(); ++later) {
-            if (model.at(later).id == id)
-                last = later;
-        }
-        QCOMPARE(model.indexOf(id), last);
-    }
+    for (qsizetype row = 0; row < model.rows().size(); ++row)
+        QCOMPARE(model.indexOf(model.at(row).id), row);
+}
+
+void WorkspaceModelsTest::repeatedIdsKeepTheirFirstRow_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("into an empty list") << u""_s << u"a b=ilk a=kopya b=kopya c"_s << u"a b=ilk c"_s
+                                        << QStringList{u"insert 0-2"_s};
+    QTest::newRow("a repeat of a listed row changes nothing")
+        << u"a b"_s << u"a b b=kopya"_s << u"a b"_s << QStringList{};
+    QTest::newRow("a repeat beside a new row inserts the new row once")
+        << u"a"_s << u"a c c=kopya"_s << u"a c"_s << QStringList{u"insert 1-1"_s};
+    QTest::newRow("a reordered list with a repeat resets once")
+        << u"a b"_s << u"b a b"_s << u"b a"_s << QStringList{u"reset"_s};
+}
+
+void WorkspaceModelsTest::repeatedIdsKeepTheirFirstRow()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, expected);
+
+    MessageListModel model;
+    model.replaceAll(messagesFrom(before));
+    ChangeLog log(&model);
+    model.replaceAll(messagesFrom(after));
+    QCOMPARE(log.entries, expected);
+    QCOMPARE(describe(model), shown);
+    for (qsizetype row = 0; row < model.rows().size(); ++row)
+        QCOMPARE(model.indexOf(model.at(row).id), row);
+}
+
+void WorkspaceModelsTest::burstAppendIsOneInsertion_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("burst");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("new rows at the end")
+        << u"a"_s << u"b c d"_s << u"a b c d"_s << QStringList{u"insert 1-3"_s};
+    QTest::newRow("listed ids and repeats in the burst are left out")
+        << u"a b"_s << u"c a=kopya d c=kopya"_s << u"a b c d"_s << QStringList{u"insert 2-3"_s};
+    QTest::newRow("a burst of listed ids changes nothing")
+        << u"a b"_s << u"b=kopya a"_s << u"a b"_s << QStringList{};
+    QTest::newRow("into an empty list")
+        << u""_s << u"x y"_s << u"x y"_s << QStringList{u"insert 0-1"_s};
+}
+
+void WorkspaceModelsTest::burstAppendIsOneInsertion()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, burst);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, expected);
+
+    MessageListModel model;
+    model.replaceAll(messagesFrom(before));
+    ChangeLog log(&model);
+    QCOMPARE(model.appendUniqueRows(messagesFrom(burst)),
+             qsizetype(shown.split(u' ', Qt::SkipEmptyParts).size() -
+                       before.split(u' ', Qt::SkipEmptyParts).size()));
+    QCOMPARE(log.entries, expected);
+    QCOMPARE(describe(model), shown);
+    for (qsizetype row = 0; row < model.rows().size(); ++row)
+        QCOMPARE(model.indexOf(model.at(row).id), row);
+    // Later single arrivals still see the burst's ids.
+    QVERIFY(!model.appendUnique(model.rows().constLast()));
 }
 
 void WorkspaceModelsTest::appendSkipsListedIds()
