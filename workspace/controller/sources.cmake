@@ -6,6 +6,7 @@ list(APPEND WORKSPACE_SOURCES
     controller/VoiceAnnouncer.h controller/VoiceAnnouncer.cpp
     controller/Composer.h controller/Composer.cpp
     controller/WorkspaceRefresh.h controller/WorkspaceRefresh.cpp
+    controller/EventBatch.h controller/EventBatch.cpp
     controller/WorkspaceGatewayEvents.h controller/WorkspaceGatewayEvents.cpp
     controller/GatewayStatus.h controller/GatewayStatus.cpp
     controller/WorkspaceController.h controller/WorkspaceController.cpp)
