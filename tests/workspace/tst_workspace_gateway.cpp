@@ -477,7 +477,7 @@ void WorkspaceGatewayTest::burstIsFewModelChangesInOrder()
     QStringList shown;
     for (int row = before; row < model->rowCount(); ++row)
         shown.append(model->index(row, 0)
-                         .data(rooms ? RoomListModel::NameRole : MessageListModel::ContentRole)
+                         .data(rooms ? RoomListModel::NameRole : int(MessageListModel::ContentRole))
                          .toString());
     QCOMPARE(shown, expected);
     QCOMPARE(resets.size(), 0);

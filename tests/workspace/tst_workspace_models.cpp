@@ -1,6 +1,7 @@
 // The workspace's list models change by rows, so that views keep their items and scroll
 // position: these tests read the exact signals a change produces.
 #include "ChannelListModel.h"
+#include "MemberGroupsModel.h"
 #include "MessageListModel.h"
 
 #include <QSignalSpy>
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void burstAppendIsOneInsertion();
     void appendSkipsListedIds();
     void countFollowsRows();
+    void memberGroupsFollowBothLists();
     void railLetterIgnoresLocale_data();
     void railLetterIgnoresLocale();
 };
@@ -213,6 +215,41 @@ void WorkspaceModelsTest::countFollowsRows()
     model.replaceAll(messagesFrom(u"x"_s));
     QCOMPARE(model.property("count").toInt(), 1);
     QCOMPARE(count.size(), 3);
+}
+
+void WorkspaceModelsTest::memberGroupsFollowBothLists()
+{
+    const auto rows = [](const QString &ids) {
+        QList<MemberRow> members;
+        for (const QString &id : ids.split(u' ', Qt::SkipEmptyParts))
+            members.append({{id, id.toUpper(), u"member"_s}, false});
+        return members;
+    };
+    const auto describeGroups = [](const MemberGroupsModel &groups) {
+        QStringList items;
+        for (int row = 0; row < groups.rowCount(); ++row) {
+            const QModelIndex at = groups.index(row, 0);
+            items.append(at.data(MemberListModel::UserIdRole).toString() +
+                         (at.data(MemberGroupsModel::OnlineRole).toBool() ? u"+"_s : u"-"_s));
+        }
+        return items.join(u' ');
+    };
+    MemberListModel online;
+    MemberListModel offline;
+    online.replaceAll(rows(u"a b"_s));
+    offline.replaceAll(rows(u"c"_s));
+    MemberGroupsModel groups;
+    // Set in either order, the online group comes first.
+    groups.setOffline(&offline);
+    groups.setOnline(&online);
+    QCOMPARE(describeGroups(groups), u"a+ b+ c-"_s);
+    QCOMPARE(groups.roleNames().value(MemberGroupsModel::OnlineRole), QByteArray("online"));
+
+    ChangeLog log(&groups);
+    offline.replaceAll(rows(u"c d"_s));
+    online.replaceAll(rows(u"b"_s));
+    QCOMPARE(log.entries, (QStringList{u"insert 3-3"_s, u"remove 0-0"_s}));
+    QCOMPARE(describeGroups(groups), u"b+ c- d-"_s);
 }
 
 void WorkspaceModelsTest::railLetterIgnoresLocale_data()
