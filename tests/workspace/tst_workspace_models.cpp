@@ -1,7 +1,7 @@
 // The workspace's list models change by rows, so that views keep their items and scroll
 // position: these tests read the exact signals a change produces.
 #include "ChannelListModel.h"
-#include "MemberGroupsModel.h"
+#include "ListGroupsModel.h"
 #include "MessageListModel.h"
 
 #include <QSignalSpy>
@@ -240,8 +240,8 @@ void WorkspaceModelsTest::memberGroupsFollowBothLists()
     offline.replaceAll(rows(u"c"_s));
     MemberGroupsModel groups;
     // Set in either order, the online group comes first.
-    groups.setOffline(&offline);
-    groups.setOnline(&online);
+    groups.setSecond(&offline);
+    groups.setFirst(&online);
     QCOMPARE(describeGroups(groups), u"a+ b+ c-"_s);
     QCOMPARE(groups.roleNames().value(MemberGroupsModel::OnlineRole), QByteArray("online"));
 

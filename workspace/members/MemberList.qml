@@ -40,8 +40,8 @@ Item {
     MemberGroupsModel {
         id: groups
 
-        online: root.onlineMembers
-        offline: root.offlineMembers
+        first: root.onlineMembers
+        second: root.offlineMembers
     }
 
     // The heading above each presence group.

@@ -33,6 +33,11 @@ QVariant RoomListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> RoomListModel::roleNames() const
 {
+    return roles();
+}
+
+QHash<int, QByteArray> RoomListModel::roles()
+{
     return {{RoomIdRole, "roomId"},
             {NameRole, "name"},
             {KindRole, "kind"},

@@ -33,6 +33,7 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    static QHash<int, QByteArray> roles();
 
 protected:
     QString key(const Room &row) const override { return row.id; }
