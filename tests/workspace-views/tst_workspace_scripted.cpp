@@ -1,7 +1,9 @@
-// The workspace screen against a scripted service that sends 100,000 members, rooms or
-// communities: the process stays small, and the longest wait of the window's event loop is
-// printed. That wait is not yet held to 100 ms: the REST reply is still parsed and decoded
-// on the window's thread, which alone takes about that long for 100,000 records.
+// The workspace screen against a service scripted in the test process.
+//
+// With 100,000 members, rooms or communities the process stays small, and the longest wait
+// of the window's event loop is printed. That wait is not yet held to 100 ms: the REST reply is
+// still parsed and decoded on the window's thread, which alone takes about that long for 100,000
+// records.
 #include "ScriptedGatewayServer.h"
 #include "ServiceRelay.h"
 #include "WorkspaceScreen.h"
@@ -92,16 +94,17 @@ private:
 
 } // namespace
 
-class WorkspaceScaleTest : public QObject
+class WorkspaceScriptedTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void hundredThousandRowsStayLight_data();
     void hundredThousandRowsStayLight();
+    void repeatedIdsShowOnce();
 };
 
-void WorkspaceScaleTest::hundredThousandRowsStayLight_data()
+void WorkspaceScriptedTest::hundredThousandRowsStayLight_data()
 {
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("list");
@@ -110,7 +113,7 @@ void WorkspaceScaleTest::hundredThousandRowsStayLight_data()
     QTest::newRow("communities") << u"communities"_s << u"railList"_s;
 }
 
-void WorkspaceScaleTest::hundredThousandRowsStayLight()
+void WorkspaceScriptedTest::hundredThousandRowsStayLight()
 {
     QFETCH(QString, what);
     QFETCH(QString, list);
@@ -181,5 +184,58 @@ void WorkspaceScaleTest::hundredThousandRowsStayLight()
     QVERIFY2(endMb < memoryLimitMb, qPrintable(QString::number(endMb)));
 }
 
-QTEST_MAIN(WorkspaceScaleTest)
-#include "tst_workspace_scale.moc"
+// Ids the service sends twice: the first record of each is shown, once; one room is selected
+// and one member is marked as the user.
+void WorkspaceScriptedTest::repeatedIdsShowOnce()
+{
+    const TestAccount me{u"secret-token"_s, u"me"_s, u"Ben"_s, u"ben@example.com"_s, u"x"_s};
+    const auto record = [](const QString &id, const QString &name, const QString &third,
+                           const char *thirdName = "kind") {
+        return QJsonObject{{u"id"_s, id}, {u"name"_s, name}, {QLatin1StringView(thirdName), third}};
+    };
+    const auto member = [](const QString &id, const QString &name, const QString &role) {
+        return QJsonObject{{u"id"_s, id}, {u"username"_s, name}, {u"role"_s, role}};
+    };
+    ScriptedService service;
+    QVERIFY(service.listen());
+    service.replies.insert(u"/channels"_s,
+                           json(QJsonArray{record(u"c0"_s, u"Ev"_s, me.userId, "ownerId"),
+                                           record(u"c0"_s, u"Kopya"_s, me.userId, "ownerId"),
+                                           record(u"c1"_s, u"İş"_s, u"u1"_s, "ownerId")}));
+    service.replies.insert(
+        u"/channels/c0"_s,
+        json(QJsonObject{{u"id"_s, u"c0"_s},
+                         {u"name"_s, u"Ev"_s},
+                         {u"ownerId"_s, me.userId},
+                         {u"rooms"_s, QJsonArray{record(u"r0"_s, u"genel"_s, u"TEXT"_s),
+                                                 record(u"r0"_s, u"kopya"_s, u"VOICE"_s),
+                                                 record(u"r1"_s, u"sohbet"_s, u"TEXT"_s),
+                                                 record(u"r1"_s, u"sohbet"_s, u"TEXT"_s)}},
+                         {u"members"_s, QJsonArray{member(me.userId, me.username, u"owner"_s),
+                                                   member(me.userId, me.username, u"member"_s),
+                                                   member(u"u1"_s, u"Ayşe"_s, u"member"_s)}}}));
+    service.replies.insert(u"/channels/r0/messages"_s, "[]");
+    service.replies.insert(u"/dms"_s, "[]");
+    ScriptedGatewayServer gateway;
+    QVERIFY(gateway.listen());
+    ServiceRelay relay(service.origin(), gateway.origin());
+    QVERIFY(relay.listen());
+
+    WorkspaceScreen screen(relay.origin(), me);
+    QVERIFY(screen.showLoaded());
+    QTRY_COMPARE(screen.items(u"roomRow"_s).size(), 2);
+    QCOMPARE(screen.items(u"railEntryButton"_s).size(), 2);
+    QVERIFY(!screen.roomRow(u"kopya"_s));
+    int selected = 0;
+    for (QQuickItem *row : screen.items(u"roomRow"_s))
+        selected += row->property("active").toBool() ? 1 : 0;
+    QCOMPARE(selected, 1);
+    QTRY_COMPARE(screen.items(u"memberRow"_s).size(), 2);
+    int marked = 0;
+    for (QQuickItem *row : screen.items(u"memberRow"_s))
+        marked += row->parentItem()->property("self").toBool() ? 1 : 0;
+    QCOMPARE(marked, 1);
+}
+
+QTEST_MAIN(WorkspaceScriptedTest)
+#include "tst_workspace_scripted.moc"
