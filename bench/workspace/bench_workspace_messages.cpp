@@ -3,11 +3,13 @@
 //  - opening a room of 10,000 messages: the reply decoded into records and the message model
 //    filled;
 //  - 10,000 MESSAGE_CREATE frames arriving for the open room: each decoded, dispatched and
-//    appended to the model, with a view's worth of model signals connected. The first and the
-//    last half are timed apart: equal halves mean no arrival copies the list.
+//    held, and every 500 of them (about what a busy frame brings) appended to the model as the
+//    workspace does, with a view's worth of model signals connected. The first and the last
+//    half are timed apart: equal halves mean no arrival copies the list.
 //
 //   bench_workspace_messages [rounds]
 
+#include "EventBatch.h"
 #include "GatewayDecoder.h"
 #include "GatewayHandlers.h"
 #include "MessageListModel.h"
@@ -25,6 +27,7 @@ using namespace zarimok;
 namespace {
 
 constexpr int messageCount = 10000;
+constexpr int arrivalsPerFrame = 500;
 
 QJsonObject messageJson(int i)
 {
@@ -126,8 +129,11 @@ int main(int argc, char **argv)
     const double arrivals = bestOf(rounds, [&] {
         MessageListModel model;
         watchLikeAView(model, sink);
-        GatewayHandlers handlers([&model](const Message &message) { model.appendUnique(message); },
-                                 [](const QString &, const QString &, const QString &) {});
+        EventBatch batch(
+            {[&model](const QList<Message> &held) { model.appendUniqueRows(held); }, {}, {}});
+        GatewayHandlers handlers(
+            [&batch](const Message &message) { batch.add(MessageEvent{message}); },
+            [](const QString &, const QString &, const QString &) {});
         QElapsedTimer half;
         half.start();
         for (int i = 0; i < messageCount; ++i) {
@@ -136,7 +142,10 @@ int main(int argc, char **argv)
                 half.restart();
             }
             deliverGatewayEvent(decodeGatewayFrame(frames.at(i)), handlers);
+            if ((i + 1) % arrivalsPerFrame == 0)
+                batch.flush();
         }
+        batch.flush();
         secondHalf = std::min(secondHalf, half.nsecsElapsed() / 1e6);
         sink += model.rowCount();
     });

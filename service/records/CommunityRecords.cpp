@@ -2,11 +2,30 @@
 
 #include "RecordFields.h"
 
+#include <QSet>
 #include <limits>
 
 namespace zarimok {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Keeps the first record of each id: a repeated id from the service would otherwise be two
+// rows that select, mark and remove together.
+template <typename T> void keepFirstOfEachId(QList<T> &records)
+{
+    QSet<QString> seen;
+    seen.reserve(records.size());
+    records.removeIf([&seen](const T &record) {
+        if (seen.contains(record.id))
+            return true;
+        seen.insert(record.id);
+        return false;
+    });
+}
+
+} // namespace
 
 std::optional<ChannelSummary> ChannelSummary::fromJson(const QJsonValue &value, QString *error)
 {
@@ -74,6 +93,8 @@ std::optional<ChannelDetail> ChannelDetail::fromJson(const QJsonValue &value, QS
     fields.list("members"_L1, detail.members);
     if (!fields.ok())
         return std::nullopt;
+    keepFirstOfEachId(detail.rooms);
+    keepFirstOfEachId(detail.members);
     return detail;
 }
 

@@ -510,6 +510,28 @@ private Q_SLOTS:
         QCOMPARE(ErrorBody::fromJson(value).error, error);
     }
 
+    void communityKeepsTheFirstRoomAndMemberOfEachId()
+    {
+        const std::optional<ChannelDetail> detail = ChannelDetail::fromJson(
+            QJsonDocument::fromJson(
+                R"({"id":"c","name":"n","ownerId":"u","rooms":[)"
+                R"({"id":"r1","name":"genel","kind":"TEXT"},{"id":"r2","name":"ses","kind":"VOICE"},)"
+                R"({"id":"r1","name":"kopya","kind":"VOICE"},{"id":1,"name":"bir","kind":"TEXT"},)"
+                R"({"id":"1","name":"kopya","kind":"TEXT"}],"members":[)"
+                R"({"id":"u","username":"ben","role":"owner"},{"id":"u","username":"ben","role":"member"},)"
+                R"({"id":"v","username":"o","role":"member"}]})")
+                .object());
+        QVERIFY(detail);
+        QStringList rooms;
+        for (const Room &room : detail->rooms)
+            rooms.append(room.id + u'=' + room.name);
+        QCOMPARE(rooms, (QStringList{u"r1=genel"_s, u"r2=ses"_s, u"1=bir"_s}));
+        QStringList members;
+        for (const Member &member : detail->members)
+            members.append(member.id + u'=' + member.role);
+        QCOMPARE(members, (QStringList{u"u=owner"_s, u"v=member"_s}));
+    }
+
     void failureSaysWhichFieldFailed()
     {
         QString error;

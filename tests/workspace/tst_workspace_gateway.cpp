@@ -54,6 +54,15 @@ QString voiceFrame(const QString &op, const QString &roomId, const QString &user
                          {u"deafened"_s, false}});
 }
 
+QString roomFrame(const QString &op, const QString &communityId, const QString &roomId,
+                  const QString &name)
+{
+    return gatewayFrame(
+        {{u"op"_s, op},
+         {u"channelId"_s, communityId},
+         {u"room"_s, QJsonObject{{u"id"_s, roomId}, {u"name"_s, name}, {u"kind"_s, u"TEXT"_s}}}});
+}
+
 QString readyFrame(const QStringList &onlineUserIds = {})
 {
     return gatewayFrame({{u"op"_s, u"READY"_s},
@@ -105,6 +114,9 @@ private Q_SLOTS:
     void eventsOutsideSelectionLeaveNoTrace_data();
     void eventsOutsideSelectionLeaveNoTrace();
     void gatewayErrorStaysOnErrorLine();
+    void burstIsFewModelChangesInOrder_data();
+    void burstIsFewModelChangesInOrder();
+    void laterEventSeesTheHeldOnes();
 
 private:
     // Alice's workspace over the relay, with the gateway connected and the team loaded.
@@ -425,6 +437,67 @@ void WorkspaceGatewayTest::gatewayErrorStaysOnErrorLine()
     QCOMPARE(m_workspace->errorLine(), u"Yetkisiz"_s);
     m_workspace->selectRoom(m_team.roomIds.at(1));
     QCOMPARE(m_workspace->error(), u"Yetkisiz"_s);
+}
+
+void WorkspaceGatewayTest::burstIsFewModelChangesInOrder_data()
+{
+    QTest::addColumn<bool>("rooms");
+    QTest::addColumn<int>("count");
+    QTest::newRow("5,000 rooms created") << true << 5000;
+    QTest::newRow("10,000 messages arriving in the open room") << false << 10000;
+}
+
+// Every tenth frame repeats the id before it with other content: the first one stays.
+void WorkspaceGatewayTest::burstIsFewModelChangesInOrder()
+{
+    QFETCH(bool, rooms);
+    QFETCH(int, count);
+    openAlice();
+    QAbstractItemModel *const model =
+        rooms ? static_cast<QAbstractItemModel *>(m_workspace->textRooms())
+              : m_workspace->messages();
+    const int before = model->rowCount();
+    const QString roomId = m_workspace->selectedRoomId();
+    QStringList frames;
+    QStringList expected;
+    for (int i = 0; i < count; ++i) {
+        const bool repeat = i % 10 == 9;
+        const QString id = u"burst-%1"_s.arg(repeat ? i - 1 : i);
+        const QString text = repeat ? u"kopya"_s : u"n%1"_s.arg(i);
+        frames.append(rooms ? roomFrame(u"ROOM_CREATE"_s, m_team.id, id, text)
+                            : messageFrame(messageJson(id, roomId, m_bob, text)));
+        if (!repeat)
+            expected.append(text);
+    }
+    QSignalSpy insertions(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+
+    QVERIFY(sendAndSettle(frames));
+    QCOMPARE(model->rowCount(), before + expected.size());
+    QStringList shown;
+    for (int row = before; row < model->rowCount(); ++row)
+        shown.append(model->index(row, 0)
+                         .data(rooms ? RoomListModel::NameRole : int(MessageListModel::ContentRole))
+                         .toString());
+    QCOMPARE(shown, expected);
+    QCOMPARE(resets.size(), 0);
+    // One insertion per frame of the burst, not one per event.
+    QVERIFY2(insertions.size() < count / 20, qPrintable(QString::number(insertions.size())));
+}
+
+// A deletion right behind a burst of creations is applied after them.
+void WorkspaceGatewayTest::laterEventSeesTheHeldOnes()
+{
+    openAlice();
+    QVERIFY(sendAndSettle({roomFrame(u"ROOM_CREATE"_s, m_team.id, u"r-a"_s, u"a"_s),
+                           roomFrame(u"ROOM_CREATE"_s, m_team.id, u"r-b"_s, u"b"_s),
+                           roomFrame(u"ROOM_DELETE"_s, m_team.id, u"r-a"_s, u"a"_s),
+                           roomFrame(u"ROOM_CREATE"_s, m_team.id, u"r-c"_s, u"c"_s)}));
+    QStringList ids;
+    for (const Room &room : m_workspace->textRooms()->rows())
+        ids.append(room.id);
+    QCOMPARE(ids.mid(2), (QStringList{u"r-b"_s, u"r-c"_s}));
+    QVERIFY(!m_workspace->textRooms()->contains(u"r-a"_s));
 }
 
 QTEST_MAIN(WorkspaceGatewayTest)

@@ -1,6 +1,7 @@
 // The workspace's list models change by rows, so that views keep their items and scroll
 // position: these tests read the exact signals a change produces.
 #include "ChannelListModel.h"
+#include "ListGroupsModel.h"
 #include "MessageListModel.h"
 
 #include <QSignalSpy>
@@ -66,8 +67,13 @@ class WorkspaceModelsTest : public QObject
 private Q_SLOTS:
     void replaceAllChangesOnlyWhatDiffers_data();
     void replaceAllChangesOnlyWhatDiffers();
+    void repeatedIdsKeepTheirFirstRow_data();
+    void repeatedIdsKeepTheirFirstRow();
+    void burstAppendIsOneInsertion_data();
+    void burstAppendIsOneInsertion();
     void appendSkipsListedIds();
     void countFollowsRows();
+    void memberGroupsFollowBothLists();
     void railLetterIgnoresLocale_data();
     void railLetterIgnoresLocale();
 };
@@ -96,8 +102,6 @@ void WorkspaceModelsTest::replaceAllChangesOnlyWhatDiffers_data()
     QTest::newRow("a list sharing nothing resets")
         << u"a b"_s << u"c d"_s << QStringList{u"reset"_s};
     QTest::newRow("a reordered list resets") << u"a b c"_s << u"c a b"_s << QStringList{u"reset"_s};
-    QTest::newRow("a list with an id twice resets")
-        << u"a b"_s << u"a b b"_s << QStringList{u"reset"_s};
 }
 
 void WorkspaceModelsTest::replaceAllChangesOnlyWhatDiffers()
@@ -112,16 +116,80 @@ void WorkspaceModelsTest::replaceAllChangesOnlyWhatDiffers()
     model.replaceAll(messagesFrom(after));
     QCOMPARE(log.entries, expected);
     QCOMPARE(describe(model), messagesFrom(after).isEmpty() ? QString() : after);
-    // The id index follows the rows (the last one of an id listed twice).
-    for (qsizetype row = 0; row < model.rows().size(); ++row) {
-        const QString id = model.at(row).id;
-        qsizetype last = row;
-        for (qsizetype later = row + 1; later < model.rows().size(); ++later) {
-            if (model.at(later).id == id)
-                last = later;
-        }
-        QCOMPARE(model.indexOf(id), last);
-    }
+    for (qsizetype row = 0; row < model.rows().size(); ++row)
+        QCOMPARE(model.indexOf(model.at(row).id), row);
+}
+
+void WorkspaceModelsTest::repeatedIdsKeepTheirFirstRow_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("into an empty list") << u""_s << u"a b=ilk a=kopya b=kopya c"_s << u"a b=ilk c"_s
+                                        << QStringList{u"insert 0-2"_s};
+    QTest::newRow("a repeat of a listed row changes nothing")
+        << u"a b"_s << u"a b b=kopya"_s << u"a b"_s << QStringList{};
+    QTest::newRow("a repeat beside a new row inserts the new row once")
+        << u"a"_s << u"a c c=kopya"_s << u"a c"_s << QStringList{u"insert 1-1"_s};
+    QTest::newRow("a reordered list with a repeat resets once")
+        << u"a b"_s << u"b a b"_s << u"b a"_s << QStringList{u"reset"_s};
+}
+
+void WorkspaceModelsTest::repeatedIdsKeepTheirFirstRow()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, expected);
+
+    MessageListModel model;
+    model.replaceAll(messagesFrom(before));
+    ChangeLog log(&model);
+    model.replaceAll(messagesFrom(after));
+    QCOMPARE(log.entries, expected);
+    QCOMPARE(describe(model), shown);
+    for (qsizetype row = 0; row < model.rows().size(); ++row)
+        QCOMPARE(model.indexOf(model.at(row).id), row);
+}
+
+void WorkspaceModelsTest::burstAppendIsOneInsertion_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("burst");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("new rows at the end")
+        << u"a"_s << u"b c d"_s << u"a b c d"_s << QStringList{u"insert 1-3"_s};
+    QTest::newRow("listed ids and repeats in the burst are left out")
+        << u"a b"_s << u"c a=kopya d c=kopya"_s << u"a b c d"_s << QStringList{u"insert 2-3"_s};
+    QTest::newRow("a burst of listed ids changes nothing")
+        << u"a b"_s << u"b=kopya a"_s << u"a b"_s << QStringList{};
+    QTest::newRow("into an empty list")
+        << u""_s << u"x y"_s << u"x y"_s << QStringList{u"insert 0-1"_s};
+}
+
+void WorkspaceModelsTest::burstAppendIsOneInsertion()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, burst);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, expected);
+
+    MessageListModel model;
+    model.replaceAll(messagesFrom(before));
+    ChangeLog log(&model);
+    QCOMPARE(model.appendUniqueRows(messagesFrom(burst)),
+             qsizetype(shown.split(u' ', Qt::SkipEmptyParts).size() -
+                       before.split(u' ', Qt::SkipEmptyParts).size()));
+    QCOMPARE(log.entries, expected);
+    QCOMPARE(describe(model), shown);
+    for (qsizetype row = 0; row < model.rows().size(); ++row)
+        QCOMPARE(model.indexOf(model.at(row).id), row);
+    // Later single arrivals still see the burst's ids.
+    QVERIFY(!model.appendUnique(model.rows().constLast()));
 }
 
 void WorkspaceModelsTest::appendSkipsListedIds()
@@ -147,6 +215,41 @@ void WorkspaceModelsTest::countFollowsRows()
     model.replaceAll(messagesFrom(u"x"_s));
     QCOMPARE(model.property("count").toInt(), 1);
     QCOMPARE(count.size(), 3);
+}
+
+void WorkspaceModelsTest::memberGroupsFollowBothLists()
+{
+    const auto rows = [](const QString &ids) {
+        QList<MemberRow> members;
+        for (const QString &id : ids.split(u' ', Qt::SkipEmptyParts))
+            members.append({{id, id.toUpper(), u"member"_s}, false});
+        return members;
+    };
+    const auto describeGroups = [](const MemberGroupsModel &groups) {
+        QStringList items;
+        for (int row = 0; row < groups.rowCount(); ++row) {
+            const QModelIndex at = groups.index(row, 0);
+            items.append(at.data(MemberListModel::UserIdRole).toString() +
+                         (at.data(MemberGroupsModel::OnlineRole).toBool() ? u"+"_s : u"-"_s));
+        }
+        return items.join(u' ');
+    };
+    MemberListModel online;
+    MemberListModel offline;
+    online.replaceAll(rows(u"a b"_s));
+    offline.replaceAll(rows(u"c"_s));
+    MemberGroupsModel groups;
+    // Set in either order, the online group comes first.
+    groups.setSecond(&offline);
+    groups.setFirst(&online);
+    QCOMPARE(describeGroups(groups), u"a+ b+ c-"_s);
+    QCOMPARE(groups.roleNames().value(MemberGroupsModel::OnlineRole), QByteArray("online"));
+
+    ChangeLog log(&groups);
+    offline.replaceAll(rows(u"c d"_s));
+    online.replaceAll(rows(u"b"_s));
+    QCOMPARE(log.entries, (QStringList{u"insert 3-3"_s, u"remove 0-0"_s}));
+    QCOMPARE(describeGroups(groups), u"b+ c- d-"_s);
 }
 
 void WorkspaceModelsTest::railLetterIgnoresLocale_data()

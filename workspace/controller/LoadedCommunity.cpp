@@ -4,6 +4,8 @@
 #include "RoomListModel.h"
 #include "VoiceRosters.h"
 
+#include <QSet>
+
 namespace zarimok {
 
 LoadedCommunity::LoadedCommunity(VoiceRosters *rosters, OnlineCheck isOnline, QObject *parent)
@@ -73,6 +75,27 @@ bool LoadedCommunity::addRoom(const Room &room)
     m_detail->rooms.append(room);
     refreshRooms();
     return true;
+}
+
+qsizetype LoadedCommunity::addRooms(const QList<Room> &rooms)
+{
+    if (!m_detail)
+        return 0;
+    QSet<QString> listed;
+    listed.reserve(m_detail->rooms.size() + rooms.size());
+    for (const Room &room : std::as_const(m_detail->rooms))
+        listed.insert(room.id);
+    qsizetype added = 0;
+    for (const Room &room : rooms) {
+        if (listed.contains(room.id))
+            continue;
+        listed.insert(room.id);
+        m_detail->rooms.append(room);
+        ++added;
+    }
+    if (added > 0)
+        refreshRooms();
+    return added;
 }
 
 void LoadedCommunity::removeRoom(const QString &roomId)

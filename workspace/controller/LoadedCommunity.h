@@ -49,6 +49,9 @@ public:
     void clear();
     // Appends the room unless one with its id is listed; false when nothing changed.
     bool addRoom(const Room &room);
+    // Adds the rooms not listed yet, in their order, with one change per room list; returns
+    // how many were added.
+    qsizetype addRooms(const QList<Room> &rooms);
     void removeRoom(const QString &roomId);
     void bumpUnread(const QString &roomId);
     void clearUnread(const QString &roomId);

@@ -11,15 +11,37 @@
 
 namespace zarimok {
 
+namespace {
+
+// Runs `handler` after every held event, so that it never overtakes one.
+template <typename... Args>
+std::function<void(Args...)> afterHeld(EventBatch *batch, std::function<void(Args...)> handler)
+{
+    if (!handler)
+        return handler;
+    return [batch, handler = std::move(handler)](Args... args) {
+        batch->flush();
+        handler(args...);
+    };
+}
+
+} // namespace
+
 WorkspaceGatewayEvents::WorkspaceGatewayEvents(WorkspaceController *workspace)
     : m_workspace(workspace)
+    , m_batch(
+          EventBatch::Sinks{[this](const QList<Message> &messages) { onMessages(messages); },
+                            [this](const QString &communityId, const QList<Room> &rooms) {
+                                onRoomsCreated(communityId, rooms);
+                            },
+                            [this](const QList<PresenceEvent> &changes) { onPresence(changes); }})
 {
 }
 
 GatewayHandlers WorkspaceGatewayEvents::handlers()
 {
     VoiceRosters *const rosters = m_workspace->m_rosters;
-    GatewayHandlers handlers([this](const Message &message) { onMessage(message); },
+    GatewayHandlers handlers([this](const Message &message) { m_batch.add(MessageEvent{message}); },
                              [this](const QString &userId, const QString &username,
                                     const QString &roomId) { onTyping(userId, username, roomId); });
     handlers.onVoiceSnapshot = [rosters](const QList<VoiceState> &states) {
@@ -27,7 +49,7 @@ GatewayHandlers WorkspaceGatewayEvents::handlers()
     };
     handlers.onOnlineSnapshot = [this](const QStringList &ids) { onReady(ids); };
     handlers.onPresence = [this](const QString &userId, bool online) {
-        onPresence(userId, online);
+        m_batch.add(PresenceEvent{userId, online});
     };
     handlers.onVoiceJoin = [this](const VoiceState &state) { onVoiceJoin(state); };
     handlers.onVoiceLeave = [rosters](const VoiceState &state) { rosters->leave(state); };
@@ -36,7 +58,7 @@ GatewayHandlers WorkspaceGatewayEvents::handlers()
         onVoiceMeme(clipId);
     };
     handlers.onRoomCreate = [this](const QString &communityId, const Room &room) {
-        onRoomCreate(communityId, room);
+        m_batch.add(RoomCreateEvent{communityId, room});
     };
     handlers.onRoomDelete = [this](const QString &communityId, const QString &roomId) {
         onRoomDelete(communityId, roomId);
@@ -55,26 +77,52 @@ GatewayHandlers WorkspaceGatewayEvents::handlers()
     handlers.onMessageDelete = [this](const QString &messageId, const QString &, const QString &) {
         m_workspace->m_editing->applyDelete(messageId);
     };
+
+    EventBatch *const batch = &m_batch;
+    handlers.onTyping = afterHeld(batch, std::move(handlers.onTyping));
+    handlers.onVoiceSnapshot = afterHeld(batch, std::move(handlers.onVoiceSnapshot));
+    handlers.onOnlineSnapshot = afterHeld(batch, std::move(handlers.onOnlineSnapshot));
+    handlers.onVoiceJoin = afterHeld(batch, std::move(handlers.onVoiceJoin));
+    handlers.onVoiceLeave = afterHeld(batch, std::move(handlers.onVoiceLeave));
+    handlers.onVoiceState = afterHeld(batch, std::move(handlers.onVoiceState));
+    handlers.onVoiceMeme = afterHeld(batch, std::move(handlers.onVoiceMeme));
+    handlers.onRoomDelete = afterHeld(batch, std::move(handlers.onRoomDelete));
+    handlers.onDm = afterHeld(batch, std::move(handlers.onDm));
+    handlers.onError = afterHeld(batch, std::move(handlers.onError));
+    handlers.onMessageUpdate = afterHeld(batch, std::move(handlers.onMessageUpdate));
+    handlers.onMessageDelete = afterHeld(batch, std::move(handlers.onMessageDelete));
+    handlers.onMemberJoin = afterHeld(batch, std::move(handlers.onMemberJoin));
+    handlers.onMemberUpdate = afterHeld(batch, std::move(handlers.onMemberUpdate));
+    handlers.onMemberLeave = afterHeld(batch, std::move(handlers.onMemberLeave));
+    handlers.onChannelDelete = afterHeld(batch, std::move(handlers.onChannelDelete));
     return handlers;
 }
 
-void WorkspaceGatewayEvents::onMessage(const Message &message)
+// The open room's arrivals are one insertion and one read mark; the others only count.
+void WorkspaceGatewayEvents::onMessages(const QList<Message> &messages)
 {
     WorkspaceController *const w = m_workspace;
-    const bool own = w->isOwnId(message.authorId);
-    w->m_roomComposer->confirmEcho(message.channelId, message, w->m_user.id);
-    const bool onScreen = message.channelId == w->m_selectedRoomId && !w->m_activeDm;
-    if (!own && mentionsUser(message.content, w->m_user.username))
-        onMention(message, onScreen);
-    if (onScreen) {
-        w->m_messages->appendUnique(message);
-        if (!own)
-            w->m_api->markRead(w->m_token, message.channelId, w, [](const ApiResult<Ack> &) {});
-        w->m_community->clearUnread(message.channelId);
-        return;
+    QList<Message> shown;
+    bool othersPosted = false;
+    for (const Message &message : messages) {
+        const bool own = w->isOwnId(message.authorId);
+        w->m_roomComposer->confirmEcho(message.channelId, message, w->m_user.id);
+        const bool onScreen = message.channelId == w->m_selectedRoomId && !w->m_activeDm;
+        if (!own && mentionsUser(message.content, w->m_user.username))
+            onMention(message, onScreen);
+        if (onScreen) {
+            shown.append(message);
+            othersPosted = othersPosted || !own;
+        } else if (!own) {
+            w->m_community->bumpUnread(message.channelId);
+        }
     }
-    if (!own)
-        w->m_community->bumpUnread(message.channelId);
+    if (shown.isEmpty())
+        return;
+    w->m_messages->appendUniqueRows(shown);
+    if (othersPosted)
+        w->m_api->markRead(w->m_token, w->m_selectedRoomId, w, [](const ApiResult<Ack> &) {});
+    w->m_community->clearUnread(w->m_selectedRoomId);
 }
 
 void WorkspaceGatewayEvents::onMention(const Message &message, bool onScreen)
@@ -118,13 +166,16 @@ void WorkspaceGatewayEvents::catchUpOnFirstReady()
         refresh->mergeRoomMessages(room->id);
 }
 
-void WorkspaceGatewayEvents::onPresence(const QString &userId, bool online)
+// A burst of comings and goings regroups the member lists once.
+void WorkspaceGatewayEvents::onPresence(const QList<PresenceEvent> &changes)
 {
     QSet<QString> ids = m_workspace->m_onlineUserIds;
-    if (online)
-        ids.insert(userId);
-    else
-        ids.remove(userId);
+    for (const PresenceEvent &change : changes) {
+        if (change.online)
+            ids.insert(change.userId);
+        else
+            ids.remove(change.userId);
+    }
     m_workspace->setOnlineUserIds(ids);
 }
 
@@ -145,10 +196,10 @@ void WorkspaceGatewayEvents::onVoiceMeme(const QString &clipId)
         w->m_options.cues.playMemeClip(clipId);
 }
 
-void WorkspaceGatewayEvents::onRoomCreate(const QString &communityId, const Room &room)
+void WorkspaceGatewayEvents::onRoomsCreated(const QString &communityId, const QList<Room> &rooms)
 {
     WorkspaceController *const w = m_workspace;
-    if (w->channelDetailId() == communityId && w->m_community->addRoom(room))
+    if (w->channelDetailId() == communityId && w->m_community->addRooms(rooms) > 0)
         Q_EMIT w->navigationChanged();
 }
 

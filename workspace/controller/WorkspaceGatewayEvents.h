@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventBatch.h"
 #include "GatewayHandlers.h"
 
 #include <QString>
@@ -12,8 +13,9 @@ class WorkspaceController;
 // the typing line, presence, voice rosters and their sounds, rooms added and removed, direct
 // messages, errors, and the catching up after a reconnect.
 //
-// Every handler reads the workspace's state when its event arrives, never a copy taken when
-// the connection opened.
+// Every handler reads the workspace's state when its event is applied, never a copy taken when
+// the connection opened. Messages, new rooms and presence are applied once per frame, every
+// event in arrival order.
 class WorkspaceGatewayEvents
 {
 public:
@@ -24,15 +26,15 @@ public:
     GatewayHandlers handlers();
 
 private:
-    void onMessage(const Message &message);
+    void onMessages(const QList<Message> &messages);
     // Someone else's message names the user; `onScreen` when its room is open.
     void onMention(const Message &message, bool onScreen);
     void onTyping(const QString &userId, const QString &username, const QString &roomId);
     void onReady(const QStringList &onlineUserIds);
-    void onPresence(const QString &userId, bool online);
+    void onPresence(const QList<PresenceEvent> &changes);
     void onVoiceJoin(const VoiceState &state);
     void onVoiceMeme(const QString &clipId);
-    void onRoomCreate(const QString &communityId, const Room &room);
+    void onRoomsCreated(const QString &communityId, const QList<Room> &rooms);
     void onRoomDelete(const QString &communityId, const QString &roomId);
     void onDm(const QString &conversationId, const Message &message);
     void catchUpAfterReconnect();
@@ -41,6 +43,8 @@ private:
     WorkspaceController *const m_workspace;
     // READY frames seen: every one after the first is a reconnect.
     int m_readyCount = 0;
+    // Messages, new rooms and presence, applied once per frame.
+    EventBatch m_batch;
 };
 
 } // namespace zarimok

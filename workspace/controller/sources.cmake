@@ -7,6 +7,7 @@ list(APPEND WORKSPACE_SOURCES
     controller/Composer.h controller/Composer.cpp
     controller/MessageEditing.h controller/MessageEditing.cpp
     controller/WorkspaceRefresh.h controller/WorkspaceRefresh.cpp
+    controller/EventBatch.h controller/EventBatch.cpp
     controller/WorkspaceGatewayEvents.h controller/WorkspaceGatewayEvents.cpp
     controller/GatewayStatus.h controller/GatewayStatus.cpp
     controller/Membership.h controller/Membership.cpp

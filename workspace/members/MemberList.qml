@@ -1,4 +1,5 @@
-pragma ComponentBehavior: Bound
+// Not "pragma ComponentBehavior: Bound": with it, Qt 6.4 cannot make the ListView's section
+// headings ("Component is not ready").
 
 import QtQuick
 import QtQuick.Templates as T
@@ -37,101 +38,87 @@ Item {
         onActivated: root.popoverDismissed()
     }
 
-    Flickable {
+    MemberGroupsModel {
+        id: groups
+
+        first: root.onlineMembers
+        second: root.offlineMembers
+    }
+
+    // The heading above each presence group.
+    Component {
+        id: groupHeading
+
+        MemberGroupHeading {
+            required property string section
+
+            readonly property bool onlineGroup: section === "true"
+
+            objectName: onlineGroup ? "onlineHeading" : "offlineHeading"
+            x: 16
+            width: scroller.rowWidth
+            topGap: onlineGroup ? 8 : 16
+            text: onlineGroup ? MemberRules.groupHeading("Çevrimiçi", root.onlineMembers.count)
+                              : MemberRules.groupHeading("Çevrimdışı", root.offlineMembers.count)
+        }
+    }
+
+    // Rows are made only for what is on screen: a community may have thousands of members.
+    ListView {
         id: scroller
 
         objectName: "memberListScroller"
+        // Rows and headings stand 16 px in from either side.
+        readonly property real rowWidth: width - 32
+
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.implicitHeight + 32
+        topMargin: 16
+        bottomMargin: 16
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        model: groups
 
         T.ScrollBar.vertical: ThinScrollBar {}
 
         // Beneath the rows: a click that no row or popover took lands here.
         MouseArea {
             objectName: "memberListEmptySpace"
+            parent: scroller.contentItem
+            z: -1
+            y: scroller.originY - scroller.topMargin
             width: scroller.width
-            height: Math.max(scroller.height, scroller.contentHeight)
+            height: Math.max(scroller.height, scroller.contentHeight + scroller.topMargin
+                             + scroller.bottomMargin)
             onClicked: root.emptySpaceClicked()
         }
 
-        Column {
-            id: column
+        section.property: "online"
+        section.delegate: groupHeading
+
+        delegate: MemberRow {
+            required property string userId
+            required property string username
+            required property string memberRole
+            required property bool inVoice
+            required online
+            required property int index
+
+            readonly property int groupIndex: online ? index : index - root.onlineMembers.count
 
             x: 16
-            y: 16
-            width: scroller.width - 32
-
-            MemberGroupHeading {
-                objectName: "onlineHeading"
-                visible: root.onlineMembers.count > 0
-                width: column.width
-                topGap: 8
-                text: MemberRules.groupHeading("Çevrimiçi", root.onlineMembers.count)
-            }
-
-            Repeater {
-                model: root.onlineMembers
-
-                delegate: MemberRow {
-                    required property string userId
-                    required property string username
-                    required property string memberRole
-                    required property bool inVoice
-                    required property int index
-
-                    width: column.width
-                    topGap: index > 0 ? 2 : 0
-                    name: username
-                    role: memberRole
-                    self: userId === root.userId
-                    online: true
-                    voice: inVoice
-                    presenceKnown: root.presenceKnown
-                    open: userId === root.openMemberId
-                    canAdmin: MemberRules.canAdmin(root.canManage, memberRole, userId === root.userId)
-                    onOpenRequested: root.memberClicked(userId)
-                    onMessageRequested: root.messageRequested(userId)
-                    onRoleChangeRequested: newRole => root.roleChangeRequested(userId, newRole)
-                    onRemoveRequested: root.removeRequested(userId)
-                }
-            }
-
-            MemberGroupHeading {
-                objectName: "offlineHeading"
-                visible: root.offlineMembers.count > 0
-                width: column.width
-                topGap: 16
-                text: MemberRules.groupHeading("Çevrimdışı", root.offlineMembers.count)
-            }
-
-            Repeater {
-                model: root.offlineMembers
-
-                delegate: MemberRow {
-                    required property string userId
-                    required property string username
-                    required property string memberRole
-                    required property bool inVoice
-                    required property int index
-
-                    width: column.width
-                    topGap: index > 0 ? 2 : 0
-                    name: username
-                    role: memberRole
-                    self: userId === root.userId
-                    online: false
-                    voice: false
-                    open: userId === root.openMemberId
-                    canAdmin: MemberRules.canAdmin(root.canManage, memberRole, userId === root.userId)
-                    onOpenRequested: root.memberClicked(userId)
-                    onMessageRequested: root.messageRequested(userId)
-                    onRoleChangeRequested: newRole => root.roleChangeRequested(userId, newRole)
-                    onRemoveRequested: root.removeRequested(userId)
-                }
-            }
+            width: scroller.rowWidth
+            topGap: groupIndex > 0 ? 2 : 0
+            name: username
+            role: memberRole
+            self: userId === root.userId
+            voice: online && inVoice
+            presenceKnown: root.presenceKnown
+            open: userId === root.openMemberId
+            canAdmin: MemberRules.canAdmin(root.canManage, memberRole, userId === root.userId)
+            onOpenRequested: root.memberClicked(userId)
+            onMessageRequested: root.messageRequested(userId)
+            onRoleChangeRequested: newRole => root.roleChangeRequested(userId, newRole)
+            onRemoveRequested: root.removeRequested(userId)
         }
     }
 }

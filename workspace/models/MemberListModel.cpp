@@ -23,6 +23,11 @@ QVariant MemberListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> MemberListModel::roleNames() const
 {
+    return roles();
+}
+
+QHash<int, QByteArray> MemberListModel::roles()
+{
     return {{UserIdRole, "userId"},
             {UsernameRole, "username"},
             {MemberRoleRole, "memberRole"},

@@ -35,6 +35,7 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    static QHash<int, QByteArray> roles();
 
 protected:
     QString key(const MemberRow &row) const override { return row.member.id; }

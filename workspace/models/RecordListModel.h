@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace zarimok {
@@ -12,7 +13,8 @@ namespace zarimok {
 // append is one insertion, a replaced record one dataChanged, and replaceAll() turns a whole
 // new list into the removals, insertions and changes that lead there, so that views keep
 // their items and their scroll position. Only a new list that shares nothing with a non-empty
-// old one, that reorders it or that holds an id twice resets the model.
+// old one or that reorders it resets the model. A key given twice keeps its first row: a
+// service that repeats an id must not show one thing twice.
 template <typename Row> class RecordListModel : public ListModelBase
 {
 public:
@@ -42,6 +44,31 @@ public:
         return true;
     }
 
+    // Adds, as one insertion at the end, every row whose key is neither listed nor earlier in
+    // `rows`; returns how many were added. A burst of arrivals costs one view update.
+    qsizetype appendUniqueRows(const QList<Row> &rows)
+    {
+        QList<Row> fresh;
+        fresh.reserve(rows.size());
+        QSet<QString> seen;
+        for (const Row &row : rows) {
+            const QString rowKey = key(row);
+            if (m_index.contains(rowKey) || seen.contains(rowKey))
+                continue;
+            seen.insert(rowKey);
+            fresh.append(row);
+        }
+        if (fresh.isEmpty())
+            return 0;
+        const qsizetype first = m_rows.size();
+        beginInsertRows({}, int(first), int(first + fresh.size() - 1));
+        m_rows.append(fresh);
+        for (qsizetype i = first; i < m_rows.size(); ++i)
+            m_index.insert(key(m_rows.at(i)), i);
+        endInsertRows();
+        return fresh.size();
+    }
+
     void replaceAt(qsizetype row, const Row &value)
     {
         if (m_rows.at(row) == value)
@@ -59,16 +86,17 @@ public:
         rebuildIndex();
     }
 
-    void replaceAll(const QList<Row> &rows)
+    void replaceAll(const QList<Row> &given)
     {
-        QHash<QString, qsizetype> wanted;
-        wanted.reserve(rows.size());
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            wanted.insert(key(rows.at(i)), i);
-        const bool keysUnique = wanted.size() == rows.size();
+        QList<Row> rows = given;
+        QHash<QString, qsizetype> wanted = positionsOf(rows);
+        if (wanted.size() != rows.size()) {
+            rows = firstOfEachKey(rows);
+            wanted = positionsOf(rows);
+        }
         // From or to an empty list the insertion or removal below says it exactly.
         const bool related = m_rows.isEmpty() || rows.isEmpty() || sharesAnyKey(wanted);
-        if (!keysUnique || !related || !removeRowsNotIn(wanted) || !keepsOrder(wanted)) {
+        if (!related || !removeRowsNotIn(wanted) || !keepsOrder(wanted)) {
             reset(rows);
             return;
         }
@@ -100,6 +128,35 @@ protected:
     }
 
 private:
+    // Each key's first position in `rows`.
+    QHash<QString, qsizetype> positionsOf(const QList<Row> &rows) const
+    {
+        QHash<QString, qsizetype> positions;
+        positions.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QString rowKey = key(rows.at(i));
+            if (!positions.contains(rowKey))
+                positions.insert(rowKey, i);
+        }
+        return positions;
+    }
+
+    QList<Row> firstOfEachKey(const QList<Row> &rows) const
+    {
+        QSet<QString> seen;
+        seen.reserve(rows.size());
+        QList<Row> kept;
+        kept.reserve(rows.size());
+        for (const Row &row : rows) {
+            const QString rowKey = key(row);
+            if (!seen.contains(rowKey)) {
+                seen.insert(rowKey);
+                kept.append(row);
+            }
+        }
+        return kept;
+    }
+
     bool sharesAnyKey(const QHash<QString, qsizetype> &wanted) const
     {
         for (const Row &row : m_rows) {

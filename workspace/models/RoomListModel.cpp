@@ -35,6 +35,11 @@ QVariant RoomListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> RoomListModel::roleNames() const
 {
+    return roles();
+}
+
+QHash<int, QByteArray> RoomListModel::roles()
+{
     return {{RoomIdRole, "roomId"},           {NameRole, "name"},     {KindRole, "kind"},
             {UnreadCountRole, "unreadCount"}, {RosterRole, "roster"}, {MentionedRole, "mentioned"}};
 }

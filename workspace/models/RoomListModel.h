@@ -34,6 +34,7 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    static QHash<int, QByteArray> roles();
 
     // Tells `mentioned`; no room is mentioned while unset. Call refreshMentions() when its
     // answers change.

@@ -1,4 +1,5 @@
-pragma ComponentBehavior: Bound
+// Not "pragma ComponentBehavior: Bound": with it, Qt 6.4 cannot make the ListView's header
+// and footer ("Component is not ready").
 
 import QtQuick
 import Zarimok.Workspace
@@ -25,19 +26,24 @@ Rectangle {
     implicitWidth: 72
     color: Ui.Theme.dcServer
 
-    Flickable {
+    // Entries are made only for what is on screen: a user may be in very many communities.
+    ListView {
+        id: items
+
+        objectName: "railList"
         anchors.fill: parent
-        contentHeight: items.implicitHeight + 24
-        interactive: contentHeight > height
+        topMargin: 12
+        bottomMargin: 12
+        spacing: 8
+        interactive: contentHeight + topMargin + bottomMargin > height
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        model: root.entries
 
-        Column {
-            id: items
-
-            y: 12
-            width: parent.width
+        header: Column {
+            width: 72
             spacing: 8
+            bottomPadding: 8
 
             LogoButton {
                 selected: root.conversationsShown
@@ -58,18 +64,20 @@ Rectangle {
                     color: Ui.Theme.dcHover
                 }
             }
+        }
 
-            Repeater {
-                model: root.entries
+        delegate: RailEntry {
+            required property string channelId
 
-                delegate: RailEntry {
-                    required property string channelId
+            // While the conversations are open no community is the one shown.
+            selected: !root.conversationsShown && channelId === root.selectedChannelId
+            onClicked: root.channelClicked(channelId)
+        }
 
-                    // While the conversations are open no community is the one shown.
-                    selected: !root.conversationsShown && channelId === root.selectedChannelId
-                    onClicked: root.channelClicked(channelId)
-                }
-            }
+        footer: Column {
+            width: 72
+            spacing: 8
+            topPadding: 8
 
             Item {
                 width: 72

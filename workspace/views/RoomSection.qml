@@ -2,19 +2,24 @@ import QtQuick
 import Zarimok.Workspace
 import Zarimok.Ui as Ui
 
-// A titled group of rooms in the sidebar. The chevron is decoration: sections never
-// collapse. The add button is shown when `canAdd`.
+// The heading of the text or the voice rooms in the sidebar. The chevron is decoration:
+// sections never collapse. The add button is shown to those who may add rooms.
 Column {
     id: root
 
-    required property string title
-    property bool canAdd: true
-    // The rows (and rosters) of the section, 2 px apart.
-    default property alias rows: rowColumn.data
+    // The WorkspaceController.
+    required property var workspace
+    required property bool voice
+    // Space above the heading.
+    property int topGap: 0
 
-    signal addClicked
+    readonly property string title: voice ? "Ses kanalları" : "Metin kanalları"
+    // The service lets only the owner and admins add rooms.
+    readonly property bool canAdd: workspace.canManage
 
-    spacing: 4
+    objectName: voice ? "voiceSection" : "textSection"
+    topPadding: topGap
+    bottomPadding: 4
 
     Item {
         id: headerLine
@@ -80,14 +85,8 @@ Column {
                     visible: addButton.visualFocus
                 }
             }
-            onClicked: root.addClicked()
+            onClicked: root.workspace.openDialog(WorkspaceController.CreateRoom,
+                                                 root.voice ? "VOICE" : "TEXT")
         }
-    }
-
-    Column {
-        id: rowColumn
-
-        width: root.width
-        spacing: 2
     }
 }

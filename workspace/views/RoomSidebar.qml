@@ -1,4 +1,5 @@
-pragma ComponentBehavior: Bound
+// Not "pragma ComponentBehavior: Bound": with it, Qt 6.4 cannot make the ListView's header,
+// footer and section headings ("Component is not ready").
 
 import QtQuick
 import Zarimok.Workspace
@@ -22,6 +23,48 @@ Rectangle {
     implicitWidth: 240
     color: Ui.Theme.dcChannel
 
+    // The voice heading stands 16 px below the text rooms.
+    Component {
+        id: groupHeading
+
+        RoomSection {
+            required property string section
+
+            x: 8
+            width: roomList.width - 16
+            workspace: root.workspace
+            voice: section !== "true"
+            topGap: voice ? 16 : 0
+        }
+    }
+
+    Component {
+        id: textHeading
+
+        RoomSection {
+            x: 8
+            width: roomList.width - 16
+            workspace: root.workspace
+            voice: false
+            visible: root.workspace.textRooms.count === 0
+            height: visible ? implicitHeight : 0
+        }
+    }
+
+    Component {
+        id: voiceHeading
+
+        RoomSection {
+            x: 8
+            width: roomList.width - 16
+            workspace: root.workspace
+            voice: true
+            topGap: 16
+            visible: root.workspace.voiceRooms.count === 0
+            height: visible ? implicitHeight : 0
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -33,83 +76,71 @@ Rectangle {
             onLeaveRequested: root.workspace.membership.leaveSelectedChannel()
         }
 
-        Flickable {
-            id: roomList
-
-            objectName: "roomList"
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentHeight: rooms.implicitHeight + 16
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
 
-            T.ScrollBar.vertical: Ui.ThinScrollBar {}
+            // Rows are made only for what is on screen: a community may have many rooms.
+            ListView {
+                id: roomList
 
-            Column {
-                id: rooms
-
-                x: 8
-                y: 8
-                width: roomList.width - 16
-                spacing: 16
+                objectName: "roomList"
+                anchors.fill: parent
+                topMargin: 8
+                bottomMargin: 8
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
                 visible: root.workspace.hasChannelDetail
-
-                RoomSection {
-                    objectName: "textSection"
-                    width: parent.width
-                    title: "Metin kanalları"
-                    // The service lets only the owner and admins add rooms.
-                    canAdd: root.workspace.canManage
-                    onAddClicked: root.workspace.openDialog(WorkspaceController.CreateRoom, "TEXT")
-
-                    Repeater {
-                        model: root.workspace.textRooms
-
-                        delegate: SidebarRoomRow {
-                            workspace: root.workspace
-                            width: rooms.width
-                        }
-                    }
+                model: RoomGroupsModel {
+                    first: root.workspace.textRooms
+                    second: root.workspace.voiceRooms
                 }
 
-                RoomSection {
-                    objectName: "voiceSection"
-                    width: parent.width
-                    title: "Ses kanalları"
-                    canAdd: root.workspace.canManage
-                    onAddClicked: root.workspace.openDialog(WorkspaceController.CreateRoom, "VOICE")
+                T.ScrollBar.vertical: Ui.ThinScrollBar {}
 
-                    Repeater {
-                        model: root.workspace.voiceRooms
+                // A group without rooms still shows its heading, where owners add the first.
+                // Always made, shown only for an empty group: swapping a header or footer while the
+                // rooms change would make the view read the list in the middle of the change.
+                header: textHeading
+                footer: voiceHeading
+                section.property: "textRoom"
+                section.delegate: groupHeading
 
-                        delegate: Column {
-                            id: voiceRoom
+                delegate: Column {
+                    id: room
 
-                            required property string roomId
-                            required property string name
-                            required property var roster
+                    required property string roomId
+                    required property string name
+                    required property int unreadCount
+                    required property bool mentioned
+                    // Through `model`: reading a text room's roster would make one for nothing.
+                    required property var model
+                    required property bool textRoom
+                    required property int index
 
-                            width: rooms.width
+                    x: 8
+                    width: roomList.width - 16
+                    // 2 px between the rows of a group.
+                    topPadding: index > 0 && index !== root.workspace.textRooms.count ? 2 : 0
 
-                            SidebarRoomRow {
-                                workspace: root.workspace
-                                width: parent.width
-                                roomId: voiceRoom.roomId
-                                name: voiceRoom.name
-                                unreadCount: 0
-                                mentioned: false
-                                voice: true
-                            }
+                    SidebarRoomRow {
+                        workspace: root.workspace
+                        width: parent.width
+                        roomId: room.roomId
+                        name: room.name
+                        unreadCount: room.textRoom ? room.unreadCount : 0
+                        mentioned: room.textRoom ? room.mentioned : false
+                        voice: !room.textRoom
+                    }
 
-                            VoiceRoster {
-                                width: parent.width
-                                roomId: voiceRoom.roomId
-                                roster: voiceRoom.roster
-                                tiles: root.voiceLive ? root.voice.tiles : null
-                                speakingIds: root.voiceLive ? root.voice.speaking : []
-                                sessionRoomId: root.sessionRoomId
-                            }
-                        }
+                    VoiceRoster {
+                        visible: !room.textRoom
+                        width: parent.width
+                        roomId: room.roomId
+                        roster: room.textRoom ? null : room.model.roster
+                        tiles: root.voiceLive ? root.voice.tiles : null
+                        speakingIds: root.voiceLive ? root.voice.speaking : []
+                        sessionRoomId: root.sessionRoomId
                     }
                 }
             }
@@ -118,7 +149,7 @@ Rectangle {
                 objectName: "noCommunityHint"
                 x: 12
                 y: 8
-                width: roomList.width - 24
+                width: parent.width - 24
                 visible: !root.workspace.hasChannelDetail
                 text: "Henüz bir kanalın yok. Ortadaki butonlarla oluştur veya davetle katıl."
                 textFormat: Text.PlainText
