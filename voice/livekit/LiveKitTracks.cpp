@@ -5,6 +5,7 @@
 #include "PlayedHistory.h"
 #include "RemoteAudioStream.h"
 #include "VoiceAudio.h"
+#include "VoiceGate.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -138,6 +139,11 @@ void LiveKitLocalAudioTrack::applyConstraints(const ProcessingOptions &options, 
     // Echo cancellation and gain control are always on in our processing module.
     m_audio->setNoiseSuppression(options.noiseSuppression);
     deliverLater(boundTo(context, std::move(done)), MediaOutcome::success());
+}
+
+void LiveKitLocalAudioTrack::setGate(const GateOptions &gate)
+{
+    m_audio->gate().configure(gate);
 }
 
 } // namespace zarimok::livekit
