@@ -17,6 +17,8 @@ std::optional<QKeyCombination> keyFromText(const QString &text)
 
 QString keyText(QKeyCombination key)
 {
+    if (key.key() == Qt::Key(0))
+        return {};
     switch (key.key()) {
     case Qt::Key_Control:
     case Qt::Key_Shift:
@@ -24,7 +26,6 @@ QString keyText(QKeyCombination key)
     case Qt::Key_Meta:
     case Qt::Key_AltGr:
     case Qt::Key_unknown:
-    case 0:
         return {};
     default:
         break;

@@ -72,10 +72,11 @@ PortalShortcuts::PortalShortcuts(const QDBusConnection &bus, QObject *parent)
 {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
-    m_bus.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
+    // Matched by path and session, not by the portal's name: a match on a name waits for
+    // its owner to be looked up, and a press that comes first would be lost.
+    m_bus.connect(QString(), portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
                   SLOT(shortcutActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    m_bus.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Deactivated"),
-                  this,
+    m_bus.connect(QString(), portalPath, shortcutsInterface, QStringLiteral("Deactivated"), this,
                   SLOT(shortcutDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
 }
 

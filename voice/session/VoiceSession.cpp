@@ -130,8 +130,8 @@ VoiceSession::VoiceSession(ApiClient *api, const QString &token,
     , m_share(std::make_unique<ScreenShare>(
           std::move(displays), [this] { return m_room; },
           [this](const QString &identity) { return playedLevel(identity); }))
-    , m_keys(new TalkKeys(this))
 {
+    m_keys = new TalkKeys(this);
     connect(m_keys, &TalkKeys::talkKeyHeldChanged, this, &VoiceSession::setTalkKeyHeld);
     connect(m_keys, &TalkKeys::muteToggled, this, &VoiceSession::toggleMic);
     connect(m_keys, &TalkKeys::deafenToggled, this, &VoiceSession::toggleDeafen);

@@ -258,7 +258,7 @@ private:
     bool m_deafened = false;
     bool m_talkKeyHeld = false;
     QString m_error;
-    TalkKeys *m_keys;
+    TalkKeys *m_keys = nullptr; // a child of the session
     // Last, so that it goes first: its cleaner reads the levels and the deafen flag above.
     std::unique_ptr<ScreenShare> m_share;
 };

@@ -21,9 +21,10 @@ RowLayout {
 
     Text {
         Layout.fillWidth: true
+        Layout.alignment: Qt.AlignVCenter
         text: root.caption
         textFormat: Text.PlainText
-        wrapMode: Text.Wrap
+        elide: Text.ElideRight
         color: Theme.dcText
         font.family: Theme.fontFamily
         font.pixelSize: Theme.textSm

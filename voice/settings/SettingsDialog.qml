@@ -98,6 +98,7 @@ Item {
             Flickable {
                 id: scroller
 
+                objectName: "settingsScroll"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 contentWidth: width
