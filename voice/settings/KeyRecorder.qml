@@ -44,6 +44,9 @@ RowLayout {
             if (!activeFocus)
                 root.recording = false;
         }
+        // While recording every key is the recorder's, even one the window would take as
+        // a shortcut (Escape closes the dialog otherwise).
+        Keys.onShortcutOverride: event => event.accepted = root.recording
         Keys.onPressed: event => {
             if (!root.recording)
                 return;
