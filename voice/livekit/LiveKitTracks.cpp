@@ -38,7 +38,8 @@ LiveKitRemoteAudioTrack::~LiveKitRemoteAudioTrack()
 
 void LiveKitRemoteAudioTrack::setVolume(double gain)
 {
-    m_gain = float(std::clamp(gain, 0.0, 1.0));
+    // Up to twice as loud as received: a quiet participant can be raised above 100 %.
+    m_gain = float(std::clamp(gain, 0.0, 2.0));
     if (m_sink)
         m_sink->setGain(m_gain);
 }
