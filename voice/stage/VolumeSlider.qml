@@ -116,6 +116,8 @@ Item {
                 value: root.percent
                 fillPercent: root.percent / 2
                 focusPolicy: Qt.StrongFocus
+                // A silenced sound keeps its level for when it is heard again.
+                opacity: root.muted ? 0.5 : 1
                 Accessible.name: root.label
                 onMoved: root.levelMoved(value / 100)
 

@@ -28,6 +28,9 @@ Item {
     signal popoverDismissed
     signal messageRequested(string memberId)
     signal roleChangeRequested(string memberId, string role)
+    // Members this user has silenced for themself (the voice session's list).
+    property var mutedForMe: []
+    signal mutedForMeToggled(string memberId, bool muted)
 
     // Wherever the focus is; a dialog above blocks it and takes Escape for itself.
     Shortcut {
@@ -94,6 +97,9 @@ Item {
                     onOpenRequested: root.memberClicked(userId)
                     onMessageRequested: root.messageRequested(userId)
                     onRoleChangeRequested: newRole => root.roleChangeRequested(userId, newRole)
+                    offersMuteForMe: userId !== root.userId
+                    mutedForMe: root.mutedForMe.indexOf(userId) >= 0
+                    onMutedForMeToggled: muted => root.mutedForMeToggled(userId, muted)
                 }
             }
 

@@ -6,7 +6,7 @@ import Zarimok.Ui
 T.AbstractButton {
     id: root
 
-    // "dm", "grant", "revoke" or "self".
+    // "dm", "grant", "revoke", "muteForMe" or "self".
     property string kind
 
     readonly property bool plain: kind === "self"

@@ -27,6 +27,10 @@ Item {
     signal openRequested
     signal messageRequested
     signal roleChangeRequested(string role)
+    // The popover's "Benim için sustur" entry, for anyone but the user.
+    property bool offersMuteForMe: false
+    property bool mutedForMe: false
+    signal mutedForMeToggled(bool muted)
 
     readonly property color nameColor: {
         switch (MemberRules.nameTone(root.online, root.role, root.self)) {
@@ -145,5 +149,8 @@ Item {
         entries: MemberRules.popoverEntries(root.self, root.canAdmin, root.role)
         onMessageRequested: root.messageRequested()
         onRoleChangeRequested: role => root.roleChangeRequested(role)
+        offersMuteForMe: root.offersMuteForMe
+        mutedForMe: root.mutedForMe
+        onMutedForMeToggled: muted => root.mutedForMeToggled(muted)
     }
 }

@@ -85,6 +85,8 @@ Rectangle {
                 onPopoverDismissed: root.workspace.closeMemberMenu()
                 onMessageRequested: memberId => root.workspace.openDmWith(memberId)
                 onRoleChangeRequested: (memberId, role) => root.workspace.changeMemberRole(memberId, role)
+                mutedForMe: root.voice.mutedForMe
+                onMutedForMeToggled: (memberId, muted) => root.voice.setMutedForMe(memberId, muted)
             }
         }
     }
