@@ -20,6 +20,8 @@ packages=(
   qtkeychain-qt6-dev libbrotli-dev libsodium-dev libprotobuf-dev protobuf-compiler
   # screen and window capture on X11, the share's sound, the desktop portal's stream
   libxcb-shm0-dev libxcb-composite0-dev libxcb-randr0-dev libpulse-dev libpipewire-0.3-dev
+  # global keys on X11 (XInput2 raw events) and the tests that press them (XTEST)
+  libxi-dev libxtst-dev
   # fonts shipped with the program
   fonts-noto-core fonts-noto-extra fonts-noto-mono
   # run time of the tests: offscreen and X11 rendering, secret service, sound

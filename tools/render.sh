@@ -13,6 +13,9 @@
 #   dialogs         the member list (every role, open popovers), the community dialogs and
 #                   both tabs of the settings dialog, next to a private sound server so the
 #                   device lists fill
+#   talk-settings   the voice tab's input mode (both modes, the key recorder waiting, the
+#                   note where keys work in our window only), the meter's gate mark and the
+#                   shortcuts
 #   stage           the voice stage (1 to 17 participants, 10 at 900 × 600, a share with its
 #                   level panel, both menus, the share viewer)
 #   share-picker    the share picker (screens, windows and the sound switch; a chosen window;
@@ -50,6 +53,9 @@ case $view in
         noSound=true ;;
     dialogs)
         program=tests/members-dialogs/zarimok-render-dialogs
+        wrapper=(bash "$root/tests/support/with-pulseaudio.sh") ;;
+    talk-settings)
+        program=tests/voice-settings/zarimok-render-talk-settings
         wrapper=(bash "$root/tests/support/with-pulseaudio.sh") ;;
     stage)
         program=tests/voice-stage/zarimok-render-stage

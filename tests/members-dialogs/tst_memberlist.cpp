@@ -147,6 +147,31 @@ private Q_SLOTS:
         QCOMPARE(emptySpace.count(), 0);
     }
 
+    // "Benim için sustur" is offered on everyone but the user, and says "Sesi aç" once silenced.
+    void muteForMeEntryOnOthersOnly()
+    {
+        QVariantMap properties = fixture(*m_members);
+        properties[u"userId"_s] = u"u1"_s;
+        properties[u"openMemberId"_s] = u"u2"_s;
+        QVERIFY(show(properties));
+        QSignalSpy toggled(m_harness->root(), SIGNAL(mutedForMeToggled(QString, bool)));
+
+        QQuickItem *entry = visibleItem(*m_harness, u"popoverEntry_muteForMe"_s);
+        QVERIFY(entry);
+        QCOMPARE(entry->property("text").toString(), u"Benim için sustur"_s);
+        m_harness->click(entry);
+        QCOMPARE(toggled.count(), 1);
+        QCOMPARE(toggled.first(), (QVariantList{u"u2"_s, true}));
+
+        m_harness->root()->setProperty("mutedForMe", QStringList{u"u2"_s});
+        QCOMPARE(entry->property("text").toString(), u"Sesi aç"_s);
+        m_harness->click(entry);
+        QCOMPARE(toggled.last(), (QVariantList{u"u2"_s, false}));
+
+        m_harness->root()->setProperty("openMemberId", u"u1"_s);
+        QCOMPARE(visibleItem(*m_harness, u"popoverEntry_muteForMe"_s), nullptr);
+    }
+
     void clickOnEmptySpaceClosesThePopover()
     {
         QVariantMap properties = fixture(*m_members);

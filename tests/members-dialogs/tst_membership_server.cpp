@@ -99,10 +99,17 @@ class TestMembershipServer : public QObject
 
     bool openPopoverOf(const TestAccount &member)
     {
-        if (!QTest::qWaitFor([&] { return memberRow(*m_harness, member.username); }))
-            return false;
-        m_harness->click(memberRow(*m_harness, member.username));
-        return QTest::qWaitFor([this] { return visibleItem(*m_harness, u"memberPopover"_s); });
+        // The list may still move its rows (presence arriving puts a member in another group),
+        // so a click that landed between rows is tried again on the row where it now is.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!QTest::qWaitFor([&] { return memberRow(*m_harness, member.username); }))
+                return false;
+            m_harness->click(memberRow(*m_harness, member.username));
+            if (QTest::qWaitFor([this] { return visibleItem(*m_harness, u"memberPopover"_s); },
+                                2000))
+                return true;
+        }
+        return false;
     }
 
     // Creates a community through the workspace, which then lists and selects it; its id.

@@ -490,9 +490,28 @@ void TestVoiceSession::levelsFollowDeafenAndStoredVolumes_data()
     QTest::newRow("share level leaves voice alone")
         << QJsonObject() << Action([](VoiceSession &s) { s.setUserVolume(u"screen:u2"_s, 0.0); })
         << 1.0 << 0.0 << QJsonObject{{u"screen:u2"_s, 0.0}};
-    QTest::newRow("level above one clamped")
-        << QJsonObject() << Action([](VoiceSession &s) { s.setUserVolume(u"u2"_s, 1.7); }) << 1.0
-        << 1.0 << QJsonObject{{u"u2"_s, 1.0}};
+    QTest::newRow("level up to twice as loud")
+        << QJsonObject() << Action([](VoiceSession &s) { s.setUserVolume(u"u2"_s, 1.7); }) << 1.7
+        << 1.0 << QJsonObject{{u"u2"_s, 1.7}};
+    QTest::newRow("level above two clamped")
+        << QJsonObject() << Action([](VoiceSession &s) { s.setUserVolume(u"u2"_s, 2.6); }) << 2.0
+        << 1.0 << QJsonObject{{u"u2"_s, 2.0}};
+    QTest::newRow("voice silenced for me leaves share sound")
+        << levels << Action([](VoiceSession &s) { s.setMutedForMe(u"u2"_s, true); }) << 0.0 << 0.8
+        << levels;
+    QTest::newRow("share sound silenced for me leaves voice")
+        << levels << Action([](VoiceSession &s) { s.setMutedForMe(u"screen:u2"_s, true); }) << 0.3
+        << 0.0 << levels;
+    QTest::newRow("heard again at the stored level") << levels << Action([](VoiceSession &s) {
+        s.setMutedForMe(u"u2"_s, true);
+        s.setMutedForMe(u"u2"_s, false);
+    }) << 0.3 << 0.8 << levels;
+    QTest::newRow("level set while silenced for me stays silent")
+        << QJsonObject() << Action([](VoiceSession &s) {
+               s.setMutedForMe(u"u2"_s, true);
+               s.setUserVolume(u"u2"_s, 1.5);
+           })
+        << 0.0 << 1.0 << QJsonObject{{u"u2"_s, 1.5}};
     QTest::newRow("level below zero clamped")
         << QJsonObject() << Action([](VoiceSession &s) { s.setUserVolume(u"u2"_s, -0.2); }) << 0.0
         << 1.0 << QJsonObject{{u"u2"_s, 0.0}};

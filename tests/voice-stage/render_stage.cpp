@@ -108,6 +108,18 @@ int main(int argc, char *argv[])
     sharing.hover(sharing.item(u"tile-u1"_s));
     ok &= save(sharing, folder, u"stage-share-hover"_s);
 
+    // One voice silenced for this user (the crossed speaker on the tile and the panel's
+    // button), another raised to 170 %.
+    StageScene silenced(service);
+    ok &= silenced.start();
+    populate(silenced, 2);
+    silenced.voice().setMutedForMe(u"u1"_s, true);
+    silenced.voice().setUserVolume(u"u2"_s, 1.7);
+    silenced.hover(silenced.item(u"tile-u2"_s));
+    ok &= save(silenced, folder, u"stage-muted-for-me"_s);
+    silenced.hover(silenced.item(u"tile-u1"_s));
+    ok &= save(silenced, folder, u"stage-muted-for-me-hover"_s);
+
     sharing.click(sharing.item(u"shareButton"_s));
     ok &= save(sharing, folder, u"stage-share-menu"_s);
     sharing.click(sharing.item(u"memeButton"_s));

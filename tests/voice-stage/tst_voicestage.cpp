@@ -1,4 +1,5 @@
 #include "QueuedWork.h"
+#include "QuickHarness.h"
 #include "StageScene.h"
 
 #include <QQuickItem>
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void volumePanelOnlyOnRemoteTiles_data();
     void volumePanelOnlyOnRemoteTiles();
     void sliderStepsReachSessionLevels();
+    void silencingForMeFromThePanel();
     void viewerClosesEveryWay_data();
     void viewerClosesEveryWay();
     void viewerLinesForShareWithoutOwnSound_data();
@@ -195,6 +197,41 @@ void TestVoiceStage::sliderStepsReachSessionLevels()
     QQuickItem *percent = m_scene->tileItem(u"u1"_s, u"voiceVolumeSlider"_s)
                               ->findChild<QQuickItem *>(u"volumePercent"_s);
     QCOMPARE(percent->property("text").toString(), u"97%"_s);
+}
+
+// The panel's speaker buttons silence the voice and the share's sound apart, for this user
+// only; the tile then shows a crossed speaker, and the same button lets it through again.
+void TestVoiceStage::silencingForMeFromThePanel()
+{
+    m_scene->addSpeaker(u"u1"_s, u"Ayşe"_s);
+    m_scene->addRemoteShare(u"u1"_s, true);
+    QQuickItem *badge = m_scene->tileItem(u"u1"_s, u"mutedForMeBadge"_s);
+    QVERIFY(badge);
+    QVERIFY(!badge->isVisible());
+    QQuickItem *voiceButton = m_scene->tileItem(u"u1"_s, u"voiceVolumeSlider"_s)
+                                  ->findChild<QQuickItem *>(u"muteForMeButton"_s);
+    QQuickItem *shareButton = m_scene->tileItem(u"u1"_s, u"shareVolumeSlider"_s)
+                                  ->findChild<QQuickItem *>(u"muteForMeButton"_s);
+    QVERIFY(voiceButton && shareButton);
+    QCOMPARE(QuickHarness::accessibleName(voiceButton), u"Konuşma: Benim için sustur"_s);
+
+    // From the keyboard, as Tab would reach it.
+    voiceButton->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&m_scene->view(), Qt::Key_Space);
+    QCOMPARE(m_scene->voice().mutedForMe(), QStringList{u"u1"_s});
+    QCOMPARE(m_scene->room().remote(u"u1"_s)->publication(u"u1-mic"_s)->audio->volume, 0.0);
+    QVERIFY(badge->isVisible());
+    QCOMPARE(QuickHarness::accessibleName(voiceButton), u"Konuşma: Sesi aç"_s);
+
+    shareButton->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&m_scene->view(), Qt::Key_Space);
+    QCOMPARE(m_scene->voice().mutedForMe(), (QStringList{u"screen:u1"_s, u"u1"_s}));
+
+    voiceButton->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&m_scene->view(), Qt::Key_Space);
+    QCOMPARE(m_scene->voice().mutedForMe(), QStringList{u"screen:u1"_s});
+    QCOMPARE(m_scene->room().remote(u"u1"_s)->publication(u"u1-mic"_s)->audio->volume, 1.0);
+    QVERIFY(!badge->isVisible());
 }
 
 void TestVoiceStage::viewerClosesEveryWay_data()

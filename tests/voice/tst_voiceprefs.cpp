@@ -137,6 +137,62 @@ private Q_SLOTS:
         QCOMPARE(store().value(kVoicePrefsKey.toString()), stored);
     }
 
+    // The fields that came after the first five: an older record has none of them, and each
+    // falls back to its default on its own.
+    void talkFieldsLoadWithDefaults_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("pushToTalk");
+        QTest::addColumn<QString>("pushToTalkKey");
+        QTest::addColumn<QJsonObject>("muted");
+        QTest::addColumn<QString>("muteKey");
+        QTest::addColumn<QString>("deafenKey");
+
+        QTest::newRow("record of the five only")
+            << QStringLiteral(R"({"micId":"m1","speakerId":"","volumes":{},)"
+                              R"("micSensitivity":0.5,"noiseSuppression":true})")
+            << false << QString() << QJsonObject() << QString() << QString();
+        QTest::newRow("push-to-talk with its key")
+            << QStringLiteral(R"({"inputMode":"pushToTalk","pushToTalkKey":"Ctrl+F13"})") << true
+            << QStringLiteral("Ctrl+F13") << QJsonObject() << QString() << QString();
+        QTest::newRow("unknown mode is voice activity")
+            << QStringLiteral(R"({"inputMode":"always","pushToTalkKey":5})") << false << QString()
+            << QJsonObject() << QString() << QString();
+        QTest::newRow("muted flags and toggle keys")
+            << QStringLiteral(R"({"muted":{"u1":true,"screen:u2":true},)"
+                              R"("muteKey":"F9","deafenKey":"Shift+F10"})")
+            << false << QString() << object(R"({"u1":true,"screen:u2":true})")
+            << QStringLiteral("F9") << QStringLiteral("Shift+F10");
+        QTest::newRow("muted that is not an object")
+            << QStringLiteral(R"({"muted":["u1"],"muteKey":null})") << false << QString()
+            << QJsonObject() << QString() << QString();
+    }
+    void talkFieldsLoadWithDefaults()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, pushToTalk);
+        QFETCH(QString, pushToTalkKey);
+        QFETCH(QJsonObject, muted);
+        QFETCH(QString, muteKey);
+        QFETCH(QString, deafenKey);
+        putStored(stored);
+        const VoicePrefs loaded = loadVoicePrefs();
+        QCOMPARE(loaded.inputMode == InputMode::PushToTalk, pushToTalk);
+        QCOMPARE(loaded.pushToTalkKey, pushToTalkKey);
+        QCOMPARE(loaded.muted, muted);
+        QCOMPARE(loaded.muteKey, muteKey);
+        QCOMPARE(loaded.deafenKey, deafenKey);
+    }
+
+    void mutedForOnlyWhenStoredTrue()
+    {
+        const QJsonObject muted = object(R"({"u1":true,"u2":false,"u3":"yes"})");
+        QVERIFY(isMutedFor(muted, QStringLiteral("u1")));
+        QVERIFY(!isMutedFor(muted, QStringLiteral("u2")));
+        QVERIFY(!isMutedFor(muted, QStringLiteral("u3")));
+        QVERIFY(!isMutedFor(muted, QStringLiteral("absent")));
+    }
+
     void clampSensitivityLimitsAnyValue_data()
     {
         QTest::addColumn<QJsonValue>("value");
@@ -180,19 +236,28 @@ private Q_SLOTS:
         sensitivity.micSensitivity = 0.5;
         QTest::newRow("first save of the sensitivity")
             << QVariant() << sensitivity
-            << QStringLiteral(R"({"micId":"","speakerId":"","volumes":{},)"
-                              R"("micSensitivity":0.5,"noiseSuppression":true})");
+            << QStringLiteral(
+                   R"({"micId":"","speakerId":"","volumes":{},)"
+                   R"("micSensitivity":0.5,"noiseSuppression":true,)"
+                   R"("inputMode":"voiceActivity","pushToTalkKey":"","muted":{},"muteKey":"",)"
+                   R"("deafenKey":""})");
         QTest::newRow("sensitivity keeps the other fields")
             << QVariant(full) << sensitivity
-            << QStringLiteral(R"({"micId":"m1","speakerId":"s1","volumes":{"u1":0.5,"u2":0.25},)"
-                              R"("micSensitivity":0.5,"noiseSuppression":false})");
+            << QStringLiteral(
+                   R"({"micId":"m1","speakerId":"s1","volumes":{"u1":0.5,"u2":0.25},)"
+                   R"("micSensitivity":0.5,"noiseSuppression":false,)"
+                   R"("inputMode":"voiceActivity","pushToTalkKey":"","muted":{},"muteKey":"",)"
+                   R"("deafenKey":""})");
 
         VoicePrefsPatch oneLevel;
         oneLevel.volumes = object(R"({"u3":1})");
         QTest::newRow("volumes replaced whole")
             << QVariant(full) << oneLevel
-            << QStringLiteral(R"({"micId":"m1","speakerId":"s1","volumes":{"u3":1},)"
-                              R"("micSensitivity":0.3,"noiseSuppression":false})");
+            << QStringLiteral(
+                   R"({"micId":"m1","speakerId":"s1","volumes":{"u3":1},)"
+                   R"("micSensitivity":0.3,"noiseSuppression":false,)"
+                   R"("inputMode":"voiceActivity","pushToTalkKey":"","muted":{},"muteKey":"",)"
+                   R"("deafenKey":""})");
 
         VoicePrefsPatch speaker;
         speaker.speakerId = QStringLiteral("alsa_output.pci-0000_00_1f.3.analog-stereo");
@@ -200,12 +265,16 @@ private Q_SLOTS:
             << QVariant(QStringLiteral(R"({"volumes":7,"micSensitivity":0.9})")) << speaker
             << QStringLiteral(
                    R"({"micId":"","speakerId":"alsa_output.pci-0000_00_1f.3.analog-)"
-                   R"(stereo","volumes":{},"micSensitivity":0.9,"noiseSuppression":true})");
+                   R"(stereo","volumes":{},"micSensitivity":0.9,"noiseSuppression":true,)"
+                   R"("inputMode":"voiceActivity","pushToTalkKey":"","muted":{},"muteKey":"",)"
+                   R"("deafenKey":""})");
         QTest::newRow("text that is not JSON is replaced")
             << QVariant(QStringLiteral("abc")) << speaker
             << QStringLiteral(
                    R"({"micId":"","speakerId":"alsa_output.pci-0000_00_1f.3.analog-)"
-                   R"(stereo","volumes":{},"micSensitivity":0.68,"noiseSuppression":true})");
+                   R"(stereo","volumes":{},"micSensitivity":0.68,"noiseSuppression":true,)"
+                   R"("inputMode":"voiceActivity","pushToTalkKey":"","muted":{},"muteKey":"",)"
+                   R"("deafenKey":""})");
 
         VoicePrefsPatch noise;
         noise.noiseSuppression = false;
@@ -213,8 +282,24 @@ private Q_SLOTS:
             << QVariant(QStringLiteral(
                    R"({"theme":"dark","micSensitivity":"0.5","noiseSuppression":"no"})"))
             << noise
-            << QStringLiteral(R"({"micId":"","speakerId":"","volumes":{},)"
-                              R"("micSensitivity":0.68,"noiseSuppression":false})");
+            << QStringLiteral(
+                   R"({"micId":"","speakerId":"","volumes":{},)"
+                   R"("micSensitivity":0.68,"noiseSuppression":false,)"
+                   R"("inputMode":"voiceActivity","pushToTalkKey":"","muted":{},"muteKey":"",)"
+                   R"("deafenKey":""})");
+
+        VoicePrefsPatch talk;
+        talk.inputMode = InputMode::PushToTalk;
+        talk.pushToTalkKey = QStringLiteral("F13");
+        talk.muted = object(R"({"u2":true})");
+        talk.deafenKey = QStringLiteral("Ctrl+Shift+F8");
+        QTest::newRow("talk fields after the five, which keep their order")
+            << QVariant(full) << talk
+            << QStringLiteral(
+                   R"({"micId":"m1","speakerId":"s1","volumes":{"u1":0.5,"u2":0.25},)"
+                   R"("micSensitivity":0.3,"noiseSuppression":false,)"
+                   R"("inputMode":"pushToTalk","pushToTalkKey":"F13","muted":{"u2":true},)"
+                   R"("muteKey":"","deafenKey":"Ctrl+Shift+F8"})");
 
         VoicePrefsPatch numbers;
         numbers.volumes = object(R"({"a":0.30000000000000004,"b":1e-7,"c":0.000001,)"
@@ -222,9 +307,12 @@ private Q_SLOTS:
         numbers.micSensitivity = 3; // stored as given
         QTest::newRow("numbers in their shortest exact form")
             << QVariant() << numbers
-            << QStringLiteral(R"({"micId":"","speakerId":"","volumes":{"a":0.30000000000000004,)"
-                              R"("b":1e-7,"c":0.000001,"d":1e+21,"e":123456789012,"f":0.1,"g":0},)"
-                              R"("micSensitivity":3,"noiseSuppression":true})");
+            << QStringLiteral(
+                   R"({"micId":"","speakerId":"","volumes":{"a":0.30000000000000004,)"
+                   R"("b":1e-7,"c":0.000001,"d":1e+21,"e":123456789012,"f":0.1,"g":0},)"
+                   R"("micSensitivity":3,"noiseSuppression":true,)"
+                   R"("inputMode":"voiceActivity","pushToTalkKey":"","muted":{},"muteKey":"",)"
+                   R"("deafenKey":""})");
 
         VoicePrefsPatch text;
         text.micId = QStringLiteral("Mikrofon \"USB\" \\ çığ\n\t\x01");
@@ -236,7 +324,9 @@ private Q_SLOTS:
             << QStringLiteral(
                    "{\"micId\":\"Mikrofon \\\"USB\\\" \\\\ çığ\\n\\t\\u0001\",\"speakerId\":\"\","
                    "\"volumes\":{\"ş\\\"u\":0.75},\"micSensitivity\":0.68,"
-                   R"("noiseSuppression":true})");
+                   R"("noiseSuppression":true,)"
+                   R"("inputMode":"voiceActivity","pushToTalkKey":"","muted":{},"muteKey":"",)"
+                   R"("deafenKey":""})");
     }
     void saveStoresMergedRecordText()
     {

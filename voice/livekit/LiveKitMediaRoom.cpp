@@ -5,6 +5,7 @@
 #include "FfiClient.h"
 #include "LiveKitLogging.h"
 #include "VoiceAudio.h"
+#include "VoiceGate.h"
 
 namespace zarimok::livekit {
 
@@ -274,6 +275,7 @@ void LiveKitMediaRoom::publishMicrophone(const CaptureOptions &capture, MediaCal
     auto track = std::make_unique<LiveKitLocalAudioTrack>(
         m_client, m_audio.get(), created->create_audio_track().track().handle().id());
     m_audio->setNoiseSuppression(capture.processing.noiseSuppression);
+    m_audio->gate().configure(capture.gate);
     m_audio->openMicrophone(capture.deviceId);
 
     const uint64_t asyncId = m_client->nextAsyncId();

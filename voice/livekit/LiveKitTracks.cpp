@@ -5,6 +5,7 @@
 #include "PlayedHistory.h"
 #include "RemoteAudioStream.h"
 #include "VoiceAudio.h"
+#include "VoiceGate.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -37,7 +38,8 @@ LiveKitRemoteAudioTrack::~LiveKitRemoteAudioTrack()
 
 void LiveKitRemoteAudioTrack::setVolume(double gain)
 {
-    m_gain = float(std::clamp(gain, 0.0, 1.0));
+    // Up to twice as loud as received: a quiet participant can be raised above 100 %.
+    m_gain = float(std::clamp(gain, 0.0, 2.0));
     if (m_sink)
         m_sink->setGain(m_gain);
 }
@@ -138,6 +140,11 @@ void LiveKitLocalAudioTrack::applyConstraints(const ProcessingOptions &options, 
     // Echo cancellation and gain control are always on in our processing module.
     m_audio->setNoiseSuppression(options.noiseSuppression);
     deliverLater(boundTo(context, std::move(done)), MediaOutcome::success());
+}
+
+void LiveKitLocalAudioTrack::setGate(const GateOptions &gate)
+{
+    m_audio->gate().configure(gate);
 }
 
 } // namespace zarimok::livekit

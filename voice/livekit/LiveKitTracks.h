@@ -69,6 +69,7 @@ public:
     void unmute(QObject *context, MediaCallback done) override;
     void applyConstraints(const ProcessingOptions &options, QObject *context,
                           MediaCallback done) override;
+    void setGate(const GateOptions &gate) override;
 
 private:
     FfiClient *m_client;

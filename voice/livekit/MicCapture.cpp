@@ -4,6 +4,7 @@
 #include "AudioDeviceChoice.h"
 #include "FfiClient.h"
 #include "LiveKitLogging.h"
+#include "VoiceGate.h"
 
 #include <QAudioSource>
 #include <QMediaDevices>
@@ -113,8 +114,11 @@ void MicCapture::sendFrame(int16_t *frame, int64_t readNs)
         qCDebug(lcLiveKitAudio) << "capture queue full; frame dropped";
         return;
     }
+    const bool gateOpen = !m_gate || m_gate->admit(frame, kFrameSamples);
     std::copy(frame, frame + kFrameSamples, samples);
     m_apm->processCapture(samples);
+    if (!gateOpen)
+        std::fill(samples, samples + kFrameSamples, int16_t(0));
     if (!m_loggedFirstFrame) {
         m_loggedFirstFrame = true;
         qCDebug(lcLiveKitAudio) << "first captured frame, peak"

@@ -19,6 +19,7 @@ namespace zarimok::livekit {
 
 class Apm;
 class FfiClient;
+class VoiceGate;
 
 // Reads the microphone on the voice audio thread, cuts it into 10 ms mono 48 kHz
 // frames, runs each through the audio processing module and hands it to the SDK's
@@ -35,6 +36,8 @@ public:
     // The empty id selects the system default; so does an id that is gone.
     void open(const QString &deviceId);
     QAudioDevice device() const { return m_device; }
+    // Frames the gate holds back go out as silence. Set before capture starts.
+    void setGate(std::shared_ptr<VoiceGate> gate) { m_gate = std::move(gate); }
 
     // For measurement: called on the voice audio thread with each processed frame, the
     // time it was read and the time it was handed to the SDK (steady clock, ns).
@@ -60,6 +63,7 @@ private:
     std::vector<int16_t> m_pending;
     AudioSourceSlots<1> m_slots;
     bool m_loggedFirstFrame = false;
+    std::shared_ptr<VoiceGate> m_gate;
 };
 
 } // namespace zarimok::livekit

@@ -6,6 +6,7 @@
 #include "MicCapture.h"
 #include "PlaybackMix.h"
 #include "SpeakerOutput.h"
+#include "VoiceGate.h"
 
 #include <QThread>
 
@@ -42,11 +43,13 @@ VoiceAudio::VoiceAudio(FfiClient *client, bool noiseSuppression, QObject *parent
     , m_sourceHandle(newAudioSource(client))
     , m_apm(std::make_shared<Apm>(client, noiseSuppression))
     , m_mix(std::make_shared<PlaybackMix>())
+    , m_gate(std::make_shared<VoiceGate>())
     , m_thread(new QThread)
 {
     m_thread->setObjectName(QStringLiteral("voice audio"));
     m_thread->start(QThread::TimeCriticalPriority);
     m_capture = new MicCapture(client, m_sourceHandle, m_apm);
+    m_capture->setGate(m_gate);
     m_speaker = new SpeakerOutput(m_mix, m_apm);
     m_capture->moveToThread(m_thread);
     m_speaker->moveToThread(m_thread);

@@ -14,6 +14,7 @@ class MicCapture;
 class MixInput;
 class PlaybackMix;
 class SpeakerOutput;
+class VoiceGate;
 
 // The sound of one room: the microphone into the SDK's audio source, every received
 // track into one mix on the speaker, the echo canceller between the two. Devices run
@@ -33,6 +34,7 @@ public:
     void openMicrophone(const QString &deviceId);
     void openSpeaker(const QString &deviceId);
     void setNoiseSuppression(bool on);
+    VoiceGate &gate() { return *m_gate; }
 
     std::shared_ptr<MixInput> addInput();
     void removeInput(const std::shared_ptr<MixInput> &input);
@@ -47,6 +49,7 @@ private:
     uint64_t m_sourceHandle = 0;
     std::shared_ptr<Apm> m_apm;
     std::shared_ptr<PlaybackMix> m_mix;
+    std::shared_ptr<VoiceGate> m_gate;
     QThread *m_thread;
     MicCapture *m_capture = nullptr;
     SpeakerOutput *m_speaker = nullptr;

@@ -85,6 +85,7 @@ list(APPEND VOICE_SOURCES
     livekit/Apm.h livekit/Apm.cpp
     livekit/AudioDeviceChoice.h livekit/AudioDeviceChoice.cpp
     livekit/MicCapture.h livekit/MicCapture.cpp
+    livekit/VoiceGate.h livekit/VoiceGate.cpp
     livekit/SpeakerOutput.h livekit/SpeakerOutput.cpp
     livekit/VoiceAudio.h livekit/VoiceAudio.cpp
     livekit/RemoteAudioStream.h livekit/RemoteAudioStream.cpp

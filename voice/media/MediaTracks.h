@@ -51,7 +51,7 @@ class RemoteAudioTrack : public MediaTrack
 {
 public:
     TrackKind kind() const final { return TrackKind::Audio; }
-    // The track's gain in the shared mix, 0 to 1.
+    // The track's gain in the shared mix, 0 to 2 (above 1 louder than received).
     virtual void setVolume(double gain) = 0;
     virtual std::unique_ptr<PlaybackSink> attach() = 0;
     // Null when the track cannot be copied now.
@@ -77,6 +77,8 @@ public:
     // Changes the running capture's processing without reopening the device.
     virtual void applyConstraints(const ProcessingOptions &options, QObject *context,
                                   MediaCallback done) = 0;
+    // Takes effect with the next captured frame; the track stays published throughout.
+    virtual void setGate(const GateOptions &gate) = 0;
 };
 
 class VideoTrack : public MediaTrack

@@ -75,12 +75,25 @@ struct ProcessingOptions
     friend bool operator==(const ProcessingOptions &, const ProcessingOptions &) = default;
 };
 
+// When the microphone's sound is sent; while the gate is closed the track carries silence.
+struct GateOptions
+{
+    // Sent while the talk key is held (and shortly after), instead of by level.
+    bool pushToTalk = false;
+    // Voice activity: the level over 20 ms, in dBFS, that the microphone must pass.
+    double thresholdDbfs = -44.0;
+    bool keyHeld = false;
+
+    friend bool operator==(const GateOptions &, const GateOptions &) = default;
+};
+
 // How the microphone is opened: `deviceId` empty means the system default.
 struct CaptureOptions
 {
     QString deviceId;
     int channelCount = 1;
     ProcessingOptions processing;
+    GateOptions gate;
 
     friend bool operator==(const CaptureOptions &, const CaptureOptions &) = default;
 };

@@ -6,5 +6,6 @@ list(APPEND VOICE_SOURCES
     media/MediaFailures.h
     media/VideoFrameSource.h media/VideoFrameSource.cpp
     media/CaptureConstraints.h media/CaptureConstraints.cpp
+    media/GateRule.h media/GateRule.cpp
     media/UnavailableMediaRoomFactory.h media/UnavailableMediaRoomFactory.cpp
     media/DefaultMediaRoomFactory.h media/DefaultMediaRoomFactory.cpp)

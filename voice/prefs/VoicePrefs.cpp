@@ -28,6 +28,17 @@ QString deviceIdFrom(const QJsonValue &value)
     return value.isString() ? value.toString() : QString();
 }
 
+QString keyFrom(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : QString();
+}
+
+InputMode inputModeFrom(const QJsonValue &value)
+{
+    return value.toString() == inputModeText(InputMode::PushToTalk) ? InputMode::PushToTalk
+                                                                    : InputMode::VoiceActivity;
+}
+
 QJsonObject volumesFrom(const QJsonValue &value)
 {
     if (value.isObject())
@@ -80,6 +91,12 @@ VoicePrefs voicePrefsFromJson(const QString &text)
     prefs.micSensitivity = clampSensitivity(stored.value(u"micSensitivity"));
     const QJsonValue noise = stored.value(u"noiseSuppression");
     prefs.noiseSuppression = !(noise.isBool() && !noise.toBool());
+    prefs.inputMode = inputModeFrom(stored.value(u"inputMode"));
+    prefs.pushToTalkKey = keyFrom(stored.value(u"pushToTalkKey"));
+    const QJsonValue muted = stored.value(u"muted");
+    prefs.muted = muted.isObject() ? muted.toObject() : QJsonObject();
+    prefs.muteKey = keyFrom(stored.value(u"muteKey"));
+    prefs.deafenKey = keyFrom(stored.value(u"deafenKey"));
     return prefs;
 }
 
@@ -90,7 +107,12 @@ QString voicePrefsJson(const VoicePrefs &prefs)
            QStringLiteral(",\"volumes\":") + jsonValueText(prefs.volumes) +
            QStringLiteral(",\"micSensitivity\":") + jsonNumberText(prefs.micSensitivity) +
            QStringLiteral(",\"noiseSuppression\":") +
-           (prefs.noiseSuppression ? QStringLiteral("true") : QStringLiteral("false")) + u'}';
+           (prefs.noiseSuppression ? QStringLiteral("true") : QStringLiteral("false")) +
+           QStringLiteral(",\"inputMode\":") + jsonStringText(inputModeText(prefs.inputMode)) +
+           QStringLiteral(",\"pushToTalkKey\":") + jsonStringText(prefs.pushToTalkKey) +
+           QStringLiteral(",\"muted\":") + jsonValueText(prefs.muted) +
+           QStringLiteral(",\"muteKey\":") + jsonStringText(prefs.muteKey) +
+           QStringLiteral(",\"deafenKey\":") + jsonStringText(prefs.deafenKey) + u'}';
 }
 
 QSettings preferencesStore()
@@ -120,6 +142,16 @@ VoicePrefs saveVoicePrefs(const VoicePrefsPatch &patch)
         prefs.micSensitivity = *patch.micSensitivity;
     if (patch.noiseSuppression)
         prefs.noiseSuppression = *patch.noiseSuppression;
+    if (patch.inputMode)
+        prefs.inputMode = *patch.inputMode;
+    if (patch.pushToTalkKey)
+        prefs.pushToTalkKey = *patch.pushToTalkKey;
+    if (patch.muted)
+        prefs.muted = *patch.muted;
+    if (patch.muteKey)
+        prefs.muteKey = *patch.muteKey;
+    if (patch.deafenKey)
+        prefs.deafenKey = *patch.deafenKey;
 
     QSettings store = prefsStore();
     store.setValue(kVoicePrefsKey.toString(), voicePrefsJson(prefs));
@@ -133,6 +165,17 @@ double storedVolume(const VoicePrefs &prefs, const QString &key)
 {
     const QJsonValue level = prefs.volumes.value(key);
     return level.isDouble() ? level.toDouble() : 1.0;
+}
+
+bool isMutedFor(const QJsonObject &muted, const QString &key)
+{
+    return muted.value(key).toBool(false);
+}
+
+QString inputModeText(InputMode mode)
+{
+    return mode == InputMode::PushToTalk ? QStringLiteral("pushToTalk")
+                                         : QStringLiteral("voiceActivity");
 }
 
 } // namespace zarimok

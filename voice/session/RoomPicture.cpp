@@ -62,7 +62,7 @@ QList<ParticipantTile> buildTiles(const MediaRoom &room, LocalFlags local,
     return tiles;
 }
 
-void applyVolumes(const MediaRoom &room, const QJsonObject &volumes, bool deafened)
+void applyVolumes(const MediaRoom &room, const std::function<double(const QString &)> &levelOf)
 {
     for (const RemoteParticipant *participant : room.remoteParticipants()) {
         for (RemoteTrackPublication *publication : participant->remoteTrackPublications()) {
@@ -72,7 +72,7 @@ void applyVolumes(const MediaRoom &room, const QJsonObject &volumes, bool deafen
             const QString key = publication->source() == TrackSource::ScreenShareAudio
                                     ? shareVolumeKey(participant->identity())
                                     : participant->identity();
-            track->setVolume(deafened ? 0.0 : storedLevel(volumes, key));
+            track->setVolume(levelOf(key));
         }
     }
 }

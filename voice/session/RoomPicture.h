@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
+#include <functional>
 
 namespace zarimok {
 
@@ -27,9 +28,9 @@ QList<ParticipantTile> buildTiles(const MediaRoom &room, LocalFlags local,
 // The level stored under a volume key: its number, or 1 when there is none.
 double storedLevel(const QJsonObject &volumes, const QString &key);
 
-// Every remote audio track at its stored level (1 when none is stored, the "screen:" key
-// for share sound), or at 0 while deafened. Local tracks are never touched.
-void applyVolumes(const MediaRoom &room, const QJsonObject &volumes, bool deafened);
+// Every remote audio track at the level `levelOf` gives for its volume key (the identity,
+// or the "screen:" key for share sound). Local tracks are never touched.
+void applyVolumes(const MediaRoom &room, const std::function<double(const QString &)> &levelOf);
 
 // Remote screen shares are received at full size and quality.
 void requestFullShareQuality(RemoteTrackPublication &publication);

@@ -125,13 +125,16 @@ VoiceSession::VoiceSession(ApiClient *api, const QString &token,
     , m_connectLimit(timers.connectLimit ? std::move(timers.connectLimit) : makeRetryTimer())
     , m_tiles(new ParticipantTileModel(this))
     , m_volumes(loadVoicePrefs().volumes)
+    , m_muted(loadVoicePrefs().muted)
     // The cleaner takes each voice out of the shared sound as loud as this client plays it.
     , m_share(std::make_unique<ScreenShare>(
           std::move(displays), [this] { return m_room; },
-          [this](const QString &identity) {
-              return m_deafened ? 0.0 : storedLevel(m_volumes, identity);
-          }))
+          [this](const QString &identity) { return playedLevel(identity); }))
 {
+    m_keys = new TalkKeys(this);
+    connect(m_keys, &TalkKeys::talkKeyHeldChanged, this, &VoiceSession::setTalkKeyHeld);
+    connect(m_keys, &TalkKeys::muteToggled, this, &VoiceSession::toggleMic);
+    connect(m_keys, &TalkKeys::deafenToggled, this, &VoiceSession::toggleDeafen);
     connect(m_share.get(), &ScreenShare::onChanged, this, &VoiceSession::screenOnChanged);
     connect(m_share.get(), &ScreenShare::tilesChanged, this, &VoiceSession::rebuildTiles);
 }
@@ -294,8 +297,9 @@ void VoiceSession::startMicrophone(const Attempt &attempt)
         finishJoin(attempt);
         return;
     }
-    const CaptureOptions capture =
+    CaptureOptions capture =
         captureConstraints(attempt->prefs.micId, attempt->prefs.noiseSuppression);
+    capture.gate = talkGate(attempt->prefs);
     me->setMicrophoneEnabled(
         true, capture, this, whileCurrent(attempt, [this, attempt, me](const MediaOutcome &first) {
             if (first.ok) {
@@ -426,7 +430,7 @@ void VoiceSession::rebuildTiles()
 void VoiceSession::applyVolumes()
 {
     if (m_room)
-        zarimok::applyVolumes(*m_room, m_volumes, m_deafened);
+        zarimok::applyVolumes(*m_room, [this](const QString &key) { return playedLevel(key); });
 }
 
 void VoiceSession::broadcastVoiceStatus(const std::shared_ptr<MediaRoom> &room,
@@ -518,8 +522,14 @@ void VoiceSession::onDisconnected(DisconnectReason reason)
 
 void VoiceSession::setMicrophoneFlag(bool on)
 {
-    if (std::exchange(m_micOn, on) != on)
+    // A microphone opened without its options still obeys the mode the user chose.
+    if (on)
+        applyGate();
+    if (std::exchange(m_micOn, on) != on) {
         Q_EMIT micOnChanged();
+        if (m_talkKeyHeld)
+            Q_EMIT speakingChanged();
+    }
 }
 
 void VoiceSession::setDeafenFlag(bool deafened)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "cues/VoiceCues.h"
+#include "keys/TalkKeys.h"
 #include "media/DefaultMediaRoomFactory.h"
 #include "media/MediaRoom.h"
 #include "prefs/DeferredVolumeSave.h"
+#include "prefs/VoicePrefs.h"
 #include "session/ParticipantTile.h"
 #include "session/ParticipantTileModel.h"
 #include "session/RejoinSchedule.h"
@@ -57,8 +59,12 @@ class VoiceSession : public QObject
     Q_PROPERTY(zarimok::ParticipantTileModel *tiles READ tileModel CONSTANT)
     // Identities of the active speakers.
     Q_PROPERTY(QStringList speaking READ speaking NOTIFY speakingChanged)
-    // Playback level per volume key, 0 to 1; an absent key means 1.
+    // Playback level per volume key, 0 to 2; an absent key means 1.
     Q_PROPERTY(QVariantMap volumes READ volumes NOTIFY volumesChanged)
+    // Volume keys this user has silenced for themself.
+    Q_PROPERTY(QStringList mutedForMe READ mutedForMe NOTIFY mutedForMeChanged)
+    // The global and in-window keys for talking, muting and deafening.
+    Q_PROPERTY(zarimok::TalkKeys *keys READ keys CONSTANT)
     Q_PROPERTY(bool micOn READ micOn NOTIFY micOnChanged)
     Q_PROPERTY(bool deafened READ deafened NOTIFY deafenedChanged)
     Q_PROPERTY(bool screenOn READ screenOn NOTIFY screenOnChanged)
@@ -112,10 +118,13 @@ public:
     QString qualityText() const;
     ParticipantTileModel *tileModel() const { return m_tiles; }
     const QList<ParticipantTile> &tiles() const { return m_tiles->tiles(); }
-    QStringList speaking() const { return m_speaking; }
+    // The room's active speakers, and the user at once while they hold the talk key.
+    QStringList speaking() const;
     QVariantMap volumes() const { return m_volumes.toVariantMap(); }
     // The playback level under a volume key, 1 when none is stored.
     double level(const QString &key) const;
+    QStringList mutedForMe() const { return m_muted.keys(); }
+    TalkKeys *keys() const { return m_keys; }
     bool micOn() const { return m_micOn; }
     bool deafened() const { return m_deafened; }
     bool screenOn() const;
@@ -131,11 +140,17 @@ public:
     // Starts a share in "high" or "standard" quality, or stops the running one (see
     // ScreenShare). Every failure to start ends quietly with `screenOn` false.
     Q_INVOKABLE void toggleScreen(const QString &quality = QStringLiteral("high"));
-    // Stores the level (clamped to 0..1) under the key at once and saves the preferences.
+    // Stores the level (clamped to 0..2) under the key at once and saves the preferences.
     Q_INVOKABLE void setUserVolume(const QString &key, double level);
+    // Silences (or lets through again) one volume key for this user only, and stores it.
+    Q_INVOKABLE void setMutedForMe(const QString &key, bool muted);
+    // Push-to-talk: the microphone is sent while held (and briefly after) and the mode is
+    // push-to-talk; a muted microphone stays silent.
+    Q_INVOKABLE void setTalkKeyHeld(bool held);
     // `kind` is "audioinput" or "audiooutput"; an empty id selects the system default.
     Q_INVOKABLE void switchDevice(const QString &kind, const QString &deviceId);
-    // Re-applies the stored noise-suppression choice to the running microphone.
+    // Re-applies the stored noise-suppression choice, input mode, sensitivity and keys to
+    // the running microphone.
     Q_INVOKABLE void applyMicPrefs();
 
 Q_SIGNALS:
@@ -145,6 +160,7 @@ Q_SIGNALS:
     void qualityChanged();
     void speakingChanged();
     void volumesChanged();
+    void mutedForMeChanged();
     void micOnChanged();
     void deafenedChanged();
     void screenOnChanged();
@@ -189,6 +205,11 @@ private:
 
     void rebuildTiles();
     void applyVolumes();
+    // The level a volume key is played at now: 0 when deafened or silenced for this user.
+    double playedLevel(const QString &key) const;
+    // The microphone's gate for the stored mode and sensitivity and the talk key.
+    GateOptions talkGate(const VoicePrefs &prefs);
+    void applyGate();
     void broadcastVoiceStatus(const std::shared_ptr<MediaRoom> &room,
                               std::function<void()> then = {});
     void setMicrophoneFlag(bool on);
@@ -229,11 +250,15 @@ private:
     ParticipantTileModel *m_tiles;
     QStringList m_speaking;
     QJsonObject m_volumes;
+    QJsonObject m_muted; // volume keys silenced for this user
+    GateOptions m_gate;
     // A slider drag saves once, when it goes quiet, and at the latest when the room is left.
     DeferredVolumeSave m_volumeSave;
     bool m_micOn = true;
     bool m_deafened = false;
+    bool m_talkKeyHeld = false;
     QString m_error;
+    TalkKeys *m_keys = nullptr; // a child of the session
     // Last, so that it goes first: its cleaner reads the levels and the deafen flag above.
     std::unique_ptr<ScreenShare> m_share;
 };

@@ -1,5 +1,6 @@
 // The user's controls of the live room: microphone, deafening, sharing, levels and devices.
 #include "media/CaptureConstraints.h"
+#include "media/GateRule.h"
 #include "prefs/VoicePrefs.h"
 #include "session/RoomPicture.h"
 #include "session/ScreenShare.h"
@@ -52,9 +53,11 @@ void VoiceSession::toggleMic()
         m_cues.playMicCue(m_micOn);
         rebuildTiles();
     };
-    const auto capture =
-        next ? std::optional(captureConstraints(prefs.micId, prefs.noiseSuppression))
-             : std::nullopt;
+    std::optional<CaptureOptions> capture;
+    if (next) {
+        capture = captureConstraints(prefs.micId, prefs.noiseSuppression);
+        capture->gate = talkGate(prefs);
+    }
     me->setMicrophoneEnabled(
         next, capture, this,
         whileRoom(room, [this, room, me, next, finish](const MediaOutcome &outcome) {
@@ -114,11 +117,70 @@ void VoiceSession::setUserVolume(const QString &key, double level)
 {
     if (std::isnan(level))
         return;
-    m_volumes.insert(key, std::clamp(level, 0.0, 1.0));
+    m_volumes.insert(key, std::clamp(level, 0.0, kMaxUserVolume));
     Q_EMIT volumesChanged();
     m_volumeSave.store(m_volumes);
     applyVolumes();
     m_share->refreshCleaner();
+}
+
+void VoiceSession::setMutedForMe(const QString &key, bool muted)
+{
+    if (key.isEmpty() || isMutedFor(m_muted, key) == muted)
+        return;
+    if (muted)
+        m_muted.insert(key, true);
+    else
+        m_muted.remove(key);
+    saveVoicePrefs({.muted = m_muted});
+    Q_EMIT mutedForMeChanged();
+    applyVolumes();
+    m_share->refreshCleaner();
+}
+
+double VoiceSession::playedLevel(const QString &key) const
+{
+    if (m_deafened || isMutedFor(m_muted, key))
+        return 0.0;
+    return storedLevel(m_volumes, key);
+}
+
+GateOptions VoiceSession::talkGate(const VoicePrefs &prefs)
+{
+    m_gate = {.pushToTalk = prefs.inputMode == InputMode::PushToTalk,
+              .thresholdDbfs = gateThresholdDbfs(prefs.micSensitivity),
+              .keyHeld = m_talkKeyHeld};
+    return m_gate;
+}
+
+void VoiceSession::applyGate()
+{
+    const LocalParticipant *me = m_room ? m_room->localParticipant() : nullptr;
+    const LocalTrackPublication *publication = me ? me->microphonePublication() : nullptr;
+    if (LocalAudioTrack *track = publication ? publication->audioTrack() : nullptr)
+        track->setGate(m_gate);
+}
+
+void VoiceSession::setTalkKeyHeld(bool held)
+{
+    if (m_talkKeyHeld == held)
+        return;
+    m_talkKeyHeld = held;
+    m_gate.keyHeld = held;
+    applyGate();
+    if (m_gate.pushToTalk)
+        Q_EMIT speakingChanged();
+}
+
+QStringList VoiceSession::speaking() const
+{
+    // The user sees their own ring the moment the key goes down, before the media server
+    // has heard anything; a muted microphone sends nothing, so it shows nothing.
+    const LocalParticipant *me = m_room ? m_room->localParticipant() : nullptr;
+    if (!me || !m_gate.pushToTalk || !m_talkKeyHeld || !m_micOn ||
+        m_speaking.contains(me->identity()))
+        return m_speaking;
+    return m_speaking + QStringList{me->identity()};
 }
 
 void VoiceSession::switchDevice(const QString &kind, const QString &deviceId)
@@ -148,6 +210,10 @@ void VoiceSession::switchDevice(const QString &kind, const QString &deviceId)
 void VoiceSession::applyMicPrefs()
 {
     const VoicePrefs prefs = loadVoicePrefs();
+    m_keys->reload();
+    talkGate(prefs);
+    applyGate();
+    Q_EMIT speakingChanged();
     const LocalParticipant *me = m_room ? m_room->localParticipant() : nullptr;
     const LocalTrackPublication *publication = me ? me->microphonePublication() : nullptr;
     if (LocalAudioTrack *track = publication ? publication->audioTrack() : nullptr)

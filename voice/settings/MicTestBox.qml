@@ -58,20 +58,34 @@ Rectangle {
             radius: 4
             color: "#1e1f22"
             Accessible.role: Accessible.ProgressBar
-            Accessible.name: "Mikrofon seviyesi"
+            Accessible.name: root.hardware.gateOpen ? "Mikrofon seviyesi, ses geçiyor"
+                                                    : "Mikrofon seviyesi"
 
+            // Lit while the voice gate would let this sound through, dim below its mark.
             Rectangle {
                 objectName: "micMeterFill"
                 width: parent.width * Math.round(root.hardware.micLevel * 100) / 100
                 height: parent.height
                 radius: 4
                 color: Theme.dcGreen
+                opacity: root.hardware.gateOpen ? 1 : 0.45
 
                 Behavior on width {
                     NumberAnimation {
                         duration: 75
                     }
                 }
+            }
+
+            // The level the sensitivity asks for before the microphone is sent.
+            Rectangle {
+                objectName: "gateMark"
+                x: Math.round(parent.width * root.hardware.gateMark) - width / 2
+                anchors.verticalCenter: parent.verticalCenter
+                width: 2
+                height: 14
+                radius: 1
+                color: Theme.dcHeader
             }
         }
 

@@ -15,6 +15,8 @@ Item {
     // The selected community's name; empty when there is none.
     required property string channelName
     required property bool canDeleteChannel
+    // Whether the voice keys are heard while another window has the keyboard.
+    property bool globalKeys: true
 
     signal close
     signal deleteChannel
@@ -96,6 +98,7 @@ Item {
             Flickable {
                 id: scroller
 
+                objectName: "settingsScroll"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 contentWidth: width
@@ -149,6 +152,7 @@ Item {
                         visible: active
 
                         sourceComponent: VoiceHardwarePanel {
+                            globalKeys: root.globalKeys
                             onDeviceChange: (kind, deviceId) => root.deviceChange(kind, deviceId)
                             onVoicePrefsChange: root.voicePrefsChange()
                         }

@@ -3,9 +3,12 @@
 #include "VoiceSettingsLogging.h"
 #include "cues/SharedAudioOutput.h"
 #include "cues/SpeakerTest.h"
+#include "media/GateRule.h"
 #include "prefs/VoicePrefs.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -146,6 +149,7 @@ void VoiceHardware::stopMicTest()
 
 void VoiceHardware::endMicTest()
 {
+    m_gateOpen = false;
     setMicLevel(0);
     Q_EMIT micTestingChanged();
 }
@@ -158,7 +162,20 @@ void VoiceHardware::testSpeaker()
 
 void VoiceHardware::updateMicLevel()
 {
-    setMicLevel(m_micTest.level());
+    const double level = m_micTest.level();
+    // The meter shows 4 x RMS; the gate compares the RMS itself with its threshold.
+    const auto now = std::chrono::steady_clock::now();
+    if (level > 0 && levelDbfs(level / 4) > gateThresholdDbfs(m_micSensitivity))
+        m_gateHeardAt = now;
+    const bool gateOpen = m_micTest.isRunning() && now - m_gateHeardAt < kVoiceHoldTime;
+    if (std::exchange(m_gateOpen, gateOpen) != gateOpen && level == m_micLevel)
+        Q_EMIT micLevelChanged();
+    setMicLevel(level);
+}
+
+double VoiceHardware::gateMark() const
+{
+    return std::min(1.0, 4 * std::pow(10.0, gateThresholdDbfs(m_micSensitivity) / 20));
 }
 
 void VoiceHardware::setError(const QString &error)

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 
 namespace zarimok {
 
@@ -31,6 +32,11 @@ class VoiceHardware : public QObject
     Q_PROPERTY(bool noiseSuppression READ noiseSuppression NOTIFY noiseSuppressionChanged)
     Q_PROPERTY(bool micTesting READ micTesting NOTIFY micTestingChanged)
     Q_PROPERTY(double micLevel READ micLevel NOTIFY micLevelChanged)
+    // Where the voice gate's threshold for the sensitivity falls on the meter, 0 to 1.
+    Q_PROPERTY(double gateMark READ gateMark NOTIFY sensitivityChanged)
+    // The microphone under test is loud enough for the gate to let it through (or was in
+    // the gate's last 300 ms).
+    Q_PROPERTY(bool gateOpen READ gateOpen NOTIFY micLevelChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
 public:
@@ -47,6 +53,8 @@ public:
     bool noiseSuppression() const { return m_noiseSuppression; }
     bool micTesting() const { return m_micTest.isRunning(); }
     double micLevel() const { return m_micLevel; }
+    double gateMark() const;
+    bool gateOpen() const { return m_gateOpen; }
     QString error() const { return m_error; }
 
     Q_INVOKABLE void refreshDevices();
@@ -91,6 +99,8 @@ private:
     bool m_noiseSuppression = true;
     MicTest m_micTest;
     double m_micLevel = 0;
+    bool m_gateOpen = false;
+    std::chrono::steady_clock::time_point m_gateHeardAt;
     QString m_error;
 };
 

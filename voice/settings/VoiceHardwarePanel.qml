@@ -9,6 +9,9 @@ import Zarimok.Ui
 ColumnLayout {
     id: root
 
+    // The talk keys are heard while another window has the keyboard.
+    property bool globalKeys: true
+
     signal deviceChange(string kind, string deviceId)
     signal voicePrefsChange
 
@@ -21,8 +24,15 @@ ColumnLayout {
         onMicPrefsChosen: root.voicePrefsChange()
     }
 
+    VoiceInputSettings {
+        id: input
+
+        onMicPrefsChosen: root.voicePrefsChange()
+    }
+
     // Exposed for the views that drive the panel.
     property alias hardware: hardware
+    property alias input: input
 
     ColumnLayout {
         Layout.fillWidth: true
@@ -62,6 +72,31 @@ ColumnLayout {
             Layout.topMargin: 12
             checked: hardware.noiseSuppression
             onToggled: on => hardware.setNoiseSuppression(on)
+        }
+
+        InputModeBox {
+            objectName: "inputModeBox"
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            settings: input
+            globalKeys: root.globalKeys
+        }
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 0
+
+        SettingsHeading {
+            Layout.fillWidth: true
+            bottomPadding: 8
+            caption: "Kısayollar"
+        }
+
+        ShortcutsBox {
+            objectName: "shortcutsBox"
+            Layout.fillWidth: true
+            settings: input
         }
     }
 

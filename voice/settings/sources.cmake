@@ -3,7 +3,8 @@ list(APPEND VOICE_SOURCES
     settings/MicMeter.h settings/MicMeter.cpp
     settings/MicTest.h settings/MicTest.cpp
     settings/DeviceEntries.h settings/DeviceEntries.cpp
-    settings/VoiceHardware.h settings/VoiceHardware.cpp)
+    settings/VoiceHardware.h settings/VoiceHardware.cpp
+    settings/VoiceInputSettings.h settings/VoiceInputSettings.cpp)
 list(APPEND VOICE_QML_FILES
     settings/SettingsDialog.qml
     settings/SettingsNavItem.qml
@@ -16,4 +17,7 @@ list(APPEND VOICE_QML_FILES
     settings/SensitivityBox.qml
     settings/NoiseSuppressionRow.qml
     settings/NotificationSwitchRow.qml
-    settings/SettingsHeading.qml)
+    settings/SettingsHeading.qml
+    settings/InputModeBox.qml
+    settings/KeyRecorder.qml
+    settings/ShortcutsBox.qml)

@@ -22,6 +22,9 @@ Item {
     property bool speaking: false
     property real voiceVolume: 1
     property real shareVolume: 1
+    // Silenced for this user only.
+    property bool voiceMuted: false
+    property bool shareMuted: false
     // The lone last tile of a three-tile grid; the grid centres it.
     property bool centerLast: false
     // Something over the stage (the share viewer) owns the Escape key.
@@ -32,6 +35,7 @@ Item {
     readonly property bool sharing: screenTrack !== null
 
     signal volumeMoved(string key, real level)
+    signal mutedForMeToggled(string key, bool muted)
     signal expand()
 
     Accessible.role: Accessible.Grouping
@@ -203,6 +207,25 @@ Item {
                 onClicked: root.expand()
             }
 
+            // Silenced for this user: a crossed speaker beside the participant's own badges.
+            Rectangle {
+                objectName: "mutedForMeBadge"
+                visible: root.voiceMuted
+                width: 20
+                height: 20
+                radius: 10
+                color: "#8c000000"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Senin için susturuldu"
+
+                Icon {
+                    anchors.centerIn: parent
+                    name: "volume-off"
+                    size: 12
+                    color: Theme.dcRed
+                }
+            }
+
             MicDeafBadges {
                 micOn: root.micOn
                 deafened: root.deafened
@@ -224,7 +247,10 @@ Item {
             voiceVolume: root.voiceVolume
             shareVolume: root.shareVolume
             showShareVolume: root.sharing && root.hasScreenAudio
+            voiceMuted: root.voiceMuted
+            shareMuted: root.shareMuted
             onVolumeMoved: (key, level) => root.volumeMoved(key, level)
+            onMutedForMeToggled: (key, muted) => root.mutedForMeToggled(key, muted)
 
             Behavior on opacity {
                 ThemeNumberAnimation {}

@@ -2,12 +2,14 @@ import QtQuick
 import QtQuick.Templates as T
 import Zarimok.Ui
 
-// A round control of the stage's bar: white icon, tooltip `title`.
+// A round control of the stage's bar: white icon, tooltip `title` with its `shortcut`.
 T.AbstractButton {
     id: root
 
     property string iconName
     property string title
+    // The window's key for the same action, shown in the tooltip; empty when none.
+    property string shortcut
     property bool active: false
     property bool danger: false
     property bool sharing: false
@@ -20,6 +22,7 @@ T.AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: title
+    Accessible.description: shortcut
 
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
@@ -50,6 +53,6 @@ T.AbstractButton {
     ThemeToolTip {
         objectName: "stageButtonTip"
         visible: root.hovered || root.visualFocus
-        text: root.title
+        text: root.shortcut === "" ? root.title : root.title + " (" + root.shortcut + ")"
     }
 }

@@ -56,6 +56,7 @@ Item {
                 iconName: root.voice.micOn ? "mic" : "mic-off"
                 danger: !root.voice.micOn
                 title: root.voice.micOn ? "Mikrofonu kapat" : "Mikrofonu aç"
+                shortcut: "Ctrl+Shift+M"
                 onClicked: root.voice.toggleMic()
             }
 
@@ -64,6 +65,7 @@ Item {
                 iconName: root.voice.deafened ? "volume-x" : "headphones"
                 danger: root.voice.deafened
                 title: root.voice.deafened ? "Kulaklığı aç" : "Kulaklığı kapat"
+                shortcut: "Ctrl+Shift+D"
                 onClicked: root.voice.toggleDeafen()
             }
 
@@ -173,6 +175,7 @@ Item {
                 danger: true
                 opacity: hovered ? 0.9 : 1
                 title: "Ayrıl"
+                shortcut: "Ctrl+Shift+E"
                 onClicked: root.leaveRequested()
             }
         }

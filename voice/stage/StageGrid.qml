@@ -12,6 +12,7 @@ Item {
     property bool covered: false
 
     signal volumeMoved(string key, real level)
+    signal mutedForMeToggled(string key, bool muted)
 
     readonly property real gap: 12
     readonly property real cellWidth: (width - (tiles.columns - 1) * gap) / tiles.columns
@@ -35,6 +36,8 @@ Item {
             required voiceVolume
             required shareVolume
             required centerLast
+            required voiceMuted
+            required shareMuted
 
             objectName: "tile-" + tileId
             covered: root.covered
@@ -44,6 +47,7 @@ Item {
             width: root.cellWidth
             height: root.cellHeight
             onVolumeMoved: (key, level) => root.volumeMoved(key, level)
+            onMutedForMeToggled: (key, muted) => root.mutedForMeToggled(key, muted)
             onExpand: root.tiles.expandedTileId = tileId
         }
     }

@@ -29,6 +29,9 @@ void StageTiles::setSession(VoiceSession *session)
         connect(session, &VoiceSession::volumesChanged, this, [this] {
             refreshDerived({VoiceVolumeRole, ShareVolumeRole});
         });
+        connect(session, &VoiceSession::mutedForMeChanged, this, [this] {
+            refreshDerived({VoiceMutedRole, ShareMutedRole});
+        });
     }
     refreshGrid();
     Q_EMIT sessionChanged();
@@ -51,6 +54,10 @@ QVariant StageTiles::data(const QModelIndex &index, int role) const
         return m_session->level(shareVolumeKey(id));
     case CenterLastRole:
         return m_grid.centerLast && index.row() == rowCount() - 1;
+    case VoiceMutedRole:
+        return m_session->mutedForMe().contains(id);
+    case ShareMutedRole:
+        return m_session->mutedForMe().contains(shareVolumeKey(id));
     }
     return {};
 }
@@ -62,6 +69,8 @@ QHash<int, QByteArray> StageTiles::roleNames() const
     names.insert(VoiceVolumeRole, "voiceVolume");
     names.insert(ShareVolumeRole, "shareVolume");
     names.insert(CenterLastRole, "centerLast");
+    names.insert(VoiceMutedRole, "voiceMuted");
+    names.insert(ShareMutedRole, "shareMuted");
     return names;
 }
 

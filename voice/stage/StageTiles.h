@@ -33,6 +33,8 @@ public:
         VoiceVolumeRole, // real: the stored level of the voice, 1 when none
         ShareVolumeRole, // real: the stored level of the share's sound, 1 when none
         CenterLastRole,  // bool: the lone last tile of a 3-tile grid
+        VoiceMutedRole,  // bool: the voice is silenced for this user
+        ShareMutedRole,  // bool: the share's sound is silenced for this user
     };
     Q_ENUM(Role)
 

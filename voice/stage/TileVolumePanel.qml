@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Zarimok.Ui
 
 // The levels of one remote participant over its tile: the voice, and the share's sound
-// while it shares one. Swallows the clicks made on it.
+// while it shares one, each with its own "Benim için sustur" (the slider's icon) that
+// silences it for this user only. Swallows the clicks made on it.
 Item {
     id: root
 
@@ -11,8 +12,11 @@ Item {
     property real voiceVolume: 1
     property real shareVolume: 1
     property bool showShareVolume: false
+    property bool voiceMuted: false
+    property bool shareMuted: false
 
     signal volumeMoved(string key, real level)
+    signal mutedForMeToggled(string key, bool muted)
 
     implicitHeight: column.implicitHeight + 24
 
@@ -49,7 +53,10 @@ Item {
             Layout.fillWidth: true
             label: "Konuşma"
             value: root.voiceVolume
+            offersMute: true
+            muted: root.voiceMuted
             onLevelMoved: level => root.volumeMoved(root.tileId, level)
+            onMutedForMeToggled: root.mutedForMeToggled(root.tileId, !root.voiceMuted)
         }
 
         VolumeSlider {
@@ -58,7 +65,10 @@ Item {
             visible: root.showShareVolume
             label: "Yayın sesi"
             value: root.shareVolume
+            offersMute: true
+            muted: root.shareMuted
             onLevelMoved: level => root.volumeMoved("screen:" + root.tileId, level)
+            onMutedForMeToggled: root.mutedForMeToggled("screen:" + root.tileId, !root.shareMuted)
         }
     }
 }

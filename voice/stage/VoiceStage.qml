@@ -35,6 +35,7 @@ Item {
                 tiles: stageTiles
                 covered: shareViewer.visible
                 onVolumeMoved: (key, level) => root.voice.setUserVolume(key, level)
+                onMutedForMeToggled: (key, muted) => root.voice.setMutedForMe(key, muted)
             }
 
             // While the media connection is being regained the grid is a picture of the

@@ -120,6 +120,7 @@ Item {
             onLogout: root.controller.logout()
             onDeviceChange: (kind, deviceId) => root.controller.voice.switchDevice(kind, deviceId)
             onVoicePrefsChange: root.controller.voice.applyMicPrefs()
+            globalKeys: root.controller.voice.keys.global
         }
     }
 

@@ -30,6 +30,9 @@ Item {
     signal messageRequested(string memberId)
     signal roleChangeRequested(string memberId, string role)
     signal removeRequested(string memberId)
+    // Members this user has silenced for themself (the voice session's list).
+    property var mutedForMe: []
+    signal mutedForMeToggled(string memberId, bool muted)
 
     // Wherever the focus is; a dialog above blocks it and takes Escape for itself.
     Shortcut {
@@ -119,6 +122,9 @@ Item {
             onMessageRequested: root.messageRequested(userId)
             onRoleChangeRequested: newRole => root.roleChangeRequested(userId, newRole)
             onRemoveRequested: root.removeRequested(userId)
+            offersMuteForMe: userId !== root.userId
+            mutedForMe: root.mutedForMe.indexOf(userId) >= 0
+            onMutedForMeToggled: muted => root.mutedForMeToggled(userId, muted)
         }
     }
 }

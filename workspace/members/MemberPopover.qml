@@ -13,6 +13,10 @@ Item {
     signal messageRequested
     signal roleChangeRequested(string role)
     signal removeRequested
+    // "Benim için sustur" / "Sesi aç": the member's voice for this user only.
+    property bool offersMuteForMe: false
+    property bool mutedForMe: false
+    signal mutedForMeToggled(bool muted)
 
     implicitHeight: column.implicitHeight + 8
 
@@ -60,6 +64,14 @@ Item {
                         root.removeRequested();
                 }
             }
+        }
+
+        MemberPopoverEntry {
+            visible: root.offersMuteForMe
+            width: column.width
+            kind: "muteForMe"
+            text: root.mutedForMe ? "Sesi aç" : "Benim için sustur"
+            onClicked: root.mutedForMeToggled(!root.mutedForMe)
         }
     }
 }

@@ -6,7 +6,7 @@ import Zarimok.Ui
 T.AbstractButton {
     id: root
 
-    // "dm", "grant", "revoke", "remove" or "self"; the community menu's "leave".
+    // "dm", "grant", "revoke", "remove", "muteForMe" or "self"; the community menu's "leave".
     property string kind
 
     readonly property bool plain: kind === "self"

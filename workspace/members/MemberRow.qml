@@ -28,6 +28,10 @@ Item {
     signal messageRequested
     signal roleChangeRequested(string role)
     signal removeRequested
+    // The popover's "Benim için sustur" entry, for anyone but the user.
+    property bool offersMuteForMe: false
+    property bool mutedForMe: false
+    signal mutedForMeToggled(bool muted)
 
     readonly property color nameColor: {
         switch (MemberRules.nameTone(root.online, root.role, root.self)) {
@@ -147,5 +151,8 @@ Item {
         onMessageRequested: root.messageRequested()
         onRoleChangeRequested: role => root.roleChangeRequested(role)
         onRemoveRequested: root.removeRequested()
+        offersMuteForMe: root.offersMuteForMe
+        mutedForMe: root.mutedForMe
+        onMutedForMeToggled: muted => root.mutedForMeToggled(muted)
     }
 }

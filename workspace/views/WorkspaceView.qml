@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Zarimok.Ui as Ui
 import Zarimok.Workspace
+import Zarimok.Voice as Voice
 
 // The main screen of a signed-in user: the community rail, the room sidebar, the main
 // column and (on wide windows, with a community loaded) the member list, with the
@@ -17,6 +18,12 @@ Rectangle {
 
     objectName: "workspaceView"
     color: Ui.Theme.dcChat
+
+    // The voice room's keys, wherever the keyboard focus is in the window.
+    Voice.VoiceShortcuts {
+        voice: root.voice
+        onLeaveRequested: root.workspace.leaveVoiceRoom()
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -93,6 +100,8 @@ Rectangle {
                 onMessageRequested: memberId => root.workspace.openDmWith(memberId)
                 onRoleChangeRequested: (memberId, role) => root.workspace.changeMemberRole(memberId, role)
                 onRemoveRequested: memberId => root.workspace.membership.removeMember(memberId)
+                mutedForMe: root.voice.mutedForMe
+                onMutedForMeToggled: (memberId, muted) => root.voice.setMutedForMe(memberId, muted)
             }
         }
     }

@@ -237,6 +237,8 @@ void FakeLocalParticipant::setMicrophoneEnabled(bool enabled,
         }
         if (microphone)
             microphone->audio->muted = !enabled;
+        if (microphone && capture)
+            microphone->audio->gate = capture->gate;
     }
     m_room->complete(call, std::move(done));
 }

@@ -150,8 +150,10 @@ public:
     void unmute(QObject *context, MediaCallback done) override;
     void applyConstraints(const ProcessingOptions &options, QObject *context,
                           MediaCallback done) override;
+    void setGate(const GateOptions &options) override { gate = options; }
 
     bool muted = false;
+    GateOptions gate;
 
 private:
     FakeRoom *m_room;

@@ -1,0 +1,3 @@
+#include "KeysLog.h"
+
+Q_LOGGING_CATEGORY(lcKeys, "zarimok.voice.keys", QtInfoMsg)
