@@ -17,6 +17,9 @@ class QMediaDevices;
 
 namespace zarimok::livekit {
 
+// The microphone's device buffer, in 10 ms frames.
+inline constexpr int kCaptureBufferFrames = 1;
+
 class Apm;
 class FfiClient;
 
@@ -37,8 +40,9 @@ public:
     QAudioDevice device() const { return m_device; }
 
     // For measurement: called on the voice audio thread with each processed frame, the
-    // time it was read and the time it was handed to the SDK (steady clock, ns).
-    std::function<void(const int16_t *frame, int64_t readNs, int64_t handedNs)> frameTaken;
+    // time the device captured its first sample (as far as the read tells) and the time
+    // it was handed to the SDK (steady clock, ns).
+    std::function<void(const int16_t *frame, int64_t capturedNs, int64_t handedNs)> frameTaken;
 
 Q_SIGNALS:
     void deviceOpened(const QAudioDevice &device);
@@ -47,7 +51,7 @@ private:
     void start(const QAudioDevice &device);
     void onReadyRead();
     void onDevicesChanged();
-    void sendFrame(int16_t *frame, int64_t readNs);
+    void sendFrame(int16_t *frame, int64_t capturedNs);
 
     FfiClient *m_client;
     uint64_t m_sourceHandle;
@@ -58,7 +62,7 @@ private:
     QAudioSource *m_source = nullptr;
     QPointer<QIODevice> m_io;
     std::vector<int16_t> m_pending;
-    AudioSourceSlots<1> m_slots;
+    AudioSourceSlots<1, kMicSourceSlots> m_slots;
     bool m_loggedFirstFrame = false;
 };
 
