@@ -77,6 +77,8 @@ int main(int argc, char **argv)
         std::perror("bash");
         return 1;
     }
+    // Each figure reaches a pipe as it is printed, even if the process aborts later.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
     QString error;
     FfiClient *client = FfiClient::instance(&error);

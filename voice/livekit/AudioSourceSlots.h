@@ -13,8 +13,8 @@ namespace zarimok::livekit {
 // How much sound the microphone's SDK audio source queues before it is sent, in
 // milliseconds, and the slots that covers: its queue and a few frames on their way into
 // it. A frame beyond that finds the source full and is dropped rather than delayed.
-inline constexpr int kSourceQueueMs = 30;
-inline constexpr int kMicSourceSlots = kSourceQueueMs / 10 + 4;
+inline constexpr int kSourceQueueMs = 50;
+inline constexpr int kMicSourceSlots = kSourceQueueMs / 10 + 6;
 
 // 10 ms frames on their way into an SDK audio source. The SDK reads the samples after the
 // request returns, until its completion arrives: each frame waits in a slot of its own
