@@ -217,7 +217,7 @@ std::vector<std::unique_ptr<PlaybackSink>> playAll(const LiveKitMediaRoom &room)
 }
 
 // Runs the plain SDK client script with `arguments` in the same network namespace and
-// media server; answers the line it printed.
+// media server; answers the lines it printed.
 QString runSdkClient(const QStringList &arguments, int timeoutMs)
 {
     QProcess process;
@@ -231,7 +231,7 @@ QString runSdkClient(const QStringList &arguments, int timeoutMs)
     }
     const QString out = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     return out.isEmpty() ? QStringLiteral("not measured, the plain SDK client printed nothing")
-                         : out.section(QLatin1Char('\n'), -1);
+                         : out;
 }
 
 double cpuPercentOver(int ms)

@@ -2,7 +2,8 @@
 // The reference for bench_voice_mouth_to_ear: the same clicks between two plain SDK clients
 // (frames straight into the SDK's audio source, straight out of its audio stream, nothing of
 // ours in between), through the media server named by ZARIMOK_MEDIA_URL.
-// Prints one line: "sdk mouth to ear: <n> clicks, p50 <ms> ms, p99 <ms> ms" or why not.
+// Prints the media server's own hold on the packets, then one line: "sdk mouth to ear: <n>
+// clicks, p50 <ms> ms, p99 <ms> ms" or why not.
 // With --cpu <n>: joins the room "bench" instead, speaks a tone, hears the n others there
 // and prints the CPU this process used meanwhile, as the reference for a client's cost.
 const path = require('node:path');
@@ -20,6 +21,24 @@ function percentile(values, p) {
   if (!values.length) return 0;
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(p * (sorted.length - 1))];
+}
+
+// The media server's own share: how long it held each packet, how late its loop ran.
+async function serverFigures() {
+  const control = process.env.ZARIMOK_MEDIA_CONTROL;
+  if (!control) return 'media server: no figures (no control address)';
+  try {
+    const reply = await fetch(new URL('/forwarding', control), {
+      headers: { authorization: `Bearer ${process.env.ZARIMOK_MEDIA_SECRET}` },
+    });
+    const { held, loop } = await reply.json();
+    return (
+      `media server: held each of ${held.packets} packets p50 ${held.p50.toFixed(2)} ms, ` +
+      `p99 ${held.p99.toFixed(2)} ms; its event loop ran late p50 ${loop.p50.toFixed(2)} ms, p99 ${loop.p99.toFixed(2)} ms`
+    );
+  } catch (error) {
+    return `media server: no figures (${error.message})`;
+  }
 }
 
 async function cpu(url, key, secret, others) {
@@ -98,8 +117,10 @@ async function main() {
     const h = heard.find((t) => t >= s);
     if (h !== undefined && h - s < 500) delays.push(h - s);
   }
+  const server = await serverFigures();
   await mouth.disconnect();
   await ear.disconnect();
+  console.log(server);
   if (!delays.length) console.log(`sdk mouth to ear: not measured, no click came through (${spoken.length} spoken)`);
   else
     console.log(
