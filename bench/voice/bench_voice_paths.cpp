@@ -99,9 +99,10 @@ int main(int argc, char **argv)
     QMetaObject::invokeMethod(
         audio.capture(),
         [&] {
-            audio.capture()->frameTaken = [&](const int16_t *, int64_t readNs, int64_t handedNs) {
+            audio.capture()->frameTaken = [&](const int16_t *, int64_t capturedNs,
+                                              int64_t handedNs) {
                 std::lock_guard guard(lock);
-                handOverMs.push_back(double(handedNs - readNs) / 1e6);
+                handOverMs.push_back(double(handedNs - capturedNs) / 1e6);
             };
         },
         Qt::BlockingQueuedConnection);
@@ -147,9 +148,13 @@ int main(int argc, char **argv)
 
     {
         std::lock_guard guard(lock);
-        std::printf("capture, device to SDK hand-over (a frame's first sample): %zu frames, p50 "
-                    "%.3f ms, p99 %.3f ms (aim p99 <= 15 ms)\n",
-                    handOverMs.size(), percentile(handOverMs, 0.5), percentile(handOverMs, 0.99));
+        // A frame's first sample waits 10 ms for the rest of its frame on any device: the
+        // second figure is what is left once the frame is complete.
+        std::printf("capture, device to SDK hand-over: %zu frames; from a frame's first sample "
+                    "p50 %.3f ms, p99 %.3f ms (aim p99 <= 15 ms); from its last, p50 %.3f ms, "
+                    "p99 %.3f ms\n",
+                    handOverMs.size(), percentile(handOverMs, 0.5), percentile(handOverMs, 0.99),
+                    percentile(handOverMs, 0.5) - 10.0, percentile(handOverMs, 0.99) - 10.0);
     }
     std::printf(
         "playback, arrival to speaker: mix queue p50 %.1f ms, p99 %.1f ms; sink buffer p50 %.1f "
