@@ -355,10 +355,14 @@ void mouthToEar()
                 "p99 %.1f ms (aim p50 <= 100, p99 <= 150)\n",
                 delays.size(), percentile(delays, 0.5), percentile(delays, 0.99));
     printFigures("capture, device to the SDK's source", captureMs);
+    // The plain clients' figure comes last; the media server's own hold before it.
+    const QStringList lines = reference.split(QLatin1Char('\n'));
     std::printf("  reference, two plain SDK clients, same server and run: %s\n",
-                qPrintable(reference));
+                qPrintable(lines.last()));
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        std::printf("  %s\n", qPrintable(lines[i]));
     const QString p50 =
-        reference.section(QStringLiteral("p50 "), 1).section(QLatin1Char(' '), 0, 0);
+        lines.last().section(QStringLiteral("p50 "), 1).section(QLatin1Char(' '), 0, 0);
     bool ok = false;
     const double referenceP50 = p50.toDouble(&ok);
     if (ok)
