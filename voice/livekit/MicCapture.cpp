@@ -67,9 +67,7 @@ void MicCapture::start(const QAudioDevice &device)
         return;
     }
     m_source = new QAudioSource(device, voiceFormat(), this);
-    // One frame: the device hands each frame over as it fills, and none waits for the
-    // next before it goes on to the SDK.
-    m_source->setBufferSize(int(kCaptureBufferFrames * kFrameSamples * sizeof(int16_t)));
+    m_source->setBufferSize(int(kCaptureBufferSamples * sizeof(int16_t)));
     connect(m_source, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
         if (state == QAudio::StoppedState && m_source && m_source->error() != QAudio::NoError) {
             qCWarning(lcLiveKitAudio)

@@ -17,8 +17,9 @@ class QMediaDevices;
 
 namespace zarimok::livekit {
 
-// The microphone's device buffer, in 10 ms frames.
-inline constexpr int kCaptureBufferFrames = 1;
+// The microphone's device buffer, in samples: half a frame, so that the device hands
+// each frame over within a few milliseconds of its last sample.
+inline constexpr int kCaptureBufferSamples = kFrameSamples / 2;
 
 class Apm;
 class FfiClient;
