@@ -4,7 +4,9 @@
 //    source (processing included), p50 and p99; the processing module alone per frame,
 //    against a bare pass over the same frame as the same run's reference;
 //  - playback: how much sound waits between a received frame's arrival and the speaker:
-//    the mix's queue and the sink's buffer, in milliseconds.
+//    the mix's queue ahead of it and the sink's buffer, in milliseconds, from the moment the
+//    speaker plays. ZARIMOK_BENCH_MINUTES=n makes the call n minutes long and prints the
+//    queue's depth every minute, to show it stays bounded.
 #include "BenchFigures.h"
 #include "livekit/Apm.h"
 #include "livekit/FfiClient.h"
@@ -75,6 +77,8 @@ int main(int argc, char **argv)
         std::perror("bash");
         return 1;
     }
+    // Each figure reaches a pipe as it is printed, even if the process aborts later.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
     QString error;
     FfiClient *client = FfiClient::instance(&error);
@@ -95,9 +99,10 @@ int main(int argc, char **argv)
     QMetaObject::invokeMethod(
         audio.capture(),
         [&] {
-            audio.capture()->frameTaken = [&](const int16_t *, int64_t readNs, int64_t handedNs) {
+            audio.capture()->frameTaken = [&](const int16_t *, int64_t capturedNs,
+                                              int64_t handedNs) {
                 std::lock_guard guard(lock);
-                handOverMs.push_back(double(handedNs - readNs) / 1e6);
+                handOverMs.push_back(double(handedNs - capturedNs) / 1e6);
             };
         },
         Qt::BlockingQueuedConnection);
@@ -111,33 +116,51 @@ int main(int argc, char **argv)
     QTimer arrivals;
     int16_t frame[kFrameSamples];
     int sent = 0;
+    std::vector<double> minuteQueueMs;
     QObject::connect(&arrivals, &QTimer::timeout, [&] {
         for (int i = 0; i < kFrameSamples; ++i)
             frame[i] =
                 int16_t(4000 * std::sin(2 * M_PI * 330 * (sent * kFrameSamples + i) / 48000.0));
+        const double aheadMs = double(input->buffered()) / 48.0;
         input->push(frame, kFrameSamples);
         ++sent;
-        queueMs.push_back(double(input->buffered()) / 48.0);
         const auto format = audio.speaker()->format();
         const qsizetype bytes = audio.speaker()->bufferedBytes();
-        if (format.isValid())
-            sinkMs.push_back(double(format.durationForBytes(int(bytes))) / 1000.0);
+        if (!format.isValid() || bytes <= 0)
+            return; // the speaker is not playing yet
+        queueMs.push_back(aheadMs);
+        minuteQueueMs.push_back(aheadMs);
+        sinkMs.push_back(double(format.durationForBytes(int(bytes))) / 1000.0);
     });
+    const int minutes = qEnvironmentVariableIntValue("ZARIMOK_BENCH_MINUTES");
+    QTimer minute;
+    int minuteNumber = 0;
+    QObject::connect(&minute, &QTimer::timeout, [&] {
+        std::printf("minute %d: mix queue ahead of an arriving frame p50 %.1f ms, max %.1f ms\n",
+                    ++minuteNumber, percentile(minuteQueueMs, 0.5), percentile(minuteQueueMs, 1.0));
+        minuteQueueMs.clear();
+    });
+    minute.start(60000);
     arrivals.setTimerType(Qt::PreciseTimer);
     arrivals.start(10);
-    QTimer::singleShot(8000, &app, &QCoreApplication::quit);
+    QTimer::singleShot(minutes > 0 ? minutes * 60000 + 500 : 8000, &app, &QCoreApplication::quit);
     app.exec();
 
     {
         std::lock_guard guard(lock);
-        std::printf("capture, device read to SDK hand-over: %zu frames, p50 %.3f ms, p99 %.3f ms "
-                    "(aim < 2 ms)\n",
-                    handOverMs.size(), percentile(handOverMs, 0.5), percentile(handOverMs, 0.99));
+        // A frame's first sample waits 10 ms for the rest of its frame on any device: the
+        // second figure is what is left once the frame is complete.
+        std::printf("capture, device to SDK hand-over: %zu frames; from a frame's first sample "
+                    "p50 %.3f ms, p99 %.3f ms (aim p99 <= 15 ms); from its last, p50 %.3f ms, "
+                    "p99 %.3f ms\n",
+                    handOverMs.size(), percentile(handOverMs, 0.5), percentile(handOverMs, 0.99),
+                    percentile(handOverMs, 0.5) - 10.0, percentile(handOverMs, 0.99) - 10.0);
     }
     std::printf(
-        "playback, arrival to sink: mix queue p50 %.1f ms, p99 %.1f ms; sink buffer p50 %.1f ms, "
-        "p99 %.1f ms; together p50 %.1f ms (aim < 30 ms)\n",
+        "playback, arrival to speaker: mix queue p50 %.1f ms, p99 %.1f ms; sink buffer p50 %.1f "
+        "ms, p99 %.1f ms; together p50 %.1f ms (aim <= 30), p99 %.1f ms (aim <= 60)\n",
         percentile(queueMs, 0.5), percentile(queueMs, 0.99), percentile(sinkMs, 0.5),
-        percentile(sinkMs, 0.99), percentile(queueMs, 0.5) + percentile(sinkMs, 0.5));
+        percentile(sinkMs, 0.99), percentile(queueMs, 0.5) + percentile(sinkMs, 0.5),
+        percentile(queueMs, 0.99) + percentile(sinkMs, 0.99));
     return 0;
 }

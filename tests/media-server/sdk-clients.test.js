@@ -198,6 +198,28 @@ test('a participant who leaves disappears for the others, with the track', async
   }
 });
 
+test('each packet leaves as it arrives, and only the secret shows how long it waited', async () => {
+  const room = 'held-room';
+  const speaker = await connect('speaker', room);
+  const listener = await connect('listener', room);
+  try {
+    const tone = await speaker.publishTone();
+    const meter = await listener.listenTo('speaker');
+    await soundBecomes(meter, (level) => level > 0.1, 'the tone arrives');
+    const figures = new URL('/forwarding', server.control);
+    const refused = await fetch(figures, { headers: { authorization: 'Bearer wrong' } });
+    assert.equal(refused.status, 401);
+    const reply = await fetch(figures, { headers: { authorization: `Bearer ${server.secret}` } });
+    const { held } = await reply.json();
+    assert.ok(held.packets > 50, `${held.packets} packets counted`);
+    // A server that queued packets (to pace or batch them) would hold each for a frame or more.
+    assert.ok(held.p50 < 5, `held p50 ${held.p50} ms`);
+    tone.stop();
+  } finally {
+    await Promise.all([speaker, listener].map((c) => c.disconnect()));
+  }
+});
+
 test('stopped forwarding silences the listeners until it resumes', async () => {
   const room = 'forwarding-room';
   const speaker = await connect('speaker', room);

@@ -1,5 +1,5 @@
 // The mix of received tracks: gains, the start-up depth that absorbs jitter, and the
-// bound on how far behind playback may fall.
+// bounds on how far behind playback may fall, where sound arrives and where it leaves.
 #include "livekit/PlaybackMix.h"
 
 #include <QTest>
@@ -38,9 +38,11 @@ class PlaybackMixTest : public QObject
 private Q_SLOTS:
     void gainsScaleAndSum_data();
     void gainsScaleAndSum();
-    void trackWaitsForTwoFramesBeforePlaying();
+    void trackWaitsForItsStartDepthBeforePlaying();
     void trackThatRanDryRefillsBeforePlayingAgain();
     void lateConsumerDropsOldestSoundToStayCurrent();
+    void stalledSpeakerNeverQueuesMoreThanTheLimit();
+    void slightlyLateSpeakerLosesNothing();
     void removedInputFallsSilent();
     void playedSoundIsKeptAtItsMixPosition();
 };
@@ -79,14 +81,14 @@ void PlaybackMixTest::gainsScaleAndSum()
     QCOMPARE(out.back(), int16_t(expected));
 }
 
-void PlaybackMixTest::trackWaitsForTwoFramesBeforePlaying()
+void PlaybackMixTest::trackWaitsForItsStartDepthBeforePlaying()
 {
     PlaybackMix mix;
     auto input = mix.addInput();
     const auto samples = ramp(2 * kFrameSamples);
-    input->push(samples.data(), kFrameSamples);
+    input->push(samples.data(), kMixStartDepth - 1);
     QCOMPARE(render(mix, kFrameSamples), constant(0, kFrameSamples));
-    input->push(samples.data() + kFrameSamples, kFrameSamples);
+    input->push(samples.data() + kMixStartDepth - 1, samples.size() - (kMixStartDepth - 1));
     // Nothing was lost while waiting: playback starts at the first sample.
     QCOMPARE(render(mix, 2 * kFrameSamples), samples);
 }
@@ -114,7 +116,34 @@ void PlaybackMixTest::lateConsumerDropsOldestSoundToStayCurrent()
     const auto recent = constant(2, 2 * kFrameSamples);
     input->push(old.data(), old.size());
     input->push(recent.data(), recent.size());
-    QCOMPARE(render(mix, 2 * kFrameSamples), recent);
+    QCOMPARE(render(mix, kMixStartDepth), constant(2, kMixStartDepth));
+}
+
+void PlaybackMixTest::stalledSpeakerNeverQueuesMoreThanTheLimit()
+{
+    PlaybackMix mix;
+    auto input = mix.addInput();
+    // A second of frames while the speaker sleeps: the queue stays bounded all along.
+    const auto samples = ramp(100 * kFrameSamples);
+    for (size_t at = 0; at < samples.size(); at += kFrameSamples) {
+        input->push(samples.data() + at, kFrameSamples);
+        QVERIFY2(input->buffered() <= kMixQueueLimit, qPrintable(QString::number(at)));
+    }
+    // What it plays on waking is the newest sound, in order.
+    const auto out = render(mix, kMixStartDepth);
+    QCOMPARE(out, std::vector<int16_t>(samples.end() - kMixStartDepth, samples.end()));
+}
+
+void PlaybackMixTest::slightlyLateSpeakerLosesNothing()
+{
+    PlaybackMix mix;
+    auto input = mix.addInput();
+    // The speaker wakes 40 ms late, then asks for all of it at once: within the bound,
+    // so every sample plays, in order, with no silence in between.
+    const auto samples = ramp(6 * kFrameSamples);
+    for (size_t at = 0; at < samples.size(); at += kFrameSamples)
+        input->push(samples.data() + at, kFrameSamples);
+    QCOMPARE(render(mix, samples.size()), samples);
 }
 
 void PlaybackMixTest::removedInputFallsSilent()

@@ -10,10 +10,17 @@
 
 namespace zarimok::livekit {
 
+// How much sound the microphone's SDK audio source queues before it is sent, in
+// milliseconds, and the slots that covers: its queue and a few frames on their way into
+// it. A frame beyond that finds the source full and is dropped rather than delayed.
+inline constexpr int kSourceQueueMs = 50;
+inline constexpr int kMicSourceSlots = kSourceQueueMs / 10 + 6;
+
 // 10 ms frames on their way into an SDK audio source. The SDK reads the samples after the
 // request returns, until its completion arrives: each frame waits in a slot of its own
 // until then. Used from one capture thread.
-template <int Channels> class AudioSourceSlots
+// Slots: more than the source's queue holds, in frames (the default covers a 1 s queue).
+template <int Channels, int Slots = 128> class AudioSourceSlots
 {
 public:
     static constexpr int kValues = kFrameSamples * Channels;
@@ -57,7 +64,7 @@ private:
         std::array<std::int16_t, kValues> samples{};
         std::atomic<bool> busy{false};
     };
-    static constexpr int kSlots = 128; // more than the SDK's 1 s queue
+    static constexpr int kSlots = Slots;
 
     // Shared with the completions, which may arrive after the owner is gone.
     std::shared_ptr<std::array<Slot, kSlots>> m_slots =

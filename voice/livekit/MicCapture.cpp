@@ -68,7 +68,7 @@ void MicCapture::start(const QAudioDevice &device)
         return;
     }
     m_source = new QAudioSource(device, voiceFormat(), this);
-    m_source->setBufferSize(int(4 * kFrameSamples * sizeof(int16_t)));
+    m_source->setBufferSize(int(kCaptureBufferSamples * sizeof(int16_t)));
     connect(m_source, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
         if (state == QAudio::StoppedState && m_source && m_source->error() != QAudio::NoError) {
             qCWarning(lcLiveKitAudio)
@@ -101,13 +101,16 @@ void MicCapture::onReadyRead()
     m_pending.insert(m_pending.end(), samples, samples + bytes.size() / int(sizeof(int16_t)));
     size_t offset = 0;
     while (m_pending.size() - offset >= size_t(kFrameSamples)) {
-        sendFrame(m_pending.data() + offset, readNs);
+        // The newest sample read was captured just now; each older one a sample period earlier.
+        const int64_t capturedNs =
+            readNs - int64_t(m_pending.size() - offset) * 1000000000 / kVoiceSampleRate;
+        sendFrame(m_pending.data() + offset, capturedNs);
         offset += kFrameSamples;
     }
     m_pending.erase(m_pending.begin(), m_pending.begin() + ptrdiff_t(offset));
 }
 
-void MicCapture::sendFrame(int16_t *frame, int64_t readNs)
+void MicCapture::sendFrame(int16_t *frame, int64_t capturedNs)
 {
     int16_t *samples = m_slots.next();
     if (!samples) {
@@ -126,7 +129,7 @@ void MicCapture::sendFrame(int16_t *frame, int64_t readNs)
     }
     m_slots.send(m_client, m_sourceHandle);
     if (frameTaken)
-        frameTaken(samples, readNs, nowNs());
+        frameTaken(samples, capturedNs, nowNs());
 }
 
 } // namespace zarimok::livekit

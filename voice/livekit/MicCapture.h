@@ -17,6 +17,10 @@ class QMediaDevices;
 
 namespace zarimok::livekit {
 
+// The microphone's device buffer, in samples: half a frame, so that the device hands
+// each frame over within a few milliseconds of its last sample.
+inline constexpr int kCaptureBufferSamples = kFrameSamples / 2;
+
 class Apm;
 class FfiClient;
 class VoiceGate;
@@ -40,8 +44,9 @@ public:
     void setGate(std::shared_ptr<VoiceGate> gate) { m_gate = std::move(gate); }
 
     // For measurement: called on the voice audio thread with each processed frame, the
-    // time it was read and the time it was handed to the SDK (steady clock, ns).
-    std::function<void(const int16_t *frame, int64_t readNs, int64_t handedNs)> frameTaken;
+    // time the device captured its first sample (as far as the read tells) and the time
+    // it was handed to the SDK (steady clock, ns).
+    std::function<void(const int16_t *frame, int64_t capturedNs, int64_t handedNs)> frameTaken;
 
 Q_SIGNALS:
     void deviceOpened(const QAudioDevice &device);
@@ -50,7 +55,7 @@ private:
     void start(const QAudioDevice &device);
     void onReadyRead();
     void onDevicesChanged();
-    void sendFrame(int16_t *frame, int64_t readNs);
+    void sendFrame(int16_t *frame, int64_t capturedNs);
 
     FfiClient *m_client;
     uint64_t m_sourceHandle;
@@ -61,7 +66,7 @@ private:
     QAudioSource *m_source = nullptr;
     QPointer<QIODevice> m_io;
     std::vector<int16_t> m_pending;
-    AudioSourceSlots<1> m_slots;
+    AudioSourceSlots<1, kMicSourceSlots> m_slots;
     bool m_loggedFirstFrame = false;
     std::shared_ptr<VoiceGate> m_gate;
 };

@@ -8,22 +8,25 @@ namespace zarimok::livekit {
 namespace {
 
 // A track starts (and restarts after running dry) only with this much in hand, so
-// network jitter becomes a short delay instead of crackle.
-constexpr size_t kStartDepth = 2 * kFrameSamples;
-// More than this queued means we fell behind: drop the oldest to keep latency low.
-constexpr size_t kMaxDepth = 12 * kFrameSamples;
+// that the SDK's frames, which arrive on its own 10 ms clock, never catch the speaker
+// short: their jitter becomes a short delay instead of crackle.
+constexpr size_t kStartDepth = kMixStartDepth;
+// More than this queued when the speaker asks means we fell behind: drop the oldest
+// down to the start depth to keep latency low.
+constexpr size_t kMaxDepth = kMixMaxDepth;
 
 } // namespace
 
 MixInput::MixInput()
-    : m_ring(kVoiceSampleRate / 2)
+    : m_ring(kMixQueueLimit)
     , m_played(std::make_shared<PlayedHistory>())
 {
 }
 
 void MixInput::push(const int16_t *samples, size_t count)
 {
-    m_ring.write(samples, count);
+    // A speaker that sleeps must not let stale sound pile up for when it wakes.
+    m_ring.overwrite(samples, count);
 }
 
 size_t MixInput::mixInto(float *out, size_t count, std::int64_t position)

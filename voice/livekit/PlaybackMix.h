@@ -13,6 +13,12 @@ namespace zarimok::livekit {
 
 inline constexpr int kVoiceSampleRate = 48000;
 inline constexpr int kFrameSamples = kVoiceSampleRate / 100; // 10 ms, mono
+// How much of one received track the mix holds, in samples: it starts playing with
+// kMixStartDepth in hand, falls back to it when more than kMixMaxDepth waits as the
+// speaker asks, and never queues more than kMixQueueLimit (the oldest goes first).
+inline constexpr size_t kMixStartDepth = kFrameSamples + kFrameSamples / 2;
+inline constexpr size_t kMixMaxDepth = 6 * kFrameSamples;
+inline constexpr size_t kMixQueueLimit = 10 * kFrameSamples;
 
 // One received audio track in the mix: the SDK's thread pushes its frames, the
 // playback thread pulls them; the gain may change from any thread at any time.

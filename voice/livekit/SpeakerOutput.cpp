@@ -13,6 +13,10 @@
 
 namespace zarimok::livekit {
 
+namespace {
+constexpr qint64 kSpeakerBufferUs = 30000;
+} // namespace
+
 // Renders the mix in whole 10 ms frames (the echo canceller takes nothing else), laid
 // out for the sink's channel count.
 class MixFrames
@@ -112,8 +116,9 @@ void SpeakerOutput::start(const QAudioDevice &device)
         m_format.setChannelCount(2);
     m_frames = std::make_unique<MixFrames>(m_mix.get(), m_apm.get(), m_format.channelCount());
     m_sink = new QAudioSink(device, m_format, this);
-    // Short enough for conversation, long enough for a busy machine.
-    m_sink->setBufferSize(int(m_format.bytesForDuration(40000)));
+    // Short enough for conversation, long enough to cover the feed timer waking late on
+    // a busy machine; the mix keeps its own small margin against the network.
+    m_sink->setBufferSize(int(m_format.bytesForDuration(kSpeakerBufferUs)));
     connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
         if (state == QAudio::StoppedState && m_sink && m_sink->error() != QAudio::NoError) {
             qCWarning(lcLiveKitAudio)

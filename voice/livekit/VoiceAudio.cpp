@@ -21,7 +21,9 @@ uint64_t newAudioSource(FfiClient *client)
     source->set_type(proto::AUDIO_SOURCE_NATIVE);
     source->set_sample_rate(kVoiceSampleRate);
     source->set_num_channels(1);
-    source->set_queue_size_ms(1000);
+    // The source's queue is sound waiting to be sent: just enough for a device that hands
+    // over two frames at once.
+    source->set_queue_size_ms(kSourceQueueMs);
     // Processing happens in our own module before the frames reach the source.
     auto *options = source->mutable_options();
     options->set_echo_cancellation(false);

@@ -11,6 +11,20 @@ const AUDIO_LEVEL_URI = 'urn:ietf:params:rtp-hdrext:ssrc-audio-level';
 const SPEECH_DBOV = 45;
 const SPEECH_HOLD_MS = 500;
 
+// How long the server held the newest forwarded packets (ms, from the moment werift handed
+// one over to the moment the last copy left), for the latency benchmark's figures.
+const HELD_KEPT = 2000;
+const heldMs = [];
+function noteHeld(ms) {
+  heldMs.push(ms);
+  if (heldMs.length > HELD_KEPT) heldMs.shift();
+}
+function forwardingFigures() {
+  const sorted = [...heldMs].sort((a, b) => a - b);
+  const at = (p) => (sorted.length ? sorted[Math.floor(p * (sorted.length - 1))] : 0);
+  return { packets: sorted.length, p50: at(0.5), p99: at(0.99), max: at(1) };
+}
+
 class PublishedTrack {
   constructor(info, owner, faults) {
     this.info = info; // livekit.TrackInfo, shared with the owner's ParticipantInfo
@@ -41,9 +55,11 @@ class PublishedTrack {
   }
 
   forward(packet, extensions) {
+    const arrived = performance.now();
     this.ssrc = packet.header.ssrc;
     this.noteAudioLevel(extensions?.[AUDIO_LEVEL_URI]);
     if (this.faults.has('stop-forwarding')) return;
+    const sent = [];
     for (const sender of this.outputs.keys()) {
       // werift's sendRtp rewrites the packet it is given: each listener gets its own copy,
       // without the publisher's header extensions (their ids belong to the other connection).
@@ -54,8 +70,9 @@ class PublishedTrack {
         timestamp: packet.header.timestamp,
         ssrc: packet.header.ssrc,
       });
-      sender.sendRtp(new RtpPacket(header, packet.payload)).catch(() => {});
+      sent.push(sender.sendRtp(new RtpPacket(header, packet.payload)).catch(() => {}));
     }
+    if (sent.length) Promise.all(sent).then(() => noteHeld(performance.now() - arrived));
   }
 
   noteAudioLevel(level) {
@@ -95,4 +112,4 @@ class PublishedTrack {
   }
 }
 
-module.exports = { PublishedTrack };
+module.exports = { PublishedTrack, forwardingFigures };

@@ -1,14 +1,17 @@
 'use strict';
 // The HTTP side: the signalling WebSocket at /rtc (one protobuf SignalRequest or
-// SignalResponse per binary frame), /rtc/validate, and the fault switches.
+// SignalResponse per binary frame), /rtc/validate, the fault switches and /forwarding (how
+// long media waits here, as JSON).
 const crypto = require('node:crypto');
 const http = require('node:http');
+const { monitorEventLoopDelay } = require('node:perf_hooks');
 const { WebSocketServer } = require('ws');
 const proto = require('@livekit/protocol');
 const { verifyGrant, bearerToken, GrantError } = require('./token');
 const { Participant } = require('./participant');
 const { Rooms } = require('./room');
 const { FaultError } = require('./faults');
+const { forwardingFigures } = require('./forwarding');
 
 const PING_INTERVAL_S = 5;
 const PING_TIMEOUT_S = 15;
@@ -59,6 +62,8 @@ function createMediaServer({ key, secret, faults, log = () => {} }) {
       request.socket.destroy();
     } else if (url.pathname === '/rtc/validate') {
       response.writeHead(grantOf(request) ? 200 : 401).end();
+    } else if (url.pathname === '/forwarding') {
+      figures(request, response);
     } else if (url.pathname.startsWith('/faults/')) {
       controlFault(request, response, url.pathname.slice('/faults/'.length), url.searchParams.get('value') ?? '');
     } else {
@@ -66,12 +71,26 @@ function createMediaServer({ key, secret, faults, log = () => {} }) {
     }
   });
 
-  // The switches are guarded by the API secret like everything else on this server.
-  function controlFault(request, response, name, value) {
+  const holdsSecret = (request) => {
     const given = Buffer.from(bearerToken(request) ?? '');
     const expected = Buffer.from(secret);
-    if (given.length !== expected.length || !crypto.timingSafeEqual(given, expected))
-      return response.writeHead(401).end();
+    return given.length === expected.length && crypto.timingSafeEqual(given, expected);
+  };
+
+  // How long media waits in this server: each packet's hold, and how late the event loop
+  // that reads the sockets runs.
+  const loopDelay = monitorEventLoopDelay({ resolution: 1 });
+  loopDelay.enable();
+  function figures(request, response) {
+    if (!holdsSecret(request)) return response.writeHead(401).end();
+    const loop = { p50: loopDelay.percentile(50) / 1e6, p99: loopDelay.percentile(99) / 1e6 };
+    response.writeHead(200, { 'content-type': 'application/json' });
+    response.end(JSON.stringify({ held: forwardingFigures(), loop }));
+  }
+
+  // The switches are guarded by the API secret like everything else on this server.
+  function controlFault(request, response, name, value) {
+    if (!holdsSecret(request)) return response.writeHead(401).end();
     try {
       if (request.method === 'PUT') faults.set(name, value);
       else if (request.method === 'DELETE') faults.clear(name);
