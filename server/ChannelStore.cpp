@@ -144,10 +144,11 @@ void ChannelStore::setRole(const QString &channelId, const QString &userId, cons
 
 bool ChannelStore::addMember(const QString &channelId, const QString &userId)
 {
-    QSqlQuery query = runSql(
-        m_db,
-        u"INSERT OR IGNORE INTO members (channel_id, user_id, role) VALUES (?, ?, 'member')"_s,
-        {channelId, userId});
+    QSqlQuery query =
+        runSql(m_db,
+               u"INSERT INTO members (channel_id, user_id, role) VALUES (?, ?, 'member')"
+               " ON CONFLICT DO NOTHING"_s,
+               {channelId, userId});
     return query.numRowsAffected() > 0;
 }
 
@@ -220,8 +221,8 @@ QString ChannelStore::createInvite(const QString &channelId, const QString &crea
     for (;;) {
         const QString code = newInviteCode();
         QSqlQuery query = runSql(m_db,
-                                 u"INSERT OR IGNORE INTO invites (code, channel_id, created_by,"
-                                 " created_at) VALUES (?, ?, ?, ?)"_s,
+                                 u"INSERT INTO invites (code, channel_id, created_by, created_at)"
+                                 " VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING"_s,
                                  {code, channelId, createdBy, nowIso()});
         if (query.numRowsAffected() > 0)
             return code;
@@ -232,7 +233,7 @@ std::optional<QString> ChannelStore::newestInvite(const QString &channelId) cons
 {
     return firstRow(runSql(m_db,
                            u"SELECT code FROM invites WHERE channel_id = ?"
-                           " ORDER BY created_at DESC, rowid DESC LIMIT 1"_s,
+                           " ORDER BY created_at DESC, code DESC LIMIT 1"_s,
                            {channelId}),
                     firstText);
 }
