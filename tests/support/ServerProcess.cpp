@@ -106,6 +106,15 @@ void ServerProcess::stop()
     m_process.reset();
 }
 
+void ServerProcess::kill()
+{
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(stopTimeoutMs);
+    m_process.reset();
+}
+
 bool ServerProcess::restart()
 {
     stop();
