@@ -22,9 +22,9 @@ std::optional<DatabaseUrl> DatabaseUrl::parse(const QString &text)
     DatabaseUrl parsed;
     parsed.host = url.host();
     parsed.port = url.port();
-    parsed.user = url.userName();
-    parsed.password = url.password();
-    parsed.name = url.path().mid(1);
+    parsed.user = url.userName(QUrl::FullyDecoded);
+    parsed.password = url.password(QUrl::FullyDecoded);
+    parsed.name = url.path(QUrl::FullyDecoded).mid(1);
     QStringList options;
     for (const auto &[key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
         if (key == u"host"_s)

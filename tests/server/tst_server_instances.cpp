@@ -130,7 +130,10 @@ void ServerInstancesTest::messagesThroughOneReachTheOtherInOrder()
     QVERIFY(ali && veli);
     QStringList sent;
     for (int i = 0; i < 30; ++i) {
-        sent.append(u"mesaj %1"_s.arg(i));
+        // Every tenth is too large for one notification (12,000 bytes of UTF-8) and goes by
+        // the table, between the others.
+        sent.append(i % 10 == 5 ? QString(3990, QChar(0x20AC)) + QString::number(i)
+                                : u"mesaj %1"_s.arg(i));
         ali->send(frame(u"MESSAGE_CREATE"_s,
                         {{u"channelId"_s, crew.text}, {u"content"_s, sent.constLast()}}));
     }

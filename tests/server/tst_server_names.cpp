@@ -223,7 +223,7 @@ void ServerNamesTest::existingLookAlikeNamesKeepWorking()
          {u"UPDATE users SET username = 'DENİZ' WHERE username = 'Okyanus'"_s,
           u"DROP INDEX users_by_username_key"_s, u"ALTER TABLE users DROP COLUMN username_key"_s,
           u"DROP TABLE instances"_s, u"DROP TABLE presence"_s, u"DROP TABLE voice_states"_s,
-          u"DROP TABLE relayed_events"_s})
+          u"DROP TABLE relayed_events"_s, u"ALTER TABLE invites DROP COLUMN number_in_channel"_s})
         QVERIFY2(runOnDataFile(server.dataDir(), statement), qPrintable(statement));
     QVERIFY(setSchemaVersionOnDataFile(server.dataDir(), 2));
 
