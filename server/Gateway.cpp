@@ -97,7 +97,8 @@ Gateway::~Gateway()
             // The others find the heartbeat silent a few seconds later instead.
         }
     }
-    // Closing connections here would announce each one; the rows go with the instance.
+    // Deleting the connections announces nothing: the others clear this instance's rows (on
+    // SQLite, the next start does).
     qDeleteAll(m_connections);
 }
 
@@ -260,7 +261,6 @@ void Gateway::voiceJoin(GatewayConnection *connection, const Frame &frame)
         return;
     }
     VoiceState state{room->id, user.id, user.username, true, false};
-    // Held by this instance from now on, whichever set it before.
     if (const std::optional<VoiceRoster::Entry> previous = m_voice.entryOf(user.id)) {
         // Microphone and deafen carry over to the new room.
         state.micOn = previous->state.micOn;
@@ -268,6 +268,7 @@ void Gateway::voiceJoin(GatewayConnection *connection, const Frame &frame)
         if (previous->state.channelId != room->id)
             endVoiceState(user.id);
     }
+    // Held by this instance from now on, whichever held it before.
     m_voice.set({state, room->channelId, m_instanceId});
     sendToUsers(m_context.channels.memberIds(room->channelId), voiceFrame(u"VOICE_JOIN"_s, state));
 }
