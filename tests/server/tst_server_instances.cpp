@@ -137,7 +137,9 @@ void ServerInstancesTest::messagesThroughOneReachTheOtherInOrder()
         ali->send(frame(u"MESSAGE_CREATE"_s,
                         {{u"channelId"_s, crew.text}, {u"content"_s, sent.constLast()}}));
     }
-    // One through REST as well, after the gateway's.
+    // One through REST as well, once the gateway's are in: the two transports are two
+    // connections, with no order between them until then.
+    QVERIFY(ali->waitFor(u"MESSAGE_CREATE"_s, content(sent.constLast())));
     sent.append(u"REST'ten"_s);
     m_scenario.sendMessage(crew.ali, crew.text, sent.constLast());
     QStringList arrived;
@@ -148,7 +150,7 @@ void ServerInstancesTest::messagesThroughOneReachTheOtherInOrder()
     }
     QCOMPARE(arrived, sent);
     // Delivered once: the sender's own instance does not get its frames back a second time.
-    QVERIFY(ali->waitFor(u"MESSAGE_CREATE"_s, content(sent.constLast())));
+    QTRY_VERIFY(hasMessage(*ali, sent.constLast()));
     const QList<QJsonObject> seen = ali->received();
     QCOMPARE(std::count_if(seen.cbegin(), seen.cend(),
                            [](const QJsonObject &f) { return f[u"op"_s] == u"MESSAGE_CREATE"_s; }),
