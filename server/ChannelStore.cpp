@@ -144,10 +144,11 @@ void ChannelStore::setRole(const QString &channelId, const QString &userId, cons
 
 bool ChannelStore::addMember(const QString &channelId, const QString &userId)
 {
-    QSqlQuery query = runSql(
-        m_db,
-        u"INSERT OR IGNORE INTO members (channel_id, user_id, role) VALUES (?, ?, 'member')"_s,
-        {channelId, userId});
+    QSqlQuery query =
+        runSql(m_db,
+               u"INSERT INTO members (channel_id, user_id, role) VALUES (?, ?, 'member')"
+               " ON CONFLICT DO NOTHING"_s,
+               {channelId, userId});
     return query.numRowsAffected() > 0;
 }
 
@@ -229,10 +230,13 @@ QString ChannelStore::createInvite(const QString &channelId, const QString &crea
     // 32^8 codes: a collision is rare, but an existing code must never be handed out twice.
     for (;;) {
         const QString code = newInviteCode();
+        // Numbered within the community: codes made in one millisecond still have an order.
         QSqlQuery query = runSql(m_db,
-                                 u"INSERT OR IGNORE INTO invites (code, channel_id, created_by,"
-                                 " created_at) VALUES (?, ?, ?, ?)"_s,
-                                 {code, channelId, createdBy, nowIso()});
+                                 u"INSERT INTO invites (code, channel_id, created_by, created_at,"
+                                 " number_in_channel) VALUES (?, ?, ?, ?,"
+                                 " (SELECT COALESCE(MAX(number_in_channel), 0) + 1 FROM invites"
+                                 "  WHERE channel_id = ?)) ON CONFLICT DO NOTHING"_s,
+                                 {code, channelId, createdBy, nowIso(), channelId});
         if (query.numRowsAffected() > 0)
             return code;
     }
@@ -242,7 +246,7 @@ std::optional<QString> ChannelStore::newestInvite(const QString &channelId) cons
 {
     return firstRow(runSql(m_db,
                            u"SELECT code FROM invites WHERE channel_id = ?"
-                           " ORDER BY created_at DESC, rowid DESC LIMIT 1"_s,
+                           " ORDER BY number_in_channel DESC LIMIT 1"_s,
                            {channelId}),
                     firstText);
 }

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "DatabaseUrl.h"
 #include "Schema.h"
 #include "ServerLog.h"
 #include "Sql.h"
@@ -73,17 +74,52 @@ bool passesQuickCheck(const QString &path, QString *error)
     return false;
 }
 
+QString newConnectionName()
+{
+    return u"zarimok-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+void closeConnection(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Connects `name` to the PostgreSQL database at `url`; false with `error` set.
+bool connectPostgresql(const QString &name, const QString &url, QString *error)
+{
+    const std::optional<DatabaseUrl> address = DatabaseUrl::parse(url);
+    if (!address) {
+        *error = u"not a PostgreSQL address: postgresql://user@host:port/database"_s;
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+    if (!db.isValid()) {
+        *error = u"Qt's PostgreSQL driver (QPSQL) is not installed"_s;
+        return false;
+    }
+    address->applyTo(db);
+    if (!db.open()) {
+        *error = u"cannot connect to PostgreSQL: "_s + db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// Instances that start together on a new database take turns at migrating it.
+constexpr qint64 migrationLockKey = 0x7a61726d6f6b;
+
 } // namespace
 
 Database::~Database()
 {
-    if (m_connectionName.isEmpty())
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connectionName);
+    closeConnection(m_listenerName);
+    closeConnection(m_connectionName);
 }
 
 bool Database::open(const QString &dataDir, QString *error)
@@ -108,7 +144,7 @@ bool Database::open(const QString &dataDir, QString *error)
         return false;
     }
     file.close();
-    m_connectionName = u"zarimok-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_connectionName = newConnectionName();
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
     db.setDatabaseName(path);
     db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
@@ -130,6 +166,45 @@ bool Database::open(const QString &dataDir, QString *error)
     return migrate(error);
 }
 
+bool Database::openPostgresql(const QString &url, QString *error)
+{
+    m_engine = Engine::Postgresql;
+    m_url = url;
+    m_connectionName = newConnectionName();
+    if (!connectPostgresql(m_connectionName, url, error))
+        return false;
+    try {
+        // "relation already exists, skipping" and the like are not for the service's log.
+        runSql(connection(), u"SET client_min_messages TO warning"_s);
+        runSql(connection(), u"SELECT pg_advisory_lock(?)"_s, {migrationLockKey});
+    } catch (const StoreError &) {
+        *error = u"cannot configure database"_s;
+        return false;
+    }
+    const bool migrated = migrate(error);
+    try {
+        runSql(connection(), u"SELECT pg_advisory_unlock(?)"_s, {migrationLockKey});
+    } catch (const StoreError &) {
+        // The lock goes with the session; a failure here only delays another instance's start.
+    }
+    return migrated;
+}
+
+QSqlDatabase Database::listenerConnection()
+{
+    if (m_engine != Engine::Postgresql)
+        return {};
+    if (m_listenerName.isEmpty()) {
+        m_listenerName = newConnectionName();
+        QString error;
+        if (!connectPostgresql(m_listenerName, m_url, &error)) {
+            qCCritical(lcStore) << "notification connection failed:" << error;
+            return {};
+        }
+    }
+    return QSqlDatabase::database(m_listenerName, false);
+}
+
 QSqlDatabase Database::connection() const
 {
     return QSqlDatabase::database(m_connectionName, false);
@@ -137,8 +212,24 @@ QSqlDatabase Database::connection() const
 
 int Database::schemaVersion() const
 {
-    QSqlQuery query = runSql(connection(), u"PRAGMA user_version"_s);
+    if (m_engine == Engine::Sqlite) {
+        QSqlQuery query = runSql(connection(), u"PRAGMA user_version"_s);
+        return query.next() ? query.value(0).toInt() : 0;
+    }
+    runSql(connection(), u"CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"_s);
+    QSqlQuery query = runSql(connection(), u"SELECT MAX(version) FROM schema_version"_s);
     return query.next() ? query.value(0).toInt() : 0;
+}
+
+void Database::setSchemaVersion(int version)
+{
+    if (m_engine == Engine::Sqlite) {
+        // PRAGMA takes no bound values; the version is our own integer.
+        runSql(connection(), u"PRAGMA user_version=%1"_s.arg(version));
+        return;
+    }
+    runSql(connection(), u"DELETE FROM schema_version"_s);
+    runSql(connection(), u"INSERT INTO schema_version (version) VALUES (?)"_s, {version});
 }
 
 bool Database::migrate(QString *error)
@@ -155,11 +246,10 @@ bool Database::migrate(QString *error)
             inTransaction(connection(), [&] {
                 const Migration &migration = migrations.at(version - 1);
                 for (const QString &statement : migration.statements)
-                    runSql(connection(), statement);
+                    runSql(connection(), statementFor(m_engine, statement));
                 if (migration.fillIn)
                     migration.fillIn(connection());
-                // PRAGMA takes no bound values; the version is our own integer.
-                runSql(connection(), u"PRAGMA user_version=%1"_s.arg(version));
+                setSchemaVersion(version);
             });
             qCInfo(lcStore) << "schema migrated to version" << version;
         }

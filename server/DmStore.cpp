@@ -16,7 +16,8 @@ DmConversation DmStore::open(const User &self, const User &peer)
     const QString userB = std::max(self.id, peer.id);
     const QString id = inTransaction(m_db, [&] {
         runSql(m_db,
-               u"INSERT OR IGNORE INTO dm_conversations (id, user_a, user_b) VALUES (?, ?, ?)"_s,
+               u"INSERT INTO dm_conversations (id, user_a, user_b) VALUES (?, ?, ?)"
+               " ON CONFLICT DO NOTHING"_s,
                {newIdentifier(), userA, userB});
         QSqlQuery query =
             runSql(m_db, u"SELECT id FROM dm_conversations WHERE user_a = ? AND user_b = ?"_s,

@@ -1,7 +1,9 @@
 #include "Gateway.h"
 
 #include "Access.h"
+#include "Database.h"
 #include "ErrorTexts.h"
+#include "Identifiers.h"
 #include "MessagePosting.h"
 #include "RestRequest.h"
 #include "ServerLog.h"
@@ -52,12 +54,34 @@ template <typename T> bool sendRefusal(GatewayConnection *connection, const Allo
     return refusal != nullptr;
 }
 
+// An instance beats this often and is taken for dead after this long without a beat: its
+// users' presence and voice entries are gone within 15 s of its end.
+constexpr auto heartbeatInterval = std::chrono::seconds(2);
+constexpr int silenceSecs = 8;
+
 } // namespace
 
-Gateway::Gateway(ServiceContext &context, QObject *parent)
+Gateway::Gateway(ServiceContext &context, Database &database, QObject *parent)
     : QObject(parent)
     , m_context(context)
+    , m_instanceId(newIdentifier())
+    , m_presence(database.connection(), m_instanceId)
+    , m_voice(database.connection(), m_instanceId)
+    , m_instances(database.connection(), m_instanceId)
+    , m_relay(database, m_instanceId)
 {
+    if (database.engine() == Engine::Sqlite) {
+        // This process holds the data folder alone: whatever rows are there, a crash left.
+        m_presence.clear();
+        m_voice.clear();
+    } else {
+        if (!m_relay.listen())
+            qCCritical(lcGateway) << "other instances' events will not reach this one";
+        connect(&m_relay, &EventRelay::received, this, &Gateway::onRelayed);
+        connect(&m_heartbeat, &QTimer::timeout, this, &Gateway::tendInstances);
+        m_heartbeat.start(heartbeatInterval);
+        tendInstances();
+    }
     ServiceEvents *events = context.events;
     connect(events, &ServiceEvents::messageCreated, this, &Gateway::onMessageCreated);
     connect(events, &ServiceEvents::dmCreated, this, &Gateway::onDmCreated);
@@ -74,6 +98,16 @@ Gateway::Gateway(ServiceContext &context, QObject *parent)
 
 Gateway::~Gateway()
 {
+    m_heartbeat.stop();
+    if (m_relay.isShared()) {
+        try {
+            m_instances.stopBeating();
+        } catch (const StoreError &) {
+            // The others find the heartbeat silent a few seconds later instead.
+        }
+    }
+    // Deleting the connections announces nothing: the others clear this instance's rows (on
+    // SQLite, the next start does).
     qDeleteAll(m_connections);
 }
 
@@ -145,12 +179,11 @@ void Gateway::identify(GatewayConnection *connection, const Frame &frame)
         return;
     }
     connection->identify(*user, digest);
-    QList<GatewayConnection *> &own = m_connectionsByUser[user->id];
-    const bool firstConnection = own.isEmpty();
-    own.append(connection);
+    m_connectionsByUser[user->id].append(connection);
+    const bool firstConnection = m_presence.connected(user->id);
 
     const QStringList coMembers = m_context.channels.coMemberIds(user->id);
-    QStringList online = onlineAmong(coMembers);
+    QStringList online = m_presence.onlineAmong(coMembers);
     if (!online.contains(user->id))
         online.append(user->id); // a user in no community still sees himself
     const QJsonObject ready{
@@ -173,13 +206,18 @@ void Gateway::onClosed(GatewayConnection *connection)
     const QString userId = connection->user().id;
     QList<GatewayConnection *> &own = m_connectionsByUser[userId];
     own.removeOne(connection);
-    if (!own.isEmpty())
-        return;
-    m_connectionsByUser.remove(userId);
+    const bool lastHere = own.isEmpty();
+    if (lastHere)
+        m_connectionsByUser.remove(userId);
     try {
-        endVoiceState(userId);
-        sendToUsers(m_context.channels.coMemberIds(userId),
-                    presenceFrame(u"PRESENCE_LEAVE"_s, userId), userId);
+        const bool offline = m_presence.disconnected(userId);
+        // The voice session went with the connections of the instance that holds it.
+        if (const std::optional<VoiceRoster::Entry> voice = m_voice.entryOf(userId);
+            lastHere && voice && voice->instanceId == m_instanceId)
+            endVoiceState(userId);
+        if (offline)
+            sendToUsers(m_context.channels.coMemberIds(userId),
+                        presenceFrame(u"PRESENCE_LEAVE"_s, userId), userId);
     } catch (const StoreError &error) {
         qCCritical(lcGateway) << "presence update failed:" << error.what();
     }
@@ -239,7 +277,8 @@ void Gateway::voiceJoin(GatewayConnection *connection, const Frame &frame)
         if (previous->state.channelId != room->id)
             endVoiceState(user.id);
     }
-    m_voice.set({state, room->channelId});
+    // Held by this instance from now on, whichever held it before.
+    m_voice.set({state, room->channelId, m_instanceId});
     sendToUsers(m_context.channels.memberIds(room->channelId), voiceFrame(u"VOICE_JOIN"_s, state));
 }
 
@@ -353,11 +392,11 @@ void Gateway::onMemberJoined(const QString &channelId, const QString &userId)
     const QStringList members = m_context.channels.memberIds(channelId);
     if (const std::optional<Member> member = m_context.channels.member(channelId, userId))
         sendToUsers(members, memberFrame(u"MEMBER_JOIN"_s, channelId, *member));
-    if (!m_connectionsByUser.contains(userId))
+    if (!m_presence.isOnline(userId))
         return;
     // The newcomer and the community's online members now see each other.
     sendToUsers(members, presenceFrame(u"PRESENCE_JOIN"_s, userId), userId);
-    for (const QString &online : onlineAmong(members)) {
+    for (const QString &online : m_presence.onlineAmong(members)) {
         if (online != userId)
             sendToUsers({userId}, presenceFrame(u"PRESENCE_JOIN"_s, online));
     }
@@ -402,6 +441,49 @@ void Gateway::onChannelDeleted(const QString &channelId, const QStringList &room
 
 void Gateway::onSessionRevoked(const QByteArray &tokenDigest)
 {
+    refuseSession(tokenDigest);
+    m_relay.publish(
+        {{u"kind"_s, u"revoke"_s}, {u"session"_s, QString::fromLatin1(tokenDigest.toBase64())}});
+}
+
+void Gateway::onRelayed(const QJsonObject &event)
+{
+    const QString kind = event.value("kind"_L1).toString();
+    if (kind == u"frames"_s) {
+        QStringList userIds;
+        for (const QJsonValue &id : event.value("users"_L1).toArray())
+            userIds.append(id.toString());
+        deliverHere(userIds, event.value("frame"_L1).toString(),
+                    event.value("except"_L1).toString());
+    } else if (kind == u"revoke"_s) {
+        refuseSession(QByteArray::fromBase64(event.value("session"_L1).toString().toLatin1()));
+    }
+}
+
+void Gateway::tendInstances()
+{
+    try {
+        m_instances.beat();
+        for (const QString &instanceId : m_instances.claimSilent(silenceSecs))
+            clearInstance(instanceId);
+        m_relay.forgetOldEvents();
+    } catch (const StoreError &error) {
+        qCCritical(lcGateway) << "instance heartbeat failed:" << error.what();
+    }
+}
+
+void Gateway::clearInstance(const QString &instanceId)
+{
+    qCInfo(lcGateway) << "clearing the entries of silent instance" << instanceId;
+    for (const VoiceRoster::Entry &entry : m_voice.entriesOfInstance(instanceId))
+        endVoiceState(entry.state.userId);
+    for (const QString &userId : m_presence.removeInstance(instanceId))
+        sendToUsers(m_context.channels.coMemberIds(userId),
+                    presenceFrame(u"PRESENCE_LEAVE"_s, userId), userId);
+}
+
+void Gateway::refuseSession(const QByteArray &tokenDigest)
+{
     // Copied: refusing may close a connection and change the list.
     const QList<GatewayConnection *> connections = m_connections;
     for (GatewayConnection *connection : connections) {
@@ -435,29 +517,29 @@ void Gateway::endVoiceState(const QString &userId)
 void Gateway::sendToUsers(const QStringList &userIds, const Frame &frame,
                           const QString &exceptUserId)
 {
-    // Serialised once, whatever the number of recipients.
-    QString text;
+    // Serialised once, whatever the number of recipients and instances.
+    const QString text = frameText(frame);
+    deliverHere(userIds, text, exceptUserId);
+    if (m_relay.isShared()) {
+        m_relay.publish({{u"kind"_s, u"frames"_s},
+                         {u"users"_s, idListToJson(userIds)},
+                         {u"except"_s, exceptUserId},
+                         {u"frame"_s, text}});
+    }
+}
+
+void Gateway::deliverHere(const QStringList &userIds, const QString &text,
+                          const QString &exceptUserId)
+{
     for (const QString &userId : userIds) {
         if (userId == exceptUserId)
             continue;
         const auto it = m_connectionsByUser.constFind(userId);
         if (it == m_connectionsByUser.cend())
             continue;
-        if (text.isEmpty())
-            text = frameText(frame);
         for (GatewayConnection *connection : *it)
             connection->send(text);
     }
-}
-
-QStringList Gateway::onlineAmong(const QStringList &userIds) const
-{
-    QStringList online;
-    for (const QString &userId : userIds) {
-        if (m_connectionsByUser.contains(userId))
-            online.append(userId);
-    }
-    return online;
 }
 
 } // namespace zarimok::server

@@ -1,22 +1,27 @@
 #pragma once
 
+#include "EventRelay.h"
 #include "GatewayConnection.h"
+#include "PresenceRoster.h"
 #include "ServiceContext.h"
 #include "VoiceRoster.h"
 
 #include <QHash>
 #include <QObject>
+#include <QTimer>
 
 namespace zarimok::server {
 
 // The realtime gateway: identifies connections, keeps presence and voice rosters, and fans
-// frames out to the users concerned.
+// frames out to the users concerned. With a shared database it is one of several instances:
+// every frame it fans out also goes to the others, which deliver it to their own connections,
+// and it clears up after an instance whose heartbeat stopped.
 class Gateway : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit Gateway(ServiceContext &context, QObject *parent = nullptr);
+    Gateway(ServiceContext &context, Database &database, QObject *parent = nullptr);
     ~Gateway() override;
 
     void accept(std::unique_ptr<QWebSocket> socket);
@@ -62,20 +67,33 @@ private:
     void onChannelDeleted(const QString &channelId, const QStringList &roomIds,
                           const QStringList &memberIds);
     void onSessionRevoked(const QByteArray &tokenDigest);
+    void onRelayed(const QJsonObject &event);
+    void refuseSession(const QByteArray &tokenDigest);
+    // Heartbeat, and the entries of instances that stopped beating.
+    void tendInstances();
+    void clearInstance(const QString &instanceId);
 
     // The room the frame's "channelId" names, when the user may use it; otherwise the ERROR is
     // sent and there is no value.
     std::optional<RoomRef> accessibleRoom(GatewayConnection *connection, const Frame &frame);
     // Ends the user's voice state, telling the members of its community.
     void endVoiceState(const QString &userId);
+    // To every connection of these users, on every instance.
     void sendToUsers(const QStringList &userIds, const Frame &frame,
                      const QString &exceptUserId = {});
-    QStringList onlineAmong(const QStringList &userIds) const;
+    void deliverHere(const QStringList &userIds, const QString &text, const QString &exceptUserId);
 
     ServiceContext &m_context;
+    const QString m_instanceId;
     QHash<QString, QList<GatewayConnection *>> m_connectionsByUser;
     QList<GatewayConnection *> m_connections;
+    PresenceRoster m_presence;
     VoiceRoster m_voice;
+    InstanceRegistry m_instances;
+    EventRelay m_relay;
+    QTimer m_heartbeat;
+    // Per instance: behind a proxy that spreads connections, an account's budget is this
+    // times the number of instances it reaches.
     RateLimiter m_framesByAccount{300, 60};
 };
 

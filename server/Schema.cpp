@@ -3,6 +3,8 @@
 #include "Sql.h"
 #include "Validation.h"
 
+#include <QHash>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace zarimok::server {
@@ -18,7 +20,31 @@ void fillUsernameKeys(const QSqlDatabase &db)
     }
 }
 
+// Invites had only SQLite's rowid to tell codes of one millisecond apart.
+void numberInvites(const QSqlDatabase &db)
+{
+    const bool hasRowIds = db.driverName() == u"QSQLITE"_s;
+    QSqlQuery invites =
+        runSql(db, hasRowIds ? u"SELECT code, channel_id FROM invites ORDER BY created_at, rowid"_s
+                             : u"SELECT code, channel_id FROM invites ORDER BY created_at, code"_s);
+    QHash<QString, int> counts;
+    while (invites.next()) {
+        runSql(db, u"UPDATE invites SET number_in_channel = ? WHERE code = ?"_s,
+               {++counts[textAt(invites, 1)], textAt(invites, 0)});
+    }
+}
+
 } // namespace
+
+QString statementFor(Engine engine, const QString &statement)
+{
+    if (engine == Engine::Sqlite)
+        return statement;
+    QString adapted = statement;
+    adapted.replace(u"INTEGER PRIMARY KEY AUTOINCREMENT"_s, u"BIGSERIAL PRIMARY KEY"_s);
+    adapted.replace(u" BLOB "_s, u" BYTEA "_s);
+    return adapted;
+}
 
 const QList<Migration> &schemaMigrations()
 {
@@ -122,6 +148,40 @@ const QList<Migration> &schemaMigrations()
             " last_seq INTEGER NOT NULL,"
             " PRIMARY KEY (conversation_id, user_id))"_s,
         }},
+        {
+            {
+                // Who is connected where, for instances that share one database: each instance
+                // beats its heartbeat, and the others clear the rows of one whose heart stopped.
+                u"CREATE TABLE instances ("
+                " id TEXT PRIMARY KEY,"
+                " heartbeat_at TEXT NOT NULL)"_s,
+                u"CREATE TABLE presence ("
+                " user_id TEXT NOT NULL,"
+                " instance_id TEXT NOT NULL,"
+                " connections INTEGER NOT NULL,"
+                " PRIMARY KEY (user_id, instance_id))"_s,
+                u"CREATE INDEX presence_by_instance ON presence(instance_id)"_s,
+                u"CREATE TABLE voice_states ("
+                " user_id TEXT PRIMARY KEY,"
+                " instance_id TEXT NOT NULL,"
+                " room_id TEXT NOT NULL,"
+                " community_id TEXT NOT NULL,"
+                " username TEXT NOT NULL,"
+                " mic_on INTEGER NOT NULL,"
+                " deafened INTEGER NOT NULL)"_s,
+                u"CREATE INDEX voice_states_by_room ON voice_states(room_id)"_s,
+                u"CREATE INDEX voice_states_by_community ON voice_states(community_id)"_s,
+                // Events too large for one notification wait here, named by their id.
+                u"CREATE TABLE relayed_events ("
+                " id TEXT PRIMARY KEY,"
+                " payload TEXT NOT NULL,"
+                " created_at TEXT NOT NULL)"_s,
+                u"CREATE INDEX relayed_events_by_age ON relayed_events(created_at)"_s,
+                // The order of a community's invites, which rowid kept on SQLite alone.
+                u"ALTER TABLE invites ADD COLUMN number_in_channel INTEGER"_s,
+            },
+            numberInvites,
+        },
     };
     return migrations;
 }

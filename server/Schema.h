@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sql.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -15,5 +17,9 @@ struct Migration
     void (*fillIn)(const QSqlDatabase &db) = nullptr;
 };
 const QList<Migration> &schemaMigrations();
+
+// A migration's statement as `engine` takes it. The statements are written as SQLite takes
+// them, so that released ones stay as they were; PostgreSQL names two column types otherwise.
+QString statementFor(Engine engine, const QString &statement);
 
 } // namespace zarimok::server

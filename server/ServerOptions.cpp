@@ -1,5 +1,7 @@
 #include "ServerOptions.h"
 
+#include "DatabaseUrl.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -66,6 +68,11 @@ OptionsOutcome parseServerOptions(const QStringList &arguments)
         u"bind"_s, u"Address to listen on (env ZARIMOK_BIND, default 127.0.0.1)."_s, u"address"_s);
     const QCommandLineOption data(
         u"data"_s, u"Data folder (env ZARIMOK_DATA, default the user's data folder)."_s, u"dir"_s);
+    const QCommandLineOption database(
+        u"database"_s,
+        u"PostgreSQL database shared by several instances, postgresql://user@host:port/name "
+        "(env ZARIMOK_DATABASE, default SQLite in the data folder)."_s,
+        u"url"_s);
     const QCommandLineOption liveKitUrl(
         u"livekit-url"_s, u"LiveKit server URL (env LIVEKIT_URL, default ws://127.0.0.1:7880)."_s,
         u"url"_s);
@@ -80,8 +87,8 @@ OptionsOutcome parseServerOptions(const QStringList &arguments)
                                      u"file"_s);
     const QCommandLineOption tlsKey(
         u"tls-key"_s, u"PEM private key file for --tls-cert (env ZARIMOK_TLS_KEY)."_s, u"file"_s);
-    parser.addOptions(
-        {version, port, bind, data, liveKitUrl, liveKitKey, liveKitSecret, tlsCert, tlsKey});
+    parser.addOptions({version, port, bind, data, database, liveKitUrl, liveKitKey, liveKitSecret,
+                       tlsCert, tlsKey});
 
     if (!parser.parse(arguments))
         return failure(parser.errorText());
@@ -110,6 +117,11 @@ OptionsOutcome parseServerOptions(const QStringList &arguments)
                            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     if (options.dataDir.isEmpty())
         return failure(u"No data folder: pass --data"_s);
+
+    options.databaseUrl = pick(parser, database, "ZARIMOK_DATABASE", {});
+    if (!options.databaseUrl.isEmpty() && !DatabaseUrl::parse(options.databaseUrl))
+        return failure(u"Invalid database address (postgresql://user@host:port/name): "_s +
+                       options.databaseUrl);
 
     const LiveKitSettings dev = LiveKitSettings::developmentDefaults();
     options.liveKit.url = pick(parser, liveKitUrl, "LIVEKIT_URL", dev.url);

@@ -24,6 +24,9 @@ struct ServerOptions
     QString bindText{QStringLiteral("127.0.0.1")};
     quint16 port = 8787;
     QString dataDir;
+    // A postgresql:// address puts the data there, shared with other instances; empty keeps
+    // it in the data folder's SQLite file.
+    QString databaseUrl;
     QString tlsCertificateFile;
     QString tlsKeyFile;
     LiveKitSettings liveKit = LiveKitSettings::developmentDefaults();

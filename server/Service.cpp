@@ -43,7 +43,10 @@ Service::~Service()
 
 bool Service::start(QString *error)
 {
-    if (!m_database.open(m_options.dataDir, error))
+    const bool opened = m_options.databaseUrl.isEmpty()
+                            ? m_database.open(m_options.dataDir, error)
+                            : m_database.openPostgresql(m_options.databaseUrl, error);
+    if (!opened)
         return false;
     const QSqlDatabase db = m_database.connection();
     m_context.reset(new ServiceContext{UserStore(db), ChannelStore(db), MessageStore(db),
@@ -63,7 +66,7 @@ bool Service::start(QString *error)
     m_sessionSweep.start(std::chrono::hours(6));
 
     m_http = std::make_unique<ServiceHttpServer>(*m_router);
-    m_gateway = std::make_unique<Gateway>(*m_context);
+    m_gateway = std::make_unique<Gateway>(*m_context, m_database);
     connect(m_http.get(), &ServiceHttpServer::newWebSocketConnection, this, [this] {
         while (m_http->hasPendingWebSocketConnections())
             m_gateway->accept(m_http->nextPendingWebSocketConnection());

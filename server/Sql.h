@@ -11,6 +11,9 @@
 
 namespace zarimok::server {
 
+// The two engines the service runs on; the SQL is written for both.
+enum class Engine { Sqlite, Postgresql };
+
 // A statement that failed: the request that ran it answers 500 and the cause goes to the log.
 class StoreError : public std::runtime_error
 {

@@ -27,6 +27,8 @@ packages=(
   # run time of the tests: offscreen and X11 rendering, secret service, sound
   xvfb xauth mesa-utils libgl1-mesa-dri gnome-keyring dbus dbus-x11 libsecret-tools
   pulseaudio pulseaudio-utils
+  # the server on PostgreSQL (its tests start their own cluster) and behind a reverse proxy
+  postgresql libqt6sql6-psql nginx-light
   # the voice tests' private network namespace (tests/support/with-media-server.sh)
   iproute2
   # the media tools of tools/make-assets.sh

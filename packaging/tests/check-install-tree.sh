@@ -71,7 +71,7 @@ hidden=("$build" "$source")
 version=$( (run_hidden "${hidden[@]}" -- "$prefix/bin/zarimok-server" --version) )
 [ "$version" = "zarimok-server 0.1.0" ] || fail "--version printed '$version'"
 help=$( (run_hidden "${hidden[@]}" -- "$prefix/bin/zarimok-server" --help) )
-for option in --port --bind --data --livekit-url --livekit-key --livekit-secret --tls-cert \
+for option in --port --bind --data --database --livekit-url --livekit-key --livekit-secret --tls-cert \
     --tls-key --version; do
     grep -q -- "$option" <<<"$help" || fail "--help does not mention $option"
 done

@@ -44,6 +44,11 @@ double FanOutResult::percentileMs(double p) const
 
 FanOutResult runFanOut(const QUrl &origin, const QUrl &gatewayUrl, const FanOutPlan &plan)
 {
+    return runFanOut(origin, QList<QUrl>{gatewayUrl}, plan);
+}
+
+FanOutResult runFanOut(const QUrl &origin, const QList<QUrl> &gatewayUrls, const FanOutPlan &plan)
+{
     FanOutResult result;
     Scenario scenario{origin};
     QList<TestAccount> accounts;
@@ -128,7 +133,7 @@ FanOutResult runFanOut(const QUrl &origin, const QUrl &gatewayUrl, const FanOutP
                     index + 1 < plan.messages)
                     sendMessage(index + 1);
             });
-        socket->open(gatewayUrl);
+        socket->open(gatewayUrls.at(i % gatewayUrls.size()));
     }
     if (!QTest::qWaitFor([&] { return identified == total; }, plan.timeoutMs)) {
         result.failure = u"only %1 of %2 connections identified (%3 connected)"_s.arg(identified)

@@ -35,5 +35,8 @@ struct FanOutResult
 // Registers the users, puts them in one community, opens and identifies every connection,
 // then sends the messages back to back from the first one and waits for every delivery.
 FanOutResult runFanOut(const QUrl &origin, const QUrl &gatewayUrl, const FanOutPlan &plan);
+// The same with the connections spread over several instances' gateways in turn; the messages
+// are sent through the first connection, on the first gateway.
+FanOutResult runFanOut(const QUrl &origin, const QList<QUrl> &gatewayUrls, const FanOutPlan &plan);
 
 } // namespace zarimok::test

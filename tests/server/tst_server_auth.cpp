@@ -1,4 +1,5 @@
 // Accounts and sessions of zarimok-server, over loopback HTTP.
+#include "DataFile.h"
 #include "GatewayProbe.h"
 #include "RestCall.h"
 #include "ServerProcess.h"
@@ -9,8 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -218,36 +217,25 @@ void ServerAuthTest::passwordsAndTokensAreNotStoredInTheClear()
         registerUser(m_server.origin(), u"Gizli"_s, u"gizli@example.com"_s, u"açık-metin-parola"_s);
     QVERIFY(account.isValid());
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"inspect"_s);
-    db.setDatabaseName(QDir(m_server.dataDir()).filePath(u"zarimok.sqlite"_s));
-    db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
-    QVERIFY(db.open());
-    {
-        QSqlQuery users(db);
-        QVERIFY(
-            users.exec(u"SELECT password_hash FROM users WHERE email_key = 'gizli@example.com'"_s));
-        QVERIFY(users.next());
-        const QString hash = users.value(0).toString();
-        QVERIFY2(hash.startsWith(u"$argon2id$"_s), qPrintable(hash));
-        QVERIFY(!hash.contains(account.password));
+    const QString hash =
+        firstValueOnDataFile(m_server.dataDir(),
+                             u"SELECT password_hash FROM users WHERE email_key = ?"_s,
+                             {u"gizli@example.com"_s})
+            .toString();
+    QVERIFY2(hash.startsWith(u"$argon2id$"_s), qPrintable(hash));
+    QVERIFY(!hash.contains(account.password));
 
-        QSqlQuery sessions(db);
-        QVERIFY(sessions.exec(u"SELECT token_hash FROM sessions"_s));
-        int count = 0;
-        while (sessions.next()) {
-            ++count;
-            const QByteArray stored = sessions.value(0).toByteArray();
-            QCOMPARE(stored.size(), 32); // a SHA-256 digest
-            QVERIFY(!stored.contains(account.token.toLatin1()));
-            QVERIFY(!QString::fromLatin1(stored.toBase64(QByteArray::Base64UrlEncoding |
-                                                         QByteArray::OmitTrailingEquals))
-                         .contains(account.token));
-        }
-        QVERIFY(count > 0);
+    const QVariantList digests =
+        firstColumnOnDataFile(m_server.dataDir(), u"SELECT token_hash FROM sessions"_s);
+    QVERIFY(!digests.isEmpty());
+    for (const QVariant &digest : digests) {
+        const QByteArray stored = digest.toByteArray();
+        QCOMPARE(stored.size(), 32); // a SHA-256 digest
+        QVERIFY(!stored.contains(account.token.toLatin1()));
+        QVERIFY(!QString::fromLatin1(stored.toBase64(QByteArray::Base64UrlEncoding |
+                                                     QByteArray::OmitTrailingEquals))
+                     .contains(account.token));
     }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(u"inspect"_s);
 }
 
 void ServerAuthTest::accountsAndSessionsSurviveARestart()
@@ -305,20 +293,11 @@ void ServerAuthTest::sessionsExpireAfterThirtyDaysWithoutUse()
     const TestAccount account = registerUser(m_server.origin(), u"Eski %1"_s.arg(daysUnused));
     QVERIFY(account.isValid());
     m_server.stop();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"age"_s);
-        db.setDatabaseName(QDir(m_server.dataDir()).filePath(u"zarimok.sqlite"_s));
-        QVERIFY(db.open());
-        QSqlQuery age(db);
-        age.prepare(u"UPDATE sessions SET last_used_at = ? WHERE user_id = ?"_s);
-        age.addBindValue(
-            QDateTime::currentDateTimeUtc().addDays(-daysUnused).toString(Qt::ISODateWithMs));
-        age.addBindValue(account.userId);
-        QVERIFY(age.exec());
-        QCOMPARE(age.numRowsAffected(), 1);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(u"age"_s);
+    QCOMPARE(changedRowsOnDataFile(
+                 m_server.dataDir(), u"UPDATE sessions SET last_used_at = ? WHERE user_id = ?"_s,
+                 {QDateTime::currentDateTimeUtc().addDays(-daysUnused).toString(Qt::ISODateWithMs),
+                  account.userId}),
+             1);
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
 
     QCOMPARE(callRest(m_server.origin(), "GET", u"/users/me"_s, account.token).status, status);

@@ -6,6 +6,7 @@
 #include "RawGateway.h"
 #include "RestCall.h"
 #include "ServerScenario.h"
+#include "TestPostgres.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -505,6 +506,8 @@ void ServerLimitsTest::tokensNeverReachTheLog()
 
 void ServerLimitsTest::newDataFolderIsOwnerOnly()
 {
+    if (TestPostgres::selected())
+        QSKIP("on PostgreSQL the data folder holds no data");
     QTemporaryDir parent;
     QVERIFY(parent.isValid());
     const QString dataDir = parent.filePath(u"veri"_s);
@@ -527,6 +530,8 @@ void ServerLimitsTest::newDataFolderIsOwnerOnly()
 
 void ServerLimitsTest::openExistingDataFolderIsKeptWithAWarning()
 {
+    if (TestPostgres::selected())
+        QSKIP("on PostgreSQL the data folder holds no data");
     QTemporaryDir dataDir;
     QVERIFY(dataDir.isValid());
     const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner |

@@ -216,18 +216,21 @@ void ServerNamesTest::existingLookAlikeNamesKeepWorking()
     const TestAccount second = registerUser(server.origin(), u"Okyanus"_s);
     QVERIFY(first.isValid() && second.isValid());
     server.stop();
-    const int version = firstValueOnDataFile(server.dataDir(), u"PRAGMA user_version"_s).toInt();
+    const int version = schemaVersionOnDataFile(server.dataDir());
+    // Back to the schema before the key (version 2): what the key's and later migrations made
+    // goes.
     for (const QString &statement :
          {u"UPDATE users SET username = 'DENİZ' WHERE username = 'Okyanus'"_s,
           u"DROP INDEX users_by_username_key"_s, u"ALTER TABLE users DROP COLUMN username_key"_s,
-          // Later versions' columns go too, so that the folder is exactly version 2's.
           u"ALTER TABLE messages DROP COLUMN edited_at"_s,
           u"ALTER TABLE dm_messages DROP COLUMN edited_at"_s, u"DROP TABLE dm_reads"_s,
-          u"PRAGMA user_version=2"_s})
+          u"DROP TABLE instances"_s, u"DROP TABLE presence"_s, u"DROP TABLE voice_states"_s,
+          u"DROP TABLE relayed_events"_s, u"ALTER TABLE invites DROP COLUMN number_in_channel"_s})
         QVERIFY2(runOnDataFile(server.dataDir(), statement), qPrintable(statement));
+    QVERIFY(setSchemaVersionOnDataFile(server.dataDir(), 2));
 
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    QCOMPARE(firstValueOnDataFile(server.dataDir(), u"PRAGMA user_version"_s).toInt(), version);
+    QCOMPARE(schemaVersionOnDataFile(server.dataDir()), version);
     for (const TestAccount &account : {first, second}) {
         const RestResult login =
             callRest(server.origin(), "POST", u"/auth/login"_s, {},

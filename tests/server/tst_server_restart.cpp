@@ -79,12 +79,12 @@ void ServerRestartTest::aFolderFromANewerServerIsRefused()
     const TestAccount ali = registerUser(server.origin(), u"Ali"_s);
     QVERIFY(ali.isValid());
     server.stop();
-    const int version = firstValueOnDataFile(server.dataDir(), u"PRAGMA user_version"_s).toInt();
+    const int version = schemaVersionOnDataFile(server.dataDir());
     QVERIFY(version > 0);
-    QVERIFY(runOnDataFile(server.dataDir(), u"PRAGMA user_version=999"_s));
+    QVERIFY(setSchemaVersionOnDataFile(server.dataDir(), 999));
     // Refusing beats guessing at tables it does not know.
     QVERIFY(!server.start());
-    QVERIFY(runOnDataFile(server.dataDir(), u"PRAGMA user_version=%1"_s.arg(version)));
+    QVERIFY(setSchemaVersionOnDataFile(server.dataDir(), version));
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     QCOMPARE(callRest(server.origin(), "GET", u"/users/me"_s, ali.token).status, 200);
 }

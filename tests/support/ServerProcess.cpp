@@ -1,5 +1,7 @@
 #include "ServerProcess.h"
 
+#include "TestPostgres.h"
+
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
@@ -53,9 +55,14 @@ bool ServerProcess::start()
     // A test that crashes must not leave its server behind, holding the test's output open.
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 #endif
-    m_process->start(binary, QStringList{u"--port"_s, u"0"_s, u"--bind"_s, u"127.0.0.1"_s,
-                                         u"--data"_s, m_dataDir.path()} +
-                                 m_extraArguments);
+    QStringList arguments{u"--port"_s,    u"0"_s,      u"--bind"_s,
+                          u"127.0.0.1"_s, u"--data"_s, m_dataDir.path()};
+    // On the PostgreSQL run each data folder stands for a database of the test's cluster.
+    if (TestPostgres::selected() && !m_extraArguments.contains(u"--database"_s)) {
+        arguments << u"--database"_s
+                  << TestPostgres::cluster().databaseUrlForFolder(m_dataDir.path());
+    }
+    m_process->start(binary, arguments + m_extraArguments);
     if (!m_process->waitForStarted(startTimeoutMs)) {
         m_error = u"cannot start "_s + binary + u": "_s + m_process->errorString();
         return false;
@@ -96,6 +103,15 @@ void ServerProcess::stop()
             m_process->waitForFinished(stopTimeoutMs);
         }
     }
+    m_process.reset();
+}
+
+void ServerProcess::kill()
+{
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(stopTimeoutMs);
     m_process.reset();
 }
 

@@ -21,6 +21,8 @@ public:
     // Starts the server and waits for its "listening on" line. False with errorString() set.
     bool start();
     void stop();
+    // Ends the server at once with SIGKILL, as a crash or an out-of-memory kill would.
+    void kill();
     // Stops and starts again on the same data folder (on a new port).
     bool restart();
     bool isRunning() const;
