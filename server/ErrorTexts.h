@@ -143,6 +143,14 @@ inline QString conversationNotFound()
 {
     return u"Sohbet bulunamadı"_s;
 }
+inline QString messageNotFound()
+{
+    return u"Mesaj bulunamadı"_s;
+}
+inline QString invalidPageSize()
+{
+    return u"Sayfa boyutu 1 ile 100 arasında olmalı"_s;
+}
 inline QString inviteNotFound()
 {
     return u"Davet kodu geçersiz"_s;
