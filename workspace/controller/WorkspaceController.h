@@ -20,6 +20,7 @@
 
 Q_MOC_INCLUDE("session/VoiceSession.h")
 Q_MOC_INCLUDE("GatewayStatus.h")
+Q_MOC_INCLUDE("RoomHistory.h")
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@ class VoiceRosters;
 class VoiceSession;
 class WorkspaceGatewayEvents;
 class WorkspaceRefresh;
+class RoomHistory;
 
 // Everything the main screen of a signed-in user shows and does: the communities, the selected
 // community with its rooms and members, the open room's messages, the open direct conversation,
@@ -57,6 +59,8 @@ class WorkspaceController : public QObject
     Q_PROPERTY(zarimok::MemberListModel *onlineMembers READ onlineMembers CONSTANT)
     Q_PROPERTY(zarimok::MemberListModel *offlineMembers READ offlineMembers CONSTANT)
     Q_PROPERTY(zarimok::MessageListModel *messages READ messages CONSTANT)
+    // The paging, unread line and new-message count of the open room's timeline.
+    Q_PROPERTY(zarimok::RoomHistory *roomHistory READ roomHistory CONSTANT)
     Q_PROPERTY(zarimok::MessageListModel *dmMessages READ dmMessages CONSTANT)
 
     // The voice session this workspace owns: the stage, the voice bar and the settings dialog
@@ -167,6 +171,9 @@ public:
         VoiceCues cues;
         // Makes the voice session's timers; real ones when empty.
         std::function<VoiceTimers()> voiceTimers;
+        // Whether the user has the window in front, so that arrivals count as read; the
+        // application's state when empty.
+        std::function<bool()> windowActive;
     };
 
     // Opens the gateway on the service client's origin and loads the community list at once.
@@ -185,6 +192,7 @@ public:
     MemberListModel *offlineMembers() const { return m_community->offlineMembers(); }
     MessageListModel *messages() const { return m_messages; }
     MessageListModel *dmMessages() const { return m_dmMessages; }
+    RoomHistory *roomHistory() const;
     VoiceSession *voice() const { return m_voice; }
     GatewayStatus *gatewayStatus() const { return m_gatewayStatus; }
     // The roster of one voice room, empty when nobody is listed there.

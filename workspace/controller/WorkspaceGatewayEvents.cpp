@@ -2,6 +2,7 @@
 
 #include "ApiClient.h"
 #include "LoadedCommunity.h"
+#include "RoomHistory.h"
 #include "VoiceRosters.h"
 #include "WorkspaceController.h"
 #include "WorkspaceLogging.h"
@@ -52,10 +53,11 @@ void WorkspaceGatewayEvents::onMessage(const Message &message)
     WorkspaceController *const w = m_workspace;
     const bool own = w->isOwnId(message.authorId);
     if (message.channelId == w->m_selectedRoomId && !w->m_activeDm) {
-        w->m_messages->appendUnique(message);
+        w->m_refresh->roomHistory()->arrive(message);
         if (!own)
-            w->m_api->markRead(w->m_token, message.channelId, w, [](const ApiResult<Ack> &) {});
-        w->m_community->clearUnread(message.channelId);
+            w->m_refresh->markOpenRoomRead();
+        else
+            w->m_community->clearUnread(message.channelId);
         return;
     }
     if (!own)

@@ -8,6 +8,8 @@
 
 namespace zarimok {
 
+class ReadMarks;
+class RoomHistory;
 class WorkspaceController;
 
 // What the workspace fetches from the service and stores: the community list, the selected
@@ -53,6 +55,12 @@ public:
     void mergeRoomMessages(const QString &roomId);
     void mergeDmMessages(const QString &conversationId);
 
+    // The open room's timeline window; owned by the workspace.
+    RoomHistory *roomHistory() const { return m_roomHistory; }
+    // The open room has messages the user saw arrive: marked read now when the window is in
+    // front (at most once a second), else as soon as it comes to the front.
+    void markOpenRoomRead();
+
     // How a fetch outside the busy wrapper ends: a failure shows on the error line.
     BusyFinish showFailure() const;
 
@@ -66,7 +74,14 @@ private:
         friend bool operator==(const MessagesTrigger &, const MessagesTrigger &) = default;
     };
 
+    bool windowActive() const;
+    void markReadNow(const QString &roomId);
+
     WorkspaceController *const m_workspace;
+    RoomHistory *const m_roomHistory;
+    ReadMarks *const m_readMarks;
+    // The room whose arrivals came while the window was in the background.
+    QString m_unmarkedRoomId;
     MessagesTrigger m_messagesTrigger;
     // Community lists asked for, and the number of the one shown: lists are numbered in the
     // order they were asked for.

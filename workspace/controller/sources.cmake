@@ -5,6 +5,7 @@ list(APPEND WORKSPACE_SOURCES
     controller/LoadedCommunity.h controller/LoadedCommunity.cpp
     controller/VoiceAnnouncer.h controller/VoiceAnnouncer.cpp
     controller/Composer.h controller/Composer.cpp
+    controller/ReadMarks.h controller/ReadMarks.cpp
     controller/WorkspaceRefresh.h controller/WorkspaceRefresh.cpp
     controller/WorkspaceGatewayEvents.h controller/WorkspaceGatewayEvents.cpp
     controller/GatewayStatus.h controller/GatewayStatus.cpp

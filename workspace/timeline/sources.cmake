@@ -2,7 +2,8 @@
 list(APPEND WORKSPACE_SOURCES
     timeline/MessageTime.h timeline/MessageTime.cpp
     timeline/DmPeerName.h timeline/DmPeerName.cpp
-    timeline/TimelineText.h timeline/TimelineText.cpp)
+    timeline/TimelineText.h timeline/TimelineText.cpp
+    timeline/RoomHistory.h timeline/RoomHistory.cpp)
 list(APPEND WORKSPACE_QML_FILES
     timeline/MessageList.qml
     timeline/MessageItem.qml
