@@ -20,6 +20,10 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         return message.content;
     case CreatedAtRole:
         return message.createdAt;
+    case AfterUnreadLineRole: {
+        const qsizetype firstUnread = m_firstUnreadId.isEmpty() ? -1 : indexOf(m_firstUnreadId);
+        return firstUnread >= 0 && index.row() >= firstUnread;
+    }
     default:
         return {};
     }
@@ -27,9 +31,21 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> MessageListModel::roleNames() const
 {
-    return {{MessageIdRole, "messageId"}, {ChannelIdRole, "channelId"},
-            {AuthorIdRole, "authorId"},   {AuthorUsernameRole, "authorUsername"},
-            {ContentRole, "content"},     {CreatedAtRole, "createdAt"}};
+    return {{MessageIdRole, "messageId"},
+            {ChannelIdRole, "channelId"},
+            {AuthorIdRole, "authorId"},
+            {AuthorUsernameRole, "authorUsername"},
+            {ContentRole, "content"},
+            {CreatedAtRole, "createdAt"},
+            {AfterUnreadLineRole, "afterUnreadLine"}};
+}
+
+void MessageListModel::setFirstUnreadId(const QString &messageId)
+{
+    if (messageId == m_firstUnreadId)
+        return;
+    m_firstUnreadId = messageId;
+    refreshAllRows();
 }
 
 } // namespace zarimok

@@ -21,6 +21,9 @@ public:
         AuthorUsernameRole,               // "authorUsername"
         ContentRole,                      // "content": verbatim, line breaks included
         CreatedAtRole,                    // "createdAt": ISO 8601 text as the service sent it
+        // "afterUnreadLine": the message is the first that was unread when the timeline
+        // opened, or came after it; the timeline's sections draw the line where this turns true
+        AfterUnreadLineRole,
     };
     Q_ENUM(Role)
 
@@ -29,8 +32,14 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // The message above which the unread line stands; none when empty.
+    void setFirstUnreadId(const QString &messageId);
+
 protected:
     QString key(const Message &row) const override { return row.id; }
+
+private:
+    QString m_firstUnreadId;
 };
 
 } // namespace zarimok

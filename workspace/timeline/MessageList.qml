@@ -6,7 +6,9 @@ import Zarimok.Ui as Ui
 // The scrolling timeline of a room or conversation. It follows new messages to the bottom
 // while the reader is within 96 px of it, leaves a reader who scrolled further up alone,
 // and starts at the bottom whenever `scrollKey` (the room or conversation) changes.
-// `header`, when given, comes above the first message and scrolls with them.
+// With a `history`, a reader within one screen of either end asks for the next page there;
+// rows put in above the visible ones leave them where they are. `start`, when given, comes
+// above the first message once it is held, and scrolls with them.
 ListView {
     id: root
 
@@ -14,6 +16,9 @@ ListView {
     required property string scrollKey
     // The messages (a list model with the roles `authorUsername`, `createdAt`, `content`).
     required property var messages
+    // The timeline's paging (a RoomHistory); null when the model is all there is.
+    property var history: null
+    property Component start: null
     // Whether new content pulls the view to the bottom.
     property bool stick: true
     readonly property real distanceFromBottom: bottomDistance()
@@ -42,6 +47,24 @@ ListView {
             root.topMargin = margin;
     }
 
+    // Asks for the page beyond whichever end the reader is within a screen of.
+    function pageNearEnds() {
+        if (!root.history || root.count === 0)
+            return;
+        if (root.contentY - root.originY < root.height)
+            root.history.loadOlder();
+        if (root.bottomDistance() < root.height && !root.history.newestHeld)
+            root.history.loadNewer();
+    }
+
+    // Escape and the new-message pill: the newest messages, followed from now on.
+    function jumpToLatest() {
+        if (root.history)
+            root.history.jumpToLatest();
+        root.stick = true;
+        root.positionViewAtEnd();
+    }
+
     function followIfStuck() {
         root.contentChanging = false;
         if (root.stick)
@@ -56,6 +79,31 @@ ListView {
     // are not reused: in a long room a reused item's late change of height kept the list
     // laying itself out again, frame after frame, with nothing changing.
     cacheBuffer: 800
+
+    header: HistoryTop {
+        width: root.width
+        history: root.history
+        start: root.start
+    }
+
+    // The unread line stands where the messages turn from read to unread.
+    section.property: "afterUnreadLine"
+    section.delegate: Item {
+        id: sectionStart
+
+        required property string section
+
+        width: root.width
+        height: sectionStart.section === "true" ? unreadLine.implicitHeight : 0
+
+        UnreadLine {
+            id: unreadLine
+
+            objectName: "unreadLine"
+            anchors.fill: parent
+            visible: sectionStart.section === "true"
+        }
+    }
 
     // 24 px of air after the last message.
     footer: Item {
@@ -78,6 +126,9 @@ ListView {
     onContentYChanged: {
         if (!root.contentChanging)
             root.stick = root.bottomDistance() < 96;
+        if (root.history && !root.contentChanging)
+            root.history.setReaderAtBottom(root.bottomDistance() < 96);
+        root.pageNearEnds();
     }
     // Items settle their height after they appear (wrapped text).
     onContentHeightChanged: {

@@ -77,6 +77,7 @@ void RoomHistory::open(PageFetch fetch)
     m_droppedNewer.clear();
     m_arrivedSinceOpen.clear();
     m_firstUnreadId.clear();
+    m_messages->setFirstUnreadId({});
     m_newBelowCount = 0;
     Q_EMIT pagingChanged();
     Q_EMIT unreadChanged();
@@ -92,7 +93,9 @@ void RoomHistory::showNewest(const QList<Message> &page, int asked, int unreadCo
                              const QString &ownUserId)
 {
     m_ownUserId = ownUserId;
+    // Told before the rows come: the room's start above them is laid out with them.
     m_startReached = page.size() < asked;
+    Q_EMIT pagingChanged();
     QList<Message> shown = page;
     QSet<QString> listed;
     for (const Message &message : page)
@@ -102,17 +105,18 @@ void RoomHistory::showNewest(const QList<Message> &page, int asked, int unreadCo
             shown.append(message);
     }
     m_arrivedSinceOpen.clear();
-    m_messages->replaceAllKeepingFirst(shown);
-    notePeak();
 
+    // Set before the rows come, so that they are laid out once, with the line in its place.
     m_firstUnreadId.clear();
-    for (qsizetype i = m_messages->rowCount() - 1; i >= 0 && unreadCount > 0; --i) {
-        if (m_messages->at(i).authorId == ownUserId)
+    for (qsizetype i = shown.size() - 1; i >= 0 && unreadCount > 0; --i) {
+        if (shown.at(i).authorId == ownUserId)
             continue;
-        m_firstUnreadId = m_messages->at(i).id;
+        m_firstUnreadId = shown.at(i).id;
         --unreadCount;
     }
-    Q_EMIT pagingChanged();
+    m_messages->setFirstUnreadId(m_firstUnreadId);
+    m_messages->replaceAllKeepingFirst(shown);
+    notePeak();
     Q_EMIT unreadChanged();
 }
 
@@ -274,6 +278,7 @@ void RoomHistory::jumpToLatest()
 {
     Q_EMIT readRequested();
     m_firstUnreadId.clear();
+    m_messages->setFirstUnreadId({});
     setNewBelowCount(0);
     if (newestHeld() || !m_fetch)
         return;

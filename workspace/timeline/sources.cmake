@@ -8,6 +8,9 @@ list(APPEND WORKSPACE_QML_FILES
     timeline/MessageList.qml
     timeline/MessageItem.qml
     timeline/WelcomeBlock.qml
+    timeline/UnreadLine.qml
+    timeline/NewMessagesPill.qml
+    timeline/HistoryTop.qml
     timeline/ComposerField.qml
     timeline/ComposerBox.qml
     timeline/RoomComposer.qml

@@ -156,6 +156,7 @@ Rectangle {
             roomId: root.workspace.hasSelectedRoom ? root.workspace.selectedRoomId : ""
             roomName: root.workspace.selectedRoomName
             messages: root.workspace.messages
+            history: root.workspace.roomHistory
             draft: root.workspace.draft
             busy: root.workspace.busy
             typingName: root.workspace.typingUsername
