@@ -21,6 +21,9 @@ ListView {
     property Component start: null
     // Whether new content pulls the view to the bottom.
     property bool stick: true
+    // Set once the view has first followed its messages to the bottom: until then its moves
+    // are its own, and no page is asked for.
+    property bool placed: false
     readonly property real distanceFromBottom: bottomDistance()
     // Set from the moment the messages start to change until the view has followed them:
     // the view's own adjustments meanwhile are no scroll by the reader.
@@ -49,10 +52,11 @@ ListView {
 
     // Asks for the page beyond whichever end the reader is within a screen of.
     function pageNearEnds() {
-        if (!root.history || root.count === 0)
+        if (!root.history || root.count === 0 || !root.placed)
             return;
-        if (root.contentY - root.originY < root.height)
+        if (root.contentY - root.originY < root.height) {
             root.history.loadOlder();
+        }
         if (root.bottomDistance() < root.height && !root.history.newestHeld)
             root.history.loadNewer();
     }
@@ -69,6 +73,8 @@ ListView {
         root.contentChanging = false;
         if (root.stick)
             root.positionViewAtEnd();
+        if (root.count > 0)
+            root.placed = true;
     }
 
     model: messages
@@ -121,14 +127,17 @@ ListView {
 
     onScrollKeyChanged: {
         root.stick = true;
+        root.placed = false;
         root.contentWillChange();
     }
     onContentYChanged: {
         if (!root.contentChanging)
             root.stick = root.bottomDistance() < 96;
-        if (root.history && !root.contentChanging)
+        // The view's own moves (opening at the bottom, following) are not the reader's.
+        if (root.history && !root.contentChanging) {
             root.history.setReaderAtBottom(root.bottomDistance() < 96);
-        root.pageNearEnds();
+            root.pageNearEnds();
+        }
     }
     // Items settle their height after they appear (wrapped text).
     onContentHeightChanged: {
