@@ -20,6 +20,8 @@
 #   received-share  the stage and the share viewer showing a screen shared by a real SDK
 #                   client through the test media server (needs root, as the media tests do)
 #   connection      the workspace screen with the gateway connection lost and after it is back
+#   history         a room's timeline loading an older page, a failed page, the room's start,
+#                   the unread line and the new-message pill
 # The stage and received-share views draw with both scene graphs, the others with OpenGL,
 # unless the third argument names one.
 set -euo pipefail
@@ -64,6 +66,10 @@ case $view in
         # The X server runs inside the media server's network namespace, beside the program.
         wrapper=(bash "$root/tests/voice-livekit/with-media-and-sound.sh")
         sceneGraphs="opengl software" ;;
+    history)
+        program=tests/workspace-views/tst_history_view
+        targets=(zarimok-server)
+        folderBy=environment ;;
     connection)
         program=tests/workspace-views/tst_connection_bar
         targets=(zarimok-server)

@@ -60,8 +60,14 @@ void HistoryViewTest::init()
         m_writers.append(registerUser(origin, u"yazar%1-%2"_s.arg(m_counter).arg(i)));
         QVERIFY(joinCommunity(origin, m_reader, m_writers.last(), home.id));
     }
-    for (int i = 0; i < 330; ++i)
+    // The reader has read up to "m324": the last five are new to him.
+    for (int i = 0; i < 330; ++i) {
         QVERIFY(!postMessage(origin, m_writers.at(i % 3), m_roomId, u"m%1"_s.arg(i)).isEmpty());
+        if (i == 324)
+            QCOMPARE(callRest(origin, "POST", u"/channels/%1/read"_s.arg(m_roomId), m_reader.token)
+                         .status,
+                     204);
+    }
     m_relay = std::make_unique<ServiceRelay>(origin);
     QVERIFY(m_relay->listen());
     WorkspaceController::Options options;
@@ -82,8 +88,22 @@ void HistoryViewTest::cleanup()
     m_relay.reset();
 }
 
+// With ZARIMOK_PICTURES_DIR set (tools/render.sh history), the states are saved as PNGs.
+void savePicture(WorkspaceScreen &screen, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZARIMOK_PICTURES_DIR");
+    if (folder.isEmpty())
+        return;
+    QVERIFY(QQuickTest::qWaitForPolish(screen.window()));
+    const QString path = folder + u'/' + name + u".png"_s;
+    QVERIFY2(screen.window()->grabWindow().save(path), qPrintable(path));
+    qInfo().noquote() << path;
+}
+
 void HistoryViewTest::scrollTo(qreal contentY)
 {
+    // A move while the list follows its own change would count as the list's.
+    QTRY_VERIFY(!m_timeline->property("contentChanging").toBool());
     m_timeline->setProperty("contentY", contentY);
     QVERIFY(QQuickTest::qWaitForPolish(m_screen->window()));
 }
@@ -101,6 +121,7 @@ void HistoryViewTest::olderPageLeavesTheVisibleMessageInPlace()
     }
     QTRY_COMPARE(m_relay->heldCount(), 1);
     QVERIFY(m_screen->item(u"historyLoading"_s));
+    savePicture(*m_screen, u"history-loading"_s);
 
     QQuickItem *seen = m_screen->itemWhere(u"messageContent"_s, "text", u"m140"_s);
     QVERIFY(seen);
@@ -111,6 +132,13 @@ void HistoryViewTest::olderPageLeavesTheVisibleMessageInPlace()
     QVERIFY(!m_screen->item(u"historyLoading"_s));
     QCOMPARE(seen->mapToItem(m_timeline, QPointF()).y(), before);
 
+    // A page that fails says so where it would have gone; the next scroll tries again.
+    m_relay->failNext(u"before="_s, u"Sunucu hatası, lütfen tekrar dene"_s);
+    scrollTo(m_timeline->property("originY").toReal());
+    QTRY_VERIFY(m_screen->item(u"historyError"_s));
+    scrollTo(m_timeline->property("originY").toReal());
+    savePicture(*m_screen, u"history-error"_s);
+
     // Up again to the first message: the room's welcome stands above it.
     while (!history->startReached()) {
         scrollTo(m_timeline->property("originY").toReal());
@@ -118,15 +146,34 @@ void HistoryViewTest::olderPageLeavesTheVisibleMessageInPlace()
     }
     scrollTo(m_timeline->property("originY").toReal());
     QTRY_VERIFY(m_screen->item(u"welcomeHeading"_s));
+    QVERIFY(!m_screen->item(u"historyError"_s));
+    savePicture(*m_screen, u"history-start"_s);
 }
 
 void HistoryViewTest::pillAndEscapeBringTheReaderToTheNewest()
 {
+    // The line stands right above the first message that was new when the room opened.
+    QQuickItem *line = m_screen->item(u"unreadLine"_s);
+    QVERIFY(line);
+    QAccessibleInterface *lineAnnounced = QAccessible::queryAccessibleInterface(line);
+    QVERIFY(lineAnnounced);
+    QCOMPARE(lineAnnounced->text(QAccessible::Name), u"Yeni mesajlar"_s);
+    QQuickItem *firstNew = m_screen->itemWhere(u"messageContent"_s, "text", u"m325"_s);
+    QQuickItem *lastRead = m_screen->itemWhere(u"messageContent"_s, "text", u"m324"_s);
+    QVERIFY(firstNew && lastRead);
+    const qreal lineY = line->mapToItem(m_timeline, QPointF()).y();
+    QVERIFY(lineY > lastRead->mapToItem(m_timeline, QPointF()).y());
+    QVERIFY(lineY < firstNew->mapToItem(m_timeline, QPointF()).y());
+    savePicture(*m_screen, u"history-unread-line"_s);
+
     const qreal bottom = m_timeline->property("contentY").toReal();
     scrollTo(bottom - 1500);
+    QVERIFY(distanceFromBottom() > 1000);
     QVERIFY(!m_screen->item(u"newMessagesPill"_s));
     QVERIFY(!postMessage(m_server.origin(), m_writers.at(0), m_roomId, u"yeni"_s).isEmpty());
+    QTRY_COMPARE(m_screen->workspace().messages()->rowCount(), 201);
     QTRY_VERIFY(m_screen->item(u"newMessagesPill"_s));
+    savePicture(*m_screen, u"history-pill"_s);
     QQuickItem *jump = m_screen->item(u"jumpToNewMessages"_s);
     QVERIFY(jump);
     QAccessibleInterface *announced = QAccessible::queryAccessibleInterface(jump);

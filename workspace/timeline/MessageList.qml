@@ -24,6 +24,9 @@ ListView {
     // Set once the view has first followed its messages to the bottom: until then its moves
     // are its own, and no page is asked for.
     property bool placed: false
+    // contentY as its last change was handled. The list lays itself out (and may change its
+    // content height) inside a scroll, before the scroll's own change is announced.
+    property real handledY: 0
     readonly property real distanceFromBottom: bottomDistance()
     // Set from the moment the messages start to change until the view has followed them:
     // the view's own adjustments meanwhile are no scroll by the reader.
@@ -131,6 +134,7 @@ ListView {
         root.contentWillChange();
     }
     onContentYChanged: {
+        root.handledY = root.contentY;
         if (!root.contentChanging)
             root.stick = root.bottomDistance() < 96;
         // The view's own moves (opening at the bottom, following) are not the reader's.
@@ -142,7 +146,9 @@ ListView {
     // Items settle their height after they appear (wrapped text).
     onContentHeightChanged: {
         root.pushContentDown();
-        if (root.stick && !root.moving)
+        // Inside the reader's scroll: its change decides whether the view still follows.
+        const scrolling = !root.contentChanging && root.contentY !== root.handledY;
+        if (root.stick && !root.moving && !scrolling)
             root.contentWillChange();
     }
     onHeightChanged: {
