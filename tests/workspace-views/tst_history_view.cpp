@@ -136,8 +136,10 @@ void HistoryViewTest::olderPageLeavesTheVisibleMessageInPlace()
     m_relay->failNext(u"before="_s, u"Sunucu hatası, lütfen tekrar dene"_s);
     scrollTo(m_timeline->property("originY").toReal());
     QTRY_VERIFY(m_screen->item(u"historyError"_s));
-    scrollTo(m_timeline->property("originY").toReal());
     savePicture(*m_screen, u"history-error"_s);
+    // The line stays with its message, far below.
+    QVERIFY(!m_screen->item(u"unreadLine"_s));
+    scrollTo(m_timeline->property("originY").toReal());
 
     // Up again to the first message: the room's welcome stands above it.
     while (!history->startReached()) {

@@ -20,10 +20,8 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         return message.content;
     case CreatedAtRole:
         return message.createdAt;
-    case AfterUnreadLineRole: {
-        const qsizetype firstUnread = m_firstUnreadId.isEmpty() ? -1 : indexOf(m_firstUnreadId);
-        return firstUnread >= 0 && index.row() >= firstUnread;
-    }
+    case StartsUnreadRole:
+        return !m_firstUnreadId.isEmpty() && message.id == m_firstUnreadId;
     default:
         return {};
     }
@@ -31,21 +29,21 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> MessageListModel::roleNames() const
 {
-    return {{MessageIdRole, "messageId"},
-            {ChannelIdRole, "channelId"},
-            {AuthorIdRole, "authorId"},
-            {AuthorUsernameRole, "authorUsername"},
-            {ContentRole, "content"},
-            {CreatedAtRole, "createdAt"},
-            {AfterUnreadLineRole, "afterUnreadLine"}};
+    return {{MessageIdRole, "messageId"},      {ChannelIdRole, "channelId"},
+            {AuthorIdRole, "authorId"},        {AuthorUsernameRole, "authorUsername"},
+            {ContentRole, "content"},          {CreatedAtRole, "createdAt"},
+            {StartsUnreadRole, "startsUnread"}};
 }
 
 void MessageListModel::setFirstUnreadId(const QString &messageId)
 {
     if (messageId == m_firstUnreadId)
         return;
-    m_firstUnreadId = messageId;
-    refreshAllRows();
+    const QString previous = std::exchange(m_firstUnreadId, messageId);
+    for (const QString &changed : {previous, messageId}) {
+        if (const qsizetype row = changed.isEmpty() ? -1 : indexOf(changed); row >= 0)
+            Q_EMIT dataChanged(index(int(row)), index(int(row)), {StartsUnreadRole});
+    }
 }
 
 } // namespace zarimok

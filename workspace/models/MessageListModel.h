@@ -21,9 +21,9 @@ public:
         AuthorUsernameRole,               // "authorUsername"
         ContentRole,                      // "content": verbatim, line breaks included
         CreatedAtRole,                    // "createdAt": ISO 8601 text as the service sent it
-        // "afterUnreadLine": the message is the first that was unread when the timeline
-        // opened, or came after it; the timeline's sections draw the line where this turns true
-        AfterUnreadLineRole,
+        // "startsUnread": the first message that was unread when the timeline opened; the
+        // unread line stands above it
+        StartsUnreadRole,
     };
     Q_ENUM(Role)
 

@@ -76,6 +76,7 @@ ListView {
         root.contentChanging = false;
         if (root.stick)
             root.positionViewAtEnd();
+        root.handledY = root.contentY;
         if (root.count > 0)
             root.placed = true;
     }
@@ -95,33 +96,42 @@ ListView {
         start: root.start
     }
 
-    // The unread line stands where the messages turn from read to unread.
-    section.property: "afterUnreadLine"
-    section.delegate: Item {
-        id: sectionStart
-
-        required property string section
-
-        width: root.width
-        height: sectionStart.section === "true" ? unreadLine.implicitHeight : 0
-
-        UnreadLine {
-            id: unreadLine
-
-            objectName: "unreadLine"
-            anchors.fill: parent
-            visible: sectionStart.section === "true"
-        }
-    }
-
     // 24 px of air after the last message.
     footer: Item {
         width: root.width
         height: 24
     }
 
-    delegate: MessageItem {
+    // The unread line goes above the message that starts the unread ones.
+    delegate: Item {
+        id: entry
+
+        required property bool startsUnread
+        required property string authorUsername
+        required property string createdAt
+        required property string content
+
         width: root.width
+        // Bound, not laid out by a Column: the list reads a delegate's height as it makes it.
+        height: message.y + message.height
+
+        UnreadLine {
+            id: line
+
+            objectName: "unreadLine"
+            width: entry.width
+            visible: entry.startsUnread
+        }
+
+        MessageItem {
+            id: message
+
+            y: entry.startsUnread ? line.implicitHeight : 0
+            width: entry.width
+            authorUsername: entry.authorUsername
+            createdAt: entry.createdAt
+            content: entry.content
+        }
     }
 
     T.ScrollBar.vertical: Ui.ThinScrollBar {
@@ -145,9 +155,10 @@ ListView {
     }
     // Items settle their height after they appear (wrapped text).
     onContentHeightChanged: {
-        root.pushContentDown();
         // Inside the reader's scroll: its change decides whether the view still follows.
+        // Read before the margin moves the content itself.
         const scrolling = !root.contentChanging && root.contentY !== root.handledY;
+        root.pushContentDown();
         if (root.stick && !root.moving && !scrolling)
             root.contentWillChange();
     }
@@ -155,7 +166,10 @@ ListView {
         root.pushContentDown();
         root.contentWillChange();
     }
-    Component.onCompleted: root.positionViewAtEnd()
+    Component.onCompleted: {
+        root.positionViewAtEnd();
+        root.handledY = root.contentY;
+    }
 
     Connections {
         target: root.messages
