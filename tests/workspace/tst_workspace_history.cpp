@@ -78,6 +78,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void olderPagesReachTheFirstMessage();
+    void conversationPagesReachTheFirstMessage();
     void failedPageShowsTheErrorAndTheNextScrollRetries();
     void serviceIgnoringBeforeStopsPaging();
     void boundedWindowDropsTheFarEndAndFetchesItAgain();
@@ -192,6 +193,29 @@ void WorkspaceHistoryTest::olderPagesReachTheFirstMessage()
     history()->loadOlder();
     QVERIFY(!history()->loadingOlder());
     QCOMPARE(m_relay->requestCount(u"before="_s), asked);
+}
+
+void WorkspaceHistoryTest::conversationPagesReachTheFirstMessage()
+{
+    const TestAccount &bob = m_authors.at(0);
+    const QString conversation = openConversation(m_server.origin(), bob, m_alice.userId);
+    QStringList sent;
+    for (int i = 0; i < 230; ++i) {
+        sent.append(u"d%1"_s.arg(i));
+        QVERIFY(
+            !postDirectMessage(m_server.origin(), i % 2 ? bob : m_alice, conversation, sent.last())
+                 .isEmpty());
+    }
+    openAlice();
+    m_workspace->openDmWith(bob.userId);
+    QTRY_COMPARE(m_workspace->activeDmId(), conversation);
+    RoomHistory *dm = m_workspace->dmHistory();
+    QCOMPARE(m_workspace->dmMessages()->rowCount(), 200);
+    QVERIFY(!dm->startReached());
+    dm->loadOlder();
+    QTRY_VERIFY(dm->startReached());
+    QCOMPARE(contentsOf(m_workspace->dmMessages()), sent);
+    QCOMPARE(m_relay->requestCount(u"/dms/%1/messages?limit=100&before="_s.arg(conversation)), 1);
 }
 
 void WorkspaceHistoryTest::failedPageShowsTheErrorAndTheNextScrollRetries()

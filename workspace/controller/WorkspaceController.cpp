@@ -331,7 +331,7 @@ void WorkspaceController::openDmWith(const QString &memberId)
                 m_api->listDmMessages(
                     m_token, conversation.id, this,
                     busyStep<QList<Message>>(finish, [=, this](const QList<Message> &messages) {
-                        m_dmMessages->replaceAll(messages);
+                        m_refresh->showConversation(conversation.id, messages);
                         setActiveDm(conversation);
                         finish(std::nullopt);
                     }));

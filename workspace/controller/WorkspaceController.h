@@ -61,6 +61,7 @@ class WorkspaceController : public QObject
     Q_PROPERTY(zarimok::MessageListModel *messages READ messages CONSTANT)
     // The paging, unread line and new-message count of the open room's timeline.
     Q_PROPERTY(zarimok::RoomHistory *roomHistory READ roomHistory CONSTANT)
+    Q_PROPERTY(zarimok::RoomHistory *dmHistory READ dmHistory CONSTANT)
     Q_PROPERTY(zarimok::MessageListModel *dmMessages READ dmMessages CONSTANT)
 
     // The voice session this workspace owns: the stage, the voice bar and the settings dialog
@@ -193,6 +194,7 @@ public:
     MessageListModel *messages() const { return m_messages; }
     MessageListModel *dmMessages() const { return m_dmMessages; }
     RoomHistory *roomHistory() const;
+    RoomHistory *dmHistory() const;
     VoiceSession *voice() const { return m_voice; }
     GatewayStatus *gatewayStatus() const { return m_gatewayStatus; }
     // The roster of one voice room, empty when nobody is listed there.

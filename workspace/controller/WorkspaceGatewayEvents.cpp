@@ -143,7 +143,7 @@ void WorkspaceGatewayEvents::onRoomDelete(const QString &communityId, const QStr
 void WorkspaceGatewayEvents::onDm(const QString &conversationId, const Message &message)
 {
     if (m_workspace->activeDmId() == conversationId)
-        m_workspace->m_dmMessages->appendUnique(message);
+        m_workspace->m_refresh->dmHistory()->arrive(message);
 }
 
 // Messages posted while the gateway was down were never pushed: fetch what the user is

@@ -43,9 +43,15 @@ RoomHistory *WorkspaceController::roomHistory() const
     return m_refresh->roomHistory();
 }
 
+RoomHistory *WorkspaceController::dmHistory() const
+{
+    return m_refresh->dmHistory();
+}
+
 WorkspaceRefresh::WorkspaceRefresh(WorkspaceController *workspace)
     : m_workspace(workspace)
     , m_roomHistory(new RoomHistory(workspace->m_messages, workspace))
+    , m_dmHistory(new RoomHistory(workspace->m_dmMessages, workspace))
     , m_readMarks(new ReadMarks(
           [workspace](const QString &roomId) {
               workspace->m_api->markRead(workspace->m_token, roomId, workspace,
@@ -211,17 +217,25 @@ void WorkspaceRefresh::mergeRoomMessages(const QString &roomId)
             }));
 }
 
+void WorkspaceRefresh::showConversation(const QString &conversationId, const QList<Message> &newest)
+{
+    WorkspaceController *const w = m_workspace;
+    m_dmHistory->open([w, conversationId](const ApiClient::MessagePage &page, QObject *context,
+                                          ApiCallback<QList<Message>> done) {
+        w->m_api->listDmMessages(w->m_token, conversationId, page, context, std::move(done));
+    });
+    // Conversations keep no read mark at the service: no line.
+    m_dmHistory->showNewest(newest, defaultListed, 0, w->m_user.id);
+}
+
 void WorkspaceRefresh::mergeDmMessages(const QString &conversationId)
 {
     WorkspaceController *const w = m_workspace;
-    w->m_api->listDmMessages(w->m_token, conversationId, w,
-                             unlessLate<QList<Message>>(
-                                 [w, conversationId] { return w->activeDmId() != conversationId; },
-                                 showFailure(),
-                                 [w](const QList<Message> &fetched) {
-                                     for (const Message &message : fetched)
-                                         w->m_dmMessages->appendUnique(message);
-                                 }));
+    w->m_api->listDmMessages(
+        w->m_token, conversationId, w,
+        unlessLate<QList<Message>>(
+            [w, conversationId] { return w->activeDmId() != conversationId; }, showFailure(),
+            [this](const QList<Message> &fetched) { m_dmHistory->mergeNewest(fetched); }));
 }
 
 } // namespace zarimok

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "BusyTask.h"
+#include "Records.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -57,6 +59,9 @@ public:
 
     // The open room's timeline window; owned by the workspace.
     RoomHistory *roomHistory() const { return m_roomHistory; }
+    RoomHistory *dmHistory() const { return m_dmHistory; }
+    // An opened conversation's newest page: its timeline starts from it.
+    void showConversation(const QString &conversationId, const QList<Message> &newest);
     // The open room has messages the user saw arrive: marked read now when the window is in
     // front (at most once a second), else as soon as it comes to the front.
     void markOpenRoomRead();
@@ -79,6 +84,7 @@ private:
 
     WorkspaceController *const m_workspace;
     RoomHistory *const m_roomHistory;
+    RoomHistory *const m_dmHistory;
     ReadMarks *const m_readMarks;
     // The room whose arrivals came while the window was in the background.
     QString m_unmarkedRoomId;

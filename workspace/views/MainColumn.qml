@@ -121,6 +121,7 @@ Rectangle {
         DmView {
             objectName: "dmView"
             messages: root.workspace.dmMessages
+            history: root.workspace.dmHistory
             draft: root.workspace.dmDraft
             busy: root.workspace.busy
             placeholder: "@" + root.dmPeerName
