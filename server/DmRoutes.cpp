@@ -1,4 +1,5 @@
 #include "ErrorTexts.h"
+#include "MessagePages.h"
 #include "PostingRoutes.h"
 #include "RouteGroups.h"
 #include "RouteGuards.h"
@@ -31,10 +32,15 @@ HttpReply listDms(ServiceContext &context, const RestRequest &request)
     return HttpReply::json(listToJson(context.dms.conversationsOf(request.user.id)));
 }
 
-HttpReply listDmMessages(ServiceContext &context, const RestRequest &,
+HttpReply listDmMessages(ServiceContext &context, const RestRequest &request,
                          const DmStore::Participants &conversation)
 {
-    return HttpReply::json(listToJson(context.dms.latest(conversation.id, limits::listedMessages)));
+    const QString conversationId = conversation.id;
+    return listTimeline(request,
+                        {[&](int limit) { return context.dms.latest(conversationId, limit); },
+                         [&](const QString &beforeId, int limit) {
+                             return context.dms.before(conversationId, beforeId, limit);
+                         }});
 }
 
 HttpReply markDmRead(ServiceContext &context, const RestRequest &request,

@@ -1,6 +1,7 @@
 #include "DmStore.h"
 
 #include "Identifiers.h"
+#include "MessagePages.h"
 #include "MessageStore.h"
 #include "Sql.h"
 
@@ -105,6 +106,12 @@ QList<Message> DmStore::latest(const QString &conversationId, int limit) const
                " m.edited_at FROM dm_messages m JOIN users u ON u.id = m.author_id"
                " WHERE m.conversation_id = ? ORDER BY m.seq DESC LIMIT ?"_s,
                {conversationId, limit}));
+}
+
+std::optional<QList<Message>> DmStore::before(const QString &conversationId,
+                                              const QString &beforeId, int limit) const
+{
+    return messagesBefore(m_db, conversationTimeline(), conversationId, beforeId, limit);
 }
 
 Message DmStore::add(const QString &conversationId, const User &author, const QString &content)

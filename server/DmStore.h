@@ -35,6 +35,10 @@ public:
     std::optional<Participants> participants(const QString &conversationId) const;
 
     QList<Message> latest(const QString &conversationId, int limit) const;
+    // Up to `limit` messages strictly older than `beforeId`, oldest first; no value when
+    // `beforeId` is not a message of this conversation.
+    std::optional<QList<Message>> before(const QString &conversationId, const QString &beforeId,
+                                         int limit) const;
     Message add(const QString &conversationId, const User &author, const QString &content);
 
 private:

@@ -151,6 +151,11 @@ inline QString editOwnOnly()
 {
     return u"Yalnızca kendi mesajını düzenleyebilirsin"_s;
 }
+
+inline QString invalidPageSize()
+{
+    return u"Sayfa boyutu 1 ile 100 arasında olmalı"_s;
+}
 inline QString inviteNotFound()
 {
     return u"Davet kodu geçersiz"_s;

@@ -110,6 +110,12 @@ QByteArray pathOf(const QByteArray &target)
     return query < 0 ? target : target.left(query);
 }
 
+QByteArray queryOf(const QByteArray &target)
+{
+    const qsizetype query = target.indexOf('?');
+    return query < 0 ? QByteArray() : target.mid(query + 1);
+}
+
 bool isGatewayHandshake(const HttpRequestHead &head)
 {
     return head.method == "GET" && !head.header("sec-websocket-key").isEmpty() &&
@@ -266,6 +272,7 @@ void HttpConnection::dispatch()
     call.authorization = head.header("authorization");
     call.body = m_parser.body();
     call.peer = m_socket->peerAddress();
+    call.query = QUrlQuery(QString::fromUtf8(queryOf(head.target)));
 
     const auto answer = [this, method = head.method, path](const QFuture<HttpReply> &future) {
         HttpReply result;

@@ -1,3 +1,4 @@
+#include "MessagePages.h"
 #include "PostingRoutes.h"
 #include "RouteGroups.h"
 #include "RouteGuards.h"
@@ -10,10 +11,14 @@ namespace zarimok::server {
 
 namespace {
 
-HttpReply listMessages(ServiceContext &context, const RestRequest &, const RoomAccess &access)
+HttpReply listMessages(ServiceContext &context, const RestRequest &request,
+                       const RoomAccess &access)
 {
-    return HttpReply::json(
-        listToJson(context.messages.latest(access.room.id, limits::listedMessages)));
+    const QString roomId = access.room.id;
+    return listTimeline(request, {[&](int limit) { return context.messages.latest(roomId, limit); },
+                                  [&](const QString &beforeId, int limit) {
+                                      return context.messages.before(roomId, beforeId, limit);
+                                  }});
 }
 
 HttpReply markRead(ServiceContext &context, const RestRequest &request, const RoomAccess &access)

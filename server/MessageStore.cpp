@@ -1,6 +1,7 @@
 #include "MessageStore.h"
 
 #include "Identifiers.h"
+#include "MessagePages.h"
 #include "Sql.h"
 
 #include <QSqlRecord>
@@ -29,6 +30,12 @@ QList<Message> MessageStore::latest(const QString &roomId, int limit) const
                " m.edited_at FROM messages m JOIN users u ON u.id = m.author_id"
                " WHERE m.room_id = ? ORDER BY m.seq DESC LIMIT ?"_s,
                {roomId, limit}));
+}
+
+std::optional<QList<Message>> MessageStore::before(const QString &roomId, const QString &beforeId,
+                                                   int limit) const
+{
+    return messagesBefore(m_db, roomTimeline(), roomId, beforeId, limit);
 }
 
 Message MessageStore::add(const QString &roomId, const User &author, const QString &content)

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <optional>
 
 namespace zarimok::server {
 
@@ -18,6 +19,10 @@ public:
 
     // The room's newest `limit` messages, oldest first.
     QList<Message> latest(const QString &roomId, int limit) const;
+    // Up to `limit` messages strictly older than `beforeId`, oldest first; no value when
+    // `beforeId` is not a message of this room.
+    std::optional<QList<Message>> before(const QString &roomId, const QString &beforeId,
+                                         int limit) const;
     Message add(const QString &roomId, const User &author, const QString &content);
     // Moves the user's mark to the room's newest message.
     void markRead(const QString &roomId, const QString &userId);

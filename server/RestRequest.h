@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QStringList>
+#include <QUrlQuery>
 #include <optional>
 #include <variant>
 
@@ -23,6 +24,8 @@ struct RestRequest
     QByteArray sessionDigest;
     // Where the call came from, for per-address limits.
     QHostAddress peer;
+    // The target's query (`?before=…&limit=…`), still encoded.
+    QUrlQuery query;
 
     // The body as a JSON object, or no value when it is anything else.
     std::optional<QJsonObject> jsonObject() const;

@@ -80,6 +80,7 @@ QFuture<HttpReply> Router::dispatch(const Call &call) const
         }
         request.body = call.body;
         request.peer = call.peer;
+        request.query = call.query;
         return route.handler(request);
     }
     return pathKnown ? refuse(405, errors::methodNotAllowed()) : refuse(404, errors::notFound());

@@ -46,6 +46,7 @@ public:
         QByteArray authorization; // the header's value
         QByteArray body;
         QHostAddress peer;
+        QUrlQuery query; // the target's query, still encoded
     };
     // The reply, finished at once unless the route defers it.
     QFuture<HttpReply> dispatch(const Call &call) const;

@@ -16,6 +16,9 @@ inline constexpr int emailMax = 254;
 inline constexpr int messageMax = 4000;
 inline constexpr int bodyMax = 64 * 1024;
 inline constexpr int listedMessages = 200;
+// A page of older history: asked with `limit`, 1 to 100 messages.
+inline constexpr int historyPageMax = 100;
+inline constexpr int historyPageDefault = 50;
 // Far above what a person makes or joins; they bound what one account can make the server keep
 // and what one community's lists and fan-out can cost.
 inline constexpr int roomsPerChannel = 200;

@@ -31,6 +31,10 @@ echo "== workspace: scrolling and opening a 10,000-message room, idle CPU (under
 ZARIMOK_SERVER_BIN="$build/server/zarimok-server" QT_QPA_PLATFORM=xcb \
     xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
     "$build/bench/workspace/bench_workspace"
+echo "== workspace: reading a 10,000-message room from the newest to the first message through the paging (under Xvfb)"
+ZARIMOK_SERVER_BIN="$build/server/zarimok-server" QT_QPA_PLATFORM=xcb \
+    xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
+    "$build/bench/workspace/bench_workspace_history"
 echo "== voice stage: 10 tiles with a 1080p share (also a real one through the test media server), and one volume slider step (under Xvfb)"
 ZARIMOK_SERVER_BIN="$build/server/zarimok-server" QT_QPA_PLATFORM=xcb \
     bash "$root/tests/voice-livekit/with-media-and-sound.sh" \

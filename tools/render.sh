@@ -24,6 +24,8 @@
 #                   client through the test media server (needs root, as the media tests do)
 #   connection      the workspace screen with the gateway connection lost and after it is back
 #   conversations   the direct conversations with their badges and a mention in a room
+#   history         a room's timeline loading an older page, a failed page, the room's start,
+#                   the unread line and the new-message pill
 # The stage and received-share views draw with both scene graphs, the others with OpenGL,
 # unless the third argument names one.
 set -euo pipefail
@@ -75,6 +77,10 @@ case $view in
         program=tests/conversations/zarimok-render-conversations
         targets=(zarimok-server)
         noSound=true ;;
+    history)
+        program=tests/workspace-views/tst_history_view
+        targets=(zarimok-server)
+        folderBy=environment ;;
     connection)
         program=tests/workspace-views/tst_connection_bar
         targets=(zarimok-server)

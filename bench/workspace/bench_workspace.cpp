@@ -3,6 +3,7 @@
 // the same run: a bare Qt Quick window, and a bare JSON parse of the same messages.
 // Run under Xvfb (tools/bench.sh does), so that frames are really drawn.
 #include "CommunitySeed.h"
+#include "FrameTimes.h"
 #include "MessageListModel.h"
 #include "QuickHarness.h"
 #include "ServerProcess.h"
@@ -22,6 +23,7 @@
 using namespace Qt::StringLiterals;
 using namespace zarimok;
 using namespace zarimok::test;
+using namespace zarimok::bench;
 
 namespace {
 
@@ -47,46 +49,6 @@ QList<Message> sampleMessages()
     return messages;
 }
 
-struct Percentiles
-{
-    double p50 = 0;
-    double p99 = 0;
-};
-
-Percentiles percentiles(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    if (values.isEmpty())
-        return {};
-    const auto at = [&](double q) {
-        return values.at(qMin(values.size() - 1, qsizetype(q * values.size())));
-    };
-    return {at(0.5), at(0.99)};
-}
-
-// Moves `target`'s `property` by `step` each frame and times each frame from the change to the
-// swap of the drawn frame.
-QList<double> frameTimes(QQuickWindow *window, QObject *target, const char *property, qreal step)
-{
-    QList<double> times;
-    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-    for (int i = 0; i < scrollFrames; ++i) {
-        // Cleared first: the frame may be swapped (on the render thread) before the change
-        // call returns.
-        swapped.clear();
-        QElapsedTimer timer;
-        timer.start();
-        target->setProperty(property, target->property(property).toReal() - step);
-        window->update();
-        if (swapped.isEmpty() && !swapped.wait(1000)) {
-            qWarning() << "no frame drawn after" << times.size() << "frames";
-            break;
-        }
-        times.append(timer.nsecsElapsed() / 1e6);
-    }
-    return times;
-}
-
 double processCpuMs()
 {
     timespec now{};
@@ -100,15 +62,6 @@ double idleCpuMs()
     const double start = processCpuMs();
     QTest::qWait(idleSeconds * 1000);
     return processCpuMs() - start;
-}
-
-void printFrames(const char *what, const QList<double> &times, const Percentiles &reference)
-{
-    const Percentiles p = percentiles(times);
-    qInfo("%-34s p50 %6.2f ms  p99 %6.2f ms  (%lld frames; bare window p50 %.2f, p99 %.2f; "
-          "p99 ratio %.1f)",
-          what, p.p50, p.p99, qlonglong(times.size()), reference.p50, reference.p99,
-          reference.p99 > 0 ? p.p99 / reference.p99 : 0.0);
 }
 
 } // namespace
@@ -125,7 +78,8 @@ int main(int argc, char *argv[])
     QuickHarness bare;
     bare.showModuleFile(u"Bench"_s, u"BareWindow.qml"_s);
     QQuickItem *moving = bare.item(u"moving"_s);
-    const Percentiles bareFrames = percentiles(frameTimes(&bare.view(), moving, "y", -1));
+    const Percentiles bareFrames =
+        percentiles(frameTimes(&bare.view(), moving, "y", -1, scrollFrames));
     QSignalSpy bareSwaps(&bare.view(), &QQuickWindow::frameSwapped);
     const double bareIdle = idleCpuMs();
     const qsizetype bareIdleFrames = bareSwaps.size();
@@ -157,7 +111,7 @@ int main(int argc, char *argv[])
     timeline.root()->setProperty("contentY", timeline.root()->property("contentY").toReal() - 200);
     QTest::qWait(200);
     const QList<double> scroll =
-        frameTimes(&timeline.view(), timeline.root(), "contentY", scrollStep);
+        frameTimes(&timeline.view(), timeline.root(), "contentY", scrollStep, scrollFrames);
 
     // An arrival at the bottom while following.
     QElapsedTimer arrival;

@@ -32,6 +32,18 @@ std::optional<QList<Message>> readDmMessages(const QJsonValue &value, QString *e
     return listFromJson<Message>(value, &Message::fromDmJson, error);
 }
 
+// The listing's path with the page's query; no path when the listing's own has none.
+std::optional<QString> pagePath(const std::optional<QString> &listing,
+                                const ApiClient::MessagePage &page)
+{
+    if (!listing)
+        return std::nullopt;
+    QString path = *listing + u"?limit="_s + QString::number(page.limit);
+    if (!page.beforeId.isEmpty())
+        path += u"&before="_s + QString::fromLatin1(QUrl::toPercentEncoding(page.beforeId));
+    return path;
+}
+
 } // namespace
 
 ApiClient::ApiClient(QObject *parent)
@@ -184,6 +196,13 @@ void ApiClient::listMessages(const QString &token, const QString &roomId, QObjec
          std::move(done), &readList<Message>);
 }
 
+void ApiClient::listMessages(const QString &token, const QString &roomId, const MessagePage &page,
+                             QObject *context, ApiCallback<QList<Message>> done)
+{
+    call(get, pagePath(buildPath(u"/channels/{}/messages", {roomId}), page), std::nullopt, token,
+         context, std::move(done), &readList<Message>);
+}
+
 void ApiClient::markRead(const QString &token, const QString &roomId, QObject *context,
                          ApiCallback<Ack> done)
 {
@@ -230,6 +249,14 @@ void ApiClient::listDmMessages(const QString &token, const QString &conversation
 {
     call(get, buildPath(u"/dms/{}/messages", {conversationId}), std::nullopt, token, context,
          std::move(done), &readDmMessages);
+}
+
+void ApiClient::listDmMessages(const QString &token, const QString &conversationId,
+                               const MessagePage &page, QObject *context,
+                               ApiCallback<QList<Message>> done)
+{
+    call(get, pagePath(buildPath(u"/dms/{}/messages", {conversationId}), page), std::nullopt, token,
+         context, std::move(done), &readDmMessages);
 }
 
 void ApiClient::sendDm(const QString &token, const QString &conversationId, const QString &content,

@@ -38,6 +38,13 @@ public:
         QString email;
         QString password;
     };
+    // One page of a timeline: the newest `limit` messages without `beforeId`, else up to
+    // `limit` (1 to 100) strictly older than that message.
+    struct MessagePage
+    {
+        QString beforeId;
+        int limit = 100;
+    };
 
     // Talks to the service origin fixed at build time.
     explicit ApiClient(QObject *parent = nullptr);
@@ -83,6 +90,8 @@ public:
     // Room messages, oldest first.
     void listMessages(const QString &token, const QString &roomId, QObject *context,
                       ApiCallback<QList<Message>> done);
+    void listMessages(const QString &token, const QString &roomId, const MessagePage &page,
+                      QObject *context, ApiCallback<QList<Message>> done);
     void markRead(const QString &token, const QString &roomId, QObject *context,
                   ApiCallback<Ack> done);
     // `content` is sent exactly as given.
@@ -100,6 +109,9 @@ public:
                     ApiCallback<Ack> done);
     // Direct messages, oldest first.
     void listDmMessages(const QString &token, const QString &conversationId, QObject *context,
+                        ApiCallback<QList<Message>> done);
+    void listDmMessages(const QString &token, const QString &conversationId,
+                        const MessagePage &page, QObject *context,
                         ApiCallback<QList<Message>> done);
     void sendDm(const QString &token, const QString &conversationId, const QString &content,
                 QObject *context, ApiCallback<Message> done);

@@ -15,6 +15,10 @@ class ServerMessagesTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void roomListsTheLatest200OldestFirst();
+    void pagesWalkBackToTheFirstMessage_data();
+    void pagesWalkBackToTheFirstMessage();
+    void badPageRequestsAreRefused_data();
+    void badPageRequestsAreRefused();
     void unreadCountsOtherPeoplesMessagesAfterTheReadMark();
     void contentLimitsAreEnforced_data();
     void contentLimitsAreEnforced();
@@ -67,6 +71,90 @@ void ServerMessagesTest::roomListsTheLatest200OldestFirst()
     QCOMPARE(first[u"authorId"_s].toString(), m_veli.userId);
     QCOMPARE(first[u"authorUsername"_s].toString(), u"Veli"_s);
     QVERIFY(QDateTime::fromString(first[u"createdAt"_s].toString(), Qt::ISODateWithMs).isValid());
+}
+
+void ServerMessagesTest::pagesWalkBackToTheFirstMessage_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::newRow("room") << false;
+    QTest::newRow("conversation") << true;
+}
+
+void ServerMessagesTest::pagesWalkBackToTheFirstMessage()
+{
+    QFETCH(bool, direct);
+    // Fresh authors, so this test spends no one else's posting budget.
+    const TestAccount walker = registerNumbered(m_server.origin(), u"Gezgin"_s);
+    const TestAccount peer = registerNumbered(m_server.origin(), u"Yoldaş"_s);
+    for (const TestAccount &user : {walker, peer})
+        m_scenario.join(user, m_scenario.inviteCode(m_ali, m_channel));
+    const QString timeline = direct ? u"/dms/%1/messages"_s.arg(m_scenario.openDm(walker, peer))
+                                    : u"/channels/%1/messages"_s.arg(m_scenario.createRoom(
+                                          m_ali, m_channel, u"arşiv"_s, u"TEXT"_s));
+    QStringList sent;
+    for (int i = 0; i < 130; ++i) {
+        const RestResult posted =
+            callRest(m_server.origin(), "POST", timeline, (i % 2 ? walker : peer).token,
+                     QJsonObject{{u"content"_s, u"eski %1"_s.arg(i)}});
+        QCOMPARE(posted.status, 201);
+        sent.append(posted.json[u"id"_s].toString());
+    }
+    const RestResult newest =
+        callRest(m_server.origin(), "GET", timeline + u"?limit=50"_s, walker.token);
+    QCOMPARE(idsOf(newest.json), sent.mid(80));
+
+    QStringList walked = idsOf(newest.json);
+    QList<qsizetype> pageSizes;
+    while (pageSizes.isEmpty() || pageSizes.last() == 50) {
+        const RestResult page =
+            callRest(m_server.origin(), "GET",
+                     timeline + u"?before=%1&limit=50"_s.arg(walked.first()), walker.token);
+        QCOMPARE(page.status, 200);
+        const QStringList ids = idsOf(page.json);
+        pageSizes.append(ids.size());
+        walked = ids + walked;
+    }
+    // The page that reaches the first message is the one shorter than asked for.
+    QCOMPARE(pageSizes, (QList<qsizetype>{50, 30}));
+    QCOMPARE(walked, sent);
+    const RestResult beforeFirst = callRest(
+        m_server.origin(), "GET", timeline + u"?before=%1"_s.arg(sent.first()), walker.token);
+    QCOMPARE(beforeFirst.status, 200);
+    QCOMPARE(beforeFirst.json.toArray().size(), 0);
+}
+
+void ServerMessagesTest::badPageRequestsAreRefused_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    const QString unknown = u"Mesaj bulunamadı"_s;
+    const QString badSize = u"Sayfa boyutu 1 ile 100 arasında olmalı"_s;
+    QTest::newRow("unknown before") << u"before=yok"_s << 404 << unknown;
+    QTest::newRow("empty before") << u"before="_s << 404 << unknown;
+    QTest::newRow("another room's message") << u"before=%1"_s << 404 << unknown;
+    QTest::newRow("limit zero") << u"before=%2&limit=0"_s << 400 << badSize;
+    QTest::newRow("limit over 100") << u"limit=101"_s << 400 << badSize;
+    QTest::newRow("limit not a number") << u"limit=on"_s << 400 << badSize;
+    QTest::newRow("limit negative") << u"before=%2&limit=-5"_s << 400 << badSize;
+}
+
+void ServerMessagesTest::badPageRequestsAreRefused()
+{
+    QFETCH(QString, query);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    const QString otherRoom = m_scenario.createRoom(m_ali, m_channel, u"öteki"_s, u"TEXT"_s);
+    const QString foreign =
+        m_scenario.sendMessage(m_ali, otherRoom, u"başka odada"_s)[u"id"_s].toString();
+    const QString own = m_scenario.sendMessage(m_ali, m_textRoom, u"burada"_s)[u"id"_s].toString();
+    const RestResult result =
+        callRest(m_server.origin(), "GET",
+                 u"/channels/%1/messages?"_s.arg(m_textRoom) +
+                     QString(query).replace(u"%1"_s, foreign).replace(u"%2"_s, own),
+                 m_veli.token);
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.json[u"error"_s].toString(), error);
 }
 
 void ServerMessagesTest::unreadCountsOtherPeoplesMessagesAfterTheReadMark()

@@ -24,7 +24,11 @@ RestResult callRestRaw(const QUrl &origin, const QByteArray &method, const QStri
 {
     static QNetworkAccessManager manager;
     QUrl url = origin;
-    url.setPath(path, QUrl::StrictMode);
+    // A path may carry a query ("/channels/1/messages?limit=5").
+    const qsizetype queryStart = path.indexOf(u'?');
+    url.setPath(path.left(queryStart), QUrl::StrictMode);
+    if (queryStart >= 0)
+        url.setQuery(path.mid(queryStart + 1), QUrl::StrictMode);
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
     if (!body.isEmpty())

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 using namespace Qt::StringLiterals;
 using namespace zarimok;
@@ -486,6 +487,10 @@ void WorkspaceViewTest::timelineFollowsOnlyReadersNearTheBottom()
     QVERIFY(screen);
     QTRY_COMPARE(screen->workspace().messages()->rowCount(), 40);
     QQuickItem *timeline = screen->item(u"roomTimeline"_s);
+    QTRY_VERIFY(qAbs(distanceFromBottom(timeline)) < 1);
+    // The list lays itself out again once it has drawn the bottom; the reader scrolls after.
+    QVERIFY(QQuickTest::qWaitForPolish(timeline->window()));
+    QTRY_VERIFY(!timeline->property("contentChanging").toBool());
     QTRY_VERIFY(qAbs(distanceFromBottom(timeline)) < 1);
 
     // The very bottom, not "within a pixel of it": the rule's edge is exact.

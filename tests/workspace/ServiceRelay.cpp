@@ -72,6 +72,12 @@ bool ServiceRelay::listen()
     return m_server.listen(QHostAddress::LocalHost);
 }
 
+void ServiceRelay::setUpstream(const QUrl &service, const QUrl &gateway)
+{
+    m_service = service;
+    m_gateway = gateway;
+}
+
 QUrl ServiceRelay::origin() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
@@ -109,6 +115,17 @@ void ServiceRelay::failNext(const QString &text, const QString &error, int statu
     m_failures.insert(text, {error, status});
 }
 
+int ServiceRelay::requestCount(const QString &text) const
+{
+    return int(std::count_if(m_requestLines.cbegin(), m_requestLines.cend(),
+                             [&](const QString &line) { return line.contains(text); }));
+}
+
+void ServiceRelay::dropQueries(const QString &text)
+{
+    m_queriesDropped.append(text);
+}
+
 void ServiceRelay::accept()
 {
     while (QTcpSocket *client = m_server.nextPendingConnection()) {
@@ -131,12 +148,18 @@ void ServiceRelay::accept()
 
 void ServiceRelay::fromClient(Link *link)
 {
-    const QByteArray data = link->client->readAll();
+    QByteArray data = link->client->readAll();
     if (link->answered)
         return;
     const QByteArray line = requestLine(data);
     if (looksLikeRequest(line)) {
         const QString text = QString::fromUtf8(line);
+        m_requestLines.append(text);
+        const qsizetype query = line.indexOf('?');
+        if (query >= 0 && std::any_of(m_queriesDropped.cbegin(), m_queriesDropped.cend(),
+                                      [&](const QString &part) { return text.contains(part); }))
+            data.replace(0, line.size(),
+                         QByteArray(line.first(query) + line.mid(line.lastIndexOf(' '))));
         for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
             if (text.contains(it.key())) {
                 link->answered = true;

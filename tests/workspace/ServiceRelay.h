@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -24,6 +25,8 @@ public:
     ~ServiceRelay() override;
 
     bool listen();
+    // Later connections go to these (a restarted server listens on a new port).
+    void setUpstream(const QUrl &service, const QUrl &gateway);
     QUrl origin() const;
 
     // The answer to the next request whose request line ("GET /channels/…") contains `text`
@@ -36,6 +39,11 @@ public:
     // The next request whose request line contains `text` gets an answer with this status
     // and error text instead of reaching the server.
     void failNext(const QString &text, const QString &error, int status = 500);
+    // The number of requests so far whose request line contains `text`.
+    int requestCount(const QString &text) const;
+    // From now on, requests whose request line contains `text` reach the server without their
+    // query: a service that ignores the paging parameters.
+    void dropQueries(const QString &text);
 
 private:
     struct Link;
@@ -56,6 +64,8 @@ private:
         int status = 500;
     };
     QHash<QString, Failure> m_failures;
+    QStringList m_requestLines;
+    QStringList m_queriesDropped;
 };
 
 } // namespace zarimok::test

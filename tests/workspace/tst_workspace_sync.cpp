@@ -110,8 +110,11 @@ std::unique_ptr<Seat> WorkspaceSyncTest::seat(const TestAccount &account, const 
     auto seat = std::make_unique<Seat>();
     seat->account = account;
     seat->api = std::make_unique<ApiClient>(origin.isValid() ? origin : m_origin);
-    seat->workspace =
-        std::make_unique<WorkspaceController>(userOf(account), account.token, seat->api.get());
+    WorkspaceController::Options options;
+    // The user has the window in front: arrivals in the open room count as read.
+    options.windowActive = [] { return true; };
+    seat->workspace = std::make_unique<WorkspaceController>(userOf(account), account.token,
+                                                            seat->api.get(), std::move(options));
     seat->presence =
         std::make_unique<QSignalSpy>(seat->workspace.get(), &WorkspaceController::presenceChanged);
     return seat;
@@ -144,16 +147,21 @@ void WorkspaceSyncTest::othersMessageShowsOnceInOpenRoomAndCountsInOthers()
     QCOMPARE(contentsOf(alice->workspace->messages()), QStringList{u"selam"_s});
     QCOMPARE(unreadOf(*alice->workspace, genel), 0);
 
-    // Alice had "genel" open, so the service counts it read; "sohbet" she has not seen.
-    const QJsonArray rooms = callRest(m_origin, "GET", u"/channels/"_s + m_team.id, m_alice.token)
-                                 .json.toObject()
-                                 .value("rooms"_L1)
-                                 .toArray();
-    QHash<QString, int> serviceCounts;
-    for (const QJsonValue &room : rooms)
-        serviceCounts.insert(room["id"_L1].toString(), room["unreadCount"_L1].toInt());
-    QCOMPARE(serviceCounts.value(genel), 0);
-    QCOMPARE(serviceCounts.value(sohbet), 1);
+    // Alice had "genel" open, so the service counts it read (her marks are spaced a second
+    // apart, so this one may come late); "sohbet" she has not seen.
+    const auto serviceCounts = [&] {
+        const QJsonArray rooms =
+            callRest(m_origin, "GET", u"/channels/"_s + m_team.id, m_alice.token)
+                .json.toObject()
+                .value("rooms"_L1)
+                .toArray();
+        QHash<QString, int> counts;
+        for (const QJsonValue &room : rooms)
+            counts.insert(room["id"_L1].toString(), room["unreadCount"_L1].toInt());
+        return counts;
+    };
+    QTRY_COMPARE(serviceCounts().value(genel), 0);
+    QCOMPARE(serviceCounts().value(sohbet), 1);
 }
 
 void WorkspaceSyncTest::ownMessageNeverCounts()

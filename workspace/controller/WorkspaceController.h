@@ -6,9 +6,9 @@
 #include "Conversations.h"
 #include "LoadedCommunity.h"
 #include "MemberListModel.h"
-#include "MessageEditing.h"
 #include "MentionCompleter.h"
 #include "MentionText.h"
+#include "MessageEditing.h"
 #include "MessageListModel.h"
 #include "Records.h"
 #include "RoomListModel.h"
@@ -26,6 +26,7 @@
 Q_MOC_INCLUDE("session/VoiceSession.h")
 Q_MOC_INCLUDE("GatewayStatus.h")
 Q_MOC_INCLUDE("Membership.h")
+Q_MOC_INCLUDE("RoomHistory.h")
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,7 @@ class VoiceRosters;
 class VoiceSession;
 class WorkspaceGatewayEvents;
 class WorkspaceRefresh;
+class RoomHistory;
 
 // Everything the main screen of a signed-in user shows and does: the communities, the selected
 // community with its rooms and members, the open room's messages, the open direct conversation,
@@ -64,6 +66,9 @@ class WorkspaceController : public QObject
     Q_PROPERTY(zarimok::MemberListModel *onlineMembers READ onlineMembers CONSTANT)
     Q_PROPERTY(zarimok::MemberListModel *offlineMembers READ offlineMembers CONSTANT)
     Q_PROPERTY(zarimok::MessageListModel *messages READ messages CONSTANT)
+    // The paging, unread line and new-message count of the open room's timeline.
+    Q_PROPERTY(zarimok::RoomHistory *roomHistory READ roomHistory CONSTANT)
+    Q_PROPERTY(zarimok::RoomHistory *dmHistory READ dmHistory CONSTANT)
     Q_PROPERTY(zarimok::MessageListModel *dmMessages READ dmMessages CONSTANT)
     // Editing and deleting the shown messages.
     Q_PROPERTY(zarimok::MessageEditing *editing READ editing CONSTANT)
@@ -185,6 +190,9 @@ public:
         VoiceCues cues;
         // Makes the voice session's timers; real ones when empty.
         std::function<VoiceTimers()> voiceTimers;
+        // Whether the user has the window in front, so that arrivals count as read; the
+        // application's state when empty.
+        std::function<bool()> windowActive;
     };
 
     // Opens the gateway on the service client's origin and loads the community list at once.
@@ -204,6 +212,8 @@ public:
     MessageListModel *messages() const { return m_messages; }
     MessageListModel *dmMessages() const { return m_dmMessages; }
     MessageEditing *editing() const { return m_editing; }
+    RoomHistory *roomHistory() const;
+    RoomHistory *dmHistory() const;
     VoiceSession *voice() const { return m_voice; }
     GatewayStatus *gatewayStatus() const { return m_gatewayStatus; }
     Membership *membership() const { return m_membership; }

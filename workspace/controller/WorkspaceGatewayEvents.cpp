@@ -3,6 +3,7 @@
 #include "ApiClient.h"
 #include "LoadedCommunity.h"
 #include "Membership.h"
+#include "RoomHistory.h"
 #include "VoiceRosters.h"
 #include "WorkspaceController.h"
 #include "WorkspaceLogging.h"
@@ -119,10 +120,11 @@ void WorkspaceGatewayEvents::onMessages(const QList<Message> &messages)
     }
     if (shown.isEmpty())
         return;
-    w->m_messages->appendUniqueRows(shown);
+    w->m_refresh->roomHistory()->arriveAll(shown);
     if (othersPosted)
-        w->m_api->markRead(w->m_token, w->m_selectedRoomId, w, [](const ApiResult<Ack> &) {});
-    w->m_community->clearUnread(w->m_selectedRoomId);
+        w->m_refresh->markOpenRoomRead();
+    else
+        w->m_community->clearUnread(w->m_selectedRoomId);
 }
 
 void WorkspaceGatewayEvents::onMention(const Message &message, bool onScreen)
@@ -219,7 +221,7 @@ void WorkspaceGatewayEvents::onDm(const QString &conversationId, const Message &
     WorkspaceController *const w = m_workspace;
     w->m_dmComposer->confirmEcho(conversationId, message, w->m_user.id);
     if (w->activeDmId() == conversationId)
-        w->m_dmMessages->appendUnique(message);
+        w->m_refresh->dmHistory()->arrive(message);
     w->m_conversations->receive(conversationId, message);
     if (w->isOwnId(message.authorId))
         return;

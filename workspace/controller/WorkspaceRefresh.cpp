@@ -2,30 +2,15 @@
 
 #include "ApiClient.h"
 #include "LoadedCommunity.h"
+#include "ReadMarks.h"
+#include "RoomHistory.h"
 #include "WorkspaceController.h"
 
-#include <QSet>
+#include <QGuiApplication>
 
 namespace zarimok {
 
 namespace {
-
-// The service's page, then what the gateway brought for the same room that the page does
-// not list yet: a push that overtook the page's reply must not be lost with the list it
-// joined (which may still hold the room shown before).
-QList<Message> withLiveArrivals(const QList<Message> &page, const QList<Message> &shown,
-                                const QString &roomId)
-{
-    QList<Message> merged = page;
-    QSet<QString> listed;
-    for (const Message &message : page)
-        listed.insert(message.id);
-    for (const Message &message : shown) {
-        if (message.channelId == roomId && !listed.contains(message.id))
-            merged.append(message);
-    }
-    return merged;
-}
 
 // The one rule for a late reply: asked for a selection the user has left, it changes nothing
 // and its task ends as done. Otherwise a failure ends the task, and a value is stored first.
@@ -48,11 +33,66 @@ ApiCallback<T> unlessLate(std::function<bool()> late, BusyFinish done,
     };
 }
 
+// The page size the service lists when asked for none.
+constexpr int defaultListed = 200;
+
 } // namespace
+
+RoomHistory *WorkspaceController::roomHistory() const
+{
+    return m_refresh->roomHistory();
+}
+
+RoomHistory *WorkspaceController::dmHistory() const
+{
+    return m_refresh->dmHistory();
+}
 
 WorkspaceRefresh::WorkspaceRefresh(WorkspaceController *workspace)
     : m_workspace(workspace)
+    , m_roomHistory(new RoomHistory(workspace->m_messages, workspace))
+    , m_dmHistory(new RoomHistory(workspace->m_dmMessages, workspace))
+    , m_readMarks(new ReadMarks(
+          [workspace](const QString &roomId) {
+              workspace->m_api->markRead(workspace->m_token, roomId, workspace,
+                                         [](const ApiResult<Ack> &) {});
+          },
+          workspace))
 {
+    QObject::connect(m_roomHistory, &RoomHistory::readRequested, workspace,
+                     [this] { markReadNow(m_workspace->m_selectedRoomId); });
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, workspace, [this] {
+        if (windowActive() && !m_unmarkedRoomId.isEmpty() &&
+            m_unmarkedRoomId == m_workspace->m_selectedRoomId)
+            markReadNow(m_unmarkedRoomId);
+        if (windowActive())
+            m_unmarkedRoomId.clear();
+    });
+}
+
+bool WorkspaceRefresh::windowActive() const
+{
+    const auto &isActive = m_workspace->m_options.windowActive;
+    return isActive ? isActive() : QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void WorkspaceRefresh::markReadNow(const QString &roomId)
+{
+    if (roomId.isEmpty())
+        return;
+    m_readMarks->markRead(roomId);
+    m_workspace->m_community->clearUnread(roomId);
+}
+
+void WorkspaceRefresh::markOpenRoomRead()
+{
+    const QString roomId = m_workspace->m_selectedRoomId;
+    // The open room shows no count of its own; the service learns when the user is there.
+    m_workspace->m_community->clearUnread(roomId);
+    if (windowActive())
+        markReadNow(roomId);
+    else
+        m_unmarkedRoomId = roomId;
 }
 
 BusyFinish WorkspaceRefresh::showFailure() const
@@ -133,20 +173,26 @@ void WorkspaceRefresh::loadMessagesWhenTriggered()
     m_messagesTrigger = trigger;
 
     if (w->m_selectedRoomId.isEmpty() || (room && room->isVoice())) {
-        w->m_messages->clear();
+        m_roomHistory->close();
         return;
     }
     if (!room)
         return;
     const QString roomId = w->m_selectedRoomId;
+    const int unreadAtOpen = room->unreadCount;
+    m_roomHistory->open([w, roomId](const ApiClient::MessagePage &page, QObject *context,
+                                    ApiCallback<QList<Message>> done) {
+        w->m_api->listMessages(w->m_token, roomId, page, context, std::move(done));
+    });
     w->m_api->listMessages(w->m_token, roomId, w,
                            unlessLate<QList<Message>>(
                                // Its messages would show under the newer room's name.
                                [w, roomId] { return roomId != w->m_selectedRoomId; }, showFailure(),
-                               [w, roomId](const QList<Message> &messages) {
-                                   w->m_messages->replaceAll(
-                                       withLiveArrivals(messages, w->m_messages->rows(), roomId));
-                                   w->m_community->clearUnread(roomId);
+                               [this, w, roomId, unreadAtOpen](const QList<Message> &messages) {
+                                   m_roomHistory->showNewest(messages, defaultListed, unreadAtOpen,
+                                                             w->m_user.id);
+                                   // Opening the room reads it, on the service too.
+                                   markReadNow(roomId);
                                }));
 }
 
@@ -157,31 +203,39 @@ void WorkspaceRefresh::mergeRoomMessages(const QString &roomId)
         w->m_token, roomId, w,
         unlessLate<QList<Message>>(
             [w, roomId] { return roomId != w->m_selectedRoomId; }, showFailure(),
-            [w, roomId](const QList<Message> &fetched) {
-                bool othersArrived = false;
-                for (const Message &message : fetched) {
-                    if (!w->m_messages->contains(message.id) && !w->isOwnId(message.authorId))
-                        othersArrived = true;
-                }
-                w->m_messages->replaceAll(withLiveArrivals(fetched, w->m_messages->rows(), roomId));
+            [this, w](const QList<Message> &fetched) {
+                const QStringList added = m_roomHistory->mergeNewest(fetched);
+                const bool othersArrived =
+                    std::any_of(fetched.cbegin(), fetched.cend(), [&](const Message &message) {
+                        return added.contains(message.id) && !w->isOwnId(message.authorId);
+                    });
                 // The user has the room open, as if these had arrived live.
                 if (othersArrived)
-                    w->m_api->markRead(w->m_token, roomId, w, [](const ApiResult<Ack> &) {});
-                w->m_community->clearUnread(roomId);
+                    markOpenRoomRead();
+                else
+                    w->m_community->clearUnread(w->m_selectedRoomId);
             }));
+}
+
+void WorkspaceRefresh::showConversation(const QString &conversationId, const QList<Message> &newest,
+                                        int unreadCount)
+{
+    WorkspaceController *const w = m_workspace;
+    m_dmHistory->open([w, conversationId](const ApiClient::MessagePage &page, QObject *context,
+                                          ApiCallback<QList<Message>> done) {
+        w->m_api->listDmMessages(w->m_token, conversationId, page, context, std::move(done));
+    });
+    m_dmHistory->showNewest(newest, defaultListed, unreadCount, w->m_user.id);
 }
 
 void WorkspaceRefresh::mergeDmMessages(const QString &conversationId)
 {
     WorkspaceController *const w = m_workspace;
-    w->m_api->listDmMessages(w->m_token, conversationId, w,
-                             unlessLate<QList<Message>>(
-                                 [w, conversationId] { return w->activeDmId() != conversationId; },
-                                 showFailure(),
-                                 [w](const QList<Message> &fetched) {
-                                     for (const Message &message : fetched)
-                                         w->m_dmMessages->appendUnique(message);
-                                 }));
+    w->m_api->listDmMessages(
+        w->m_token, conversationId, w,
+        unlessLate<QList<Message>>(
+            [w, conversationId] { return w->activeDmId() != conversationId; }, showFailure(),
+            [this](const QList<Message> &fetched) { m_dmHistory->mergeNewest(fetched); }));
 }
 
 } // namespace zarimok

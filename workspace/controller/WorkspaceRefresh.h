@@ -1,13 +1,17 @@
 #pragma once
 
 #include "BusyTask.h"
+#include "Records.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 
 namespace zarimok {
 
+class ReadMarks;
+class RoomHistory;
 class WorkspaceController;
 
 // What the workspace fetches from the service and stores: the community list, the selected
@@ -53,6 +57,17 @@ public:
     void mergeRoomMessages(const QString &roomId);
     void mergeDmMessages(const QString &conversationId);
 
+    // The open room's timeline window; owned by the workspace.
+    RoomHistory *roomHistory() const { return m_roomHistory; }
+    RoomHistory *dmHistory() const { return m_dmHistory; }
+    // An opened conversation's newest page, of which the last `unreadCount` were unread: its
+    // timeline starts from it.
+    void showConversation(const QString &conversationId, const QList<Message> &newest,
+                          int unreadCount);
+    // The open room has messages the user saw arrive: marked read now when the window is in
+    // front (at most once a second), else as soon as it comes to the front.
+    void markOpenRoomRead();
+
     // How a fetch outside the busy wrapper ends: a failure shows on the error line.
     BusyFinish showFailure() const;
 
@@ -66,7 +81,15 @@ private:
         friend bool operator==(const MessagesTrigger &, const MessagesTrigger &) = default;
     };
 
+    bool windowActive() const;
+    void markReadNow(const QString &roomId);
+
     WorkspaceController *const m_workspace;
+    RoomHistory *const m_roomHistory;
+    RoomHistory *const m_dmHistory;
+    ReadMarks *const m_readMarks;
+    // The room whose arrivals came while the window was in the background.
+    QString m_unmarkedRoomId;
     MessagesTrigger m_messagesTrigger;
     // Community lists asked for, and the number of the one shown: lists are numbered in the
     // order they were asked for.

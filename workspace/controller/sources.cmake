@@ -6,6 +6,7 @@ list(APPEND WORKSPACE_SOURCES
     controller/VoiceAnnouncer.h controller/VoiceAnnouncer.cpp
     controller/Composer.h controller/Composer.cpp
     controller/MessageEditing.h controller/MessageEditing.cpp
+    controller/ReadMarks.h controller/ReadMarks.cpp
     controller/WorkspaceRefresh.h controller/WorkspaceRefresh.cpp
     controller/EventBatch.h controller/EventBatch.cpp
     controller/WorkspaceGatewayEvents.h controller/WorkspaceGatewayEvents.cpp

@@ -3,6 +3,7 @@
 #include "ApiClient.h"
 #include "WorkspaceController.h"
 #include "WorkspaceLogging.h"
+#include "WorkspaceRefresh.h"
 
 namespace zarimok {
 
@@ -73,7 +74,8 @@ void Conversations::showConversation(const DmConversation &conversation, const B
     w->m_api->listDmMessages(
         w->m_token, conversation.id, w,
         busyStep<QList<Message>>(finish, [=, this](const QList<Message> &messages) {
-            m_workspace->m_dmMessages->replaceAll(messages);
+            m_workspace->m_refresh->showConversation(conversation.id, messages,
+                                                     conversation.unreadCount);
             m_workspace->setActiveDm(conversation);
             markRead(conversation.id);
             finish(std::nullopt);

@@ -23,6 +23,9 @@ public:
         CreatedAtRole,                    // "createdAt": ISO 8601 text as the service sent it
         EditedAtRole,                     // "editedAt": as createdAt; empty when never edited
         MentionsMeRole, // "mentionsMe": someone else's message names the user as "@name"
+        // "startsUnread": the first message that was unread when the timeline opened; the
+        // unread line stands above it
+        StartsUnreadRole,
     };
     Q_ENUM(Role)
 
@@ -33,12 +36,15 @@ public:
 
     // The user's name, for `mentionsMe`; nobody is mentioned while unset.
     void setMentionName(const QString &username) { m_mentionName = username; }
+    // The message above which the unread line stands; none when empty.
+    void setFirstUnreadId(const QString &messageId);
 
 protected:
     QString key(const Message &row) const override { return row.id; }
 
 private:
     QString m_mentionName;
+    QString m_firstUnreadId;
 };
 
 } // namespace zarimok

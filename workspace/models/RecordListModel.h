@@ -86,6 +86,40 @@ public:
         rebuildIndex();
     }
 
+    // Inserts the rows at `at` in one insertion, leaving out any whose key is already listed or
+    // came earlier among them (the first stays). The number of rows inserted.
+    qsizetype insertUnique(qsizetype at, const QList<Row> &rows)
+    {
+        QList<Row> fresh;
+        QSet<QString> seen;
+        for (const Row &row : rows) {
+            const QString rowKey = key(row);
+            if (m_index.contains(rowKey) || seen.contains(rowKey))
+                continue;
+            seen.insert(rowKey);
+            fresh.append(row);
+        }
+        if (fresh.isEmpty())
+            return 0;
+        beginInsertRows({}, int(at), int(at + fresh.size() - 1));
+        m_rows.insert(at, fresh.size(), Row{});
+        std::move(fresh.begin(), fresh.end(), m_rows.begin() + at);
+        endInsertRows();
+        rebuildIndex();
+        return fresh.size();
+    }
+
+    // Removes `count` rows from `first` in one removal.
+    void removeRange(qsizetype first, qsizetype count)
+    {
+        if (count <= 0)
+            return;
+        beginRemoveRows({}, int(first), int(first + count - 1));
+        m_rows.remove(first, count);
+        endRemoveRows();
+        rebuildIndex();
+    }
+
     void replaceAll(const QList<Row> &given)
     {
         QList<Row> rows = given;

@@ -7,6 +7,9 @@ ColumnLayout {
     id: root
 
     required property var messages
+    // The conversation's paging and new-message count (a RoomHistory); none shows the
+    // messages alone.
+    property var history: null
     required property string draft
     required property bool busy
     // "@" and the peer's name; also what identifies the conversation to the timeline.
@@ -19,13 +22,32 @@ ColumnLayout {
 
     spacing: 0
 
-    MessageList {
-        objectName: "dmTimeline"
+    Keys.onEscapePressed: timeline.jumpToLatest()
+
+    Item {
         Layout.fillWidth: true
         Layout.fillHeight: true
-        scrollKey: root.placeholder
-        messages: root.messages
-        editing: root.editing
+
+        MessageList {
+            id: timeline
+
+            objectName: "dmTimeline"
+            anchors.fill: parent
+            scrollKey: root.placeholder
+            messages: root.messages
+            editing: root.editing
+            history: root.history
+        }
+
+        NewMessagesPill {
+            objectName: "newMessagesPill"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 12
+            visible: !!root.history && root.history.newBelowCount > 0 && !timeline.stick
+            count: root.history ? root.history.newBelowCount : 0
+            onJumpRequested: timeline.jumpToLatest()
+        }
     }
 
     ComposerBox {

@@ -11,6 +11,8 @@ ColumnLayout {
     required property string roomId
     required property string roomName
     required property var messages
+    // The timeline's paging and unread state (a RoomHistory); none shows the messages alone.
+    property var history: null
     required property string draft
     required property bool busy
     required property string typingName
@@ -27,16 +29,35 @@ ColumnLayout {
 
     spacing: 0
 
-    MessageList {
-        objectName: "roomTimeline"
+    // Escape from the composer (or anywhere in the room) marks it read and goes to the newest.
+    Keys.onEscapePressed: timeline.jumpToLatest()
+
+    Item {
         Layout.fillWidth: true
         Layout.fillHeight: true
-        scrollKey: root.roomId === "" ? "text" : root.roomId
-        messages: root.messages
-        editing: root.editing
-        header: WelcomeBlock {
-            width: root.width
-            roomName: root.shownRoomName
+
+        MessageList {
+            id: timeline
+
+            objectName: "roomTimeline"
+            anchors.fill: parent
+            scrollKey: root.roomId === "" ? "text" : root.roomId
+            messages: root.messages
+            editing: root.editing
+            history: root.roomId === "" ? null : root.history
+            start: WelcomeBlock {
+                roomName: root.shownRoomName
+            }
+        }
+
+        NewMessagesPill {
+            objectName: "newMessagesPill"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 12
+            visible: !!root.history && root.history.newBelowCount > 0 && !timeline.stick
+            count: root.history ? root.history.newBelowCount : 0
+            onJumpRequested: timeline.jumpToLatest()
         }
     }
 

@@ -3,7 +3,8 @@ list(APPEND WORKSPACE_SOURCES
     timeline/MessageTime.h timeline/MessageTime.cpp
     timeline/DmPeerName.h timeline/DmPeerName.cpp
     timeline/MessageText.h timeline/MessageText.cpp
-    timeline/TimelineText.h timeline/TimelineText.cpp)
+    timeline/TimelineText.h timeline/TimelineText.cpp
+    timeline/RoomHistory.h timeline/RoomHistory.cpp)
 # Links in messages open through the host's link opener.
 list(APPEND WORKSPACE_LIBS zarimok_host)
 list(APPEND WORKSPACE_QML_FILES
@@ -12,6 +13,9 @@ list(APPEND WORKSPACE_QML_FILES
     timeline/MessageActions.qml
     timeline/MessageEditBox.qml
     timeline/WelcomeBlock.qml
+    timeline/UnreadLine.qml
+    timeline/NewMessagesPill.qml
+    timeline/HistoryTop.qml
     timeline/ComposerField.qml
     timeline/ComposerBox.qml
     timeline/RoomComposer.qml

@@ -121,6 +121,7 @@ Rectangle {
         DmView {
             objectName: "dmView"
             messages: root.workspace.dmMessages
+            history: root.workspace.dmHistory
             draft: root.workspace.dmDraft
             busy: root.workspace.busy
             placeholder: "@" + root.dmPeerName
@@ -157,6 +158,7 @@ Rectangle {
             roomId: root.workspace.hasSelectedRoom ? root.workspace.selectedRoomId : ""
             roomName: root.workspace.selectedRoomName
             messages: root.workspace.messages
+            history: root.workspace.roomHistory
             draft: root.workspace.draft
             busy: root.workspace.busy
             typingName: root.workspace.typingUsername
