@@ -39,6 +39,14 @@ ColumnLayout {
             history: root.history
         }
 
+        HistoryErrorBanner {
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: 8
+            history: root.history
+        }
+
         NewMessagesPill {
             objectName: "newMessagesPill"
             anchors.horizontalCenter: parent.horizontalCenter

@@ -2,7 +2,7 @@ import QtQuick
 import Zarimok.Ui as Ui
 
 // What stands above a timeline's oldest held message: "Yükleniyor..." while an older page
-// loads, the failure of the last one, and `start` (the room's welcome) once nothing is older.
+// loads, and `start` (the room's welcome) once nothing is older.
 Column {
     id: root
 
@@ -25,23 +25,6 @@ Column {
         font.family: Ui.Theme.fontFamily
         font.pixelSize: Ui.Theme.textSm
         Accessible.role: Accessible.StaticText
-        Accessible.name: text
-    }
-
-    Text {
-        objectName: "historyError"
-        visible: !!root.history && root.history.error !== "" && !root.history.loadingOlder
-        x: 16
-        width: root.width - 32
-        topPadding: 8
-        bottomPadding: 8
-        text: root.history ? root.history.error : ""
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        color: Ui.Theme.dcRed
-        font.family: Ui.Theme.fontFamily
-        font.pixelSize: Ui.Theme.textSm
-        Accessible.role: Accessible.AlertMessage
         Accessible.name: text
     }
 

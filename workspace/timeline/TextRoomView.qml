@@ -50,6 +50,14 @@ ColumnLayout {
             }
         }
 
+        HistoryErrorBanner {
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: 8
+            history: root.history
+        }
+
         NewMessagesPill {
             objectName: "newMessagesPill"
             anchors.horizontalCenter: parent.horizontalCenter

@@ -16,6 +16,7 @@ list(APPEND WORKSPACE_QML_FILES
     timeline/UnreadLine.qml
     timeline/NewMessagesPill.qml
     timeline/HistoryTop.qml
+    timeline/HistoryErrorBanner.qml
     timeline/ComposerField.qml
     timeline/ComposerBox.qml
     timeline/RoomComposer.qml
