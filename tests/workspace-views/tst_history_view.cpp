@@ -139,7 +139,9 @@ void HistoryViewTest::olderPageLeavesTheVisibleMessageInPlace()
     savePicture(*m_screen, u"history-error"_s);
     // The line stays with its message, far below.
     QVERIFY(!m_screen->item(u"unreadLine"_s));
-    scrollTo(m_timeline->property("originY").toReal());
+    // At the top a scroll cannot move the list, so the error offers to ask again.
+    m_screen->click(m_screen->item(u"historyRetryButton"_s));
+    QTRY_VERIFY(!history->loadingOlder() && !m_screen->item(u"historyError"_s));
 
     // Up again to the first message: the room's welcome stands above it.
     while (!history->startReached()) {
