@@ -2,12 +2,14 @@ import QtQuick
 import QtQuick.Templates as T
 import Zarimok.Ui
 
-// A 32 x 32 icon button with a tooltip (`title`). icon.name picks the glyph,
+// A 32 x 32 icon button with a tooltip (`title`, and its keyboard `shortcut` if it has one).
+// icon.name picks the glyph,
 // icon.width its size; a non-transparent icon.color overrides the muted look.
 T.AbstractButton {
     id: root
 
     property string title
+    property string shortcut
 
     readonly property bool hasColorOverride: icon.color.a > 0
 
@@ -22,6 +24,7 @@ T.AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: title
+    Accessible.description: shortcut
 
     Keys.onReturnPressed: event => {
         root.clicked();
@@ -65,7 +68,7 @@ T.AbstractButton {
     }
 
     ThemeToolTip {
-        text: root.title
+        text: root.shortcut === "" ? root.title : root.title + " (" + root.shortcut + ")"
         visible: root.hovered && root.title !== ""
     }
 }

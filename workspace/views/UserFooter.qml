@@ -108,6 +108,7 @@ Rectangle {
             objectName: "footerMicButton"
             enabled: root.voiceLive
             title: root.micOn ? "Mikrofonu kapat" : "Mikrofonu aç"
+            shortcut: "Ctrl+Shift+M"
             icon.name: root.micOn ? "mic" : "mic-off"
             icon.color: !root.micOn && root.voiceLive ? Ui.Theme.dcRed : "transparent"
             onClicked: root.micClicked()
@@ -117,6 +118,7 @@ Rectangle {
             objectName: "footerDeafenButton"
             enabled: root.voiceLive
             title: root.deafened ? "Kulaklığı aç" : "Kulaklığı kapat"
+            shortcut: "Ctrl+Shift+D"
             icon.name: root.deafened ? "volume-x" : "headphones"
             icon.color: root.deafened ? Ui.Theme.dcRed : "transparent"
             onClicked: root.deafenClicked()

@@ -112,6 +112,7 @@ Item {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         title: "Ayrıl"
+        shortcut: "Ctrl+Shift+E"
         icon.name: "phone-off"
         icon.color: Ui.Theme.dcRed
         onClicked: root.leaveClicked()
