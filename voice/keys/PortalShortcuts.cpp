@@ -2,6 +2,7 @@
 
 #include "KeyNames.h"
 #include "KeysLog.h"
+#include "media/PortalRequestPath.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -129,12 +130,8 @@ void PortalShortcuts::call(Step step, const QString &method, QVariantList argume
     m_step = step;
     const QString token = QStringLiteral("zarimok_keys_request%1").arg(++m_tokenCounter);
     options.insert(QStringLiteral("handle_token"), token);
-    // The request's path is the caller's unique name without ':' and with '_' for '.'.
-    QString sender = m_bus.baseService().mid(1);
-    sender.replace(u'.', u'_');
     forgetRequest();
-    m_requestPath =
-        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    m_requestPath = portalRequestPath(m_bus, token);
     m_bus.connect(portalService, m_requestPath, requestInterface, QStringLiteral("Response"), this,
                   SLOT(requestAnswered(uint, QVariantMap)));
 

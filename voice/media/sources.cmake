@@ -7,5 +7,6 @@ list(APPEND VOICE_SOURCES
     media/VideoFrameSource.h media/VideoFrameSource.cpp
     media/CaptureConstraints.h media/CaptureConstraints.cpp
     media/GateRule.h media/GateRule.cpp
+    media/PortalRequestPath.h
     media/UnavailableMediaRoomFactory.h media/UnavailableMediaRoomFactory.cpp
     media/DefaultMediaRoomFactory.h media/DefaultMediaRoomFactory.cpp)

@@ -1,6 +1,7 @@
 #include "PortalScreenCast.h"
 
 #include "ShareCaptureLog.h"
+#include "media/PortalRequestPath.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -107,12 +108,8 @@ void PortalScreenCast::call(Step step, const QString &method, QVariantList argum
     m_step = step;
     const QString token = QStringLiteral("zarimok%1").arg(++m_tokenCounter);
     options.insert(QStringLiteral("handle_token"), token);
-    // The request's path is the caller's unique name without ':' and with '_' for '.'.
-    QString sender = m_bus.baseService().mid(1);
-    sender.replace(u'.', u'_');
     forgetRequest();
-    m_requestPath =
-        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    m_requestPath = portalRequestPath(m_bus, token);
     m_bus.connect(portalService, m_requestPath, requestInterface, QStringLiteral("Response"), this,
                   SLOT(requestAnswered(uint, QVariantMap)));
 
