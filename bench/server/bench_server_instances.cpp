@@ -1,12 +1,14 @@
 // zarimok-server on PostgreSQL, one instance against two on one database: the same gateway
-// fan-out (N connections in one community) with the connections all on one instance, then
-// spread evenly over two. Each set-up is measured with a saturating burst, with paced messages
-// (one at a time) and with a sweep of steady message rates; the sweep finds the highest rate
-// each set-up carries within a given 99th percentile, which is the fair comparison. The
-// receiving side runs on several threads and prints its own CPU use beside every figure.
+// fan-out (N connections in one community) with the connections all on one instance, and
+// spread evenly over two; both set-ups run side by side and take each round in turn. Each is
+// measured with a saturating burst, with paced messages (one at a time) and with a sweep of steady
+// message rates; the sweep finds the highest rate each set-up carries within a given 99th
+// percentile, which is the fair comparison. The receiving side runs on several threads and prints
+// its own CPU use beside every figure.
 //
 //   bench_server_instances [--users U] [--connections-per-user C] [--threads T]
-//                          [--burst M] [--paced M] [--rates R1,R2,...] [--seconds S] [--p99 MS]
+//                          [--burst M] [--paced M] [--rates R1,R2,...] [--seconds S]
+//                          [--p99 MS1,MS2,...]
 #include "FanOutLoad.h"
 #include "ServerProcess.h"
 #include "TestPostgres.h"
@@ -45,45 +47,68 @@ QList<Row> emptyRows(const Options &options)
     return rows;
 }
 
-// Fills column `instances - 1` of every row from `instances` servers on one new database.
-bool measure(int instances, const Options &options, QList<Row> &rows)
+FanOutRound roundOf(const Row &row, const Options &options)
 {
-    const QString database = TestPostgres::cluster().newDatabaseUrl();
+    FanOutRound round;
+    round.rotateSenders = true;
+    round.timeoutMs = options.plan.timeoutMs;
+    if (row.label == "burst"_L1) {
+        round.messages = options.burst;
+    } else if (row.label == "paced"_L1) {
+        round.messages = options.paced;
+        round.paced = true;
+    } else {
+        round.ratePerSecond = row.rate;
+        round.messages = std::max(1, int(row.rate * options.seconds));
+    }
+    return round;
+}
+
+// `instances` servers on one new database, and the plan's connections spread over them.
+struct Setup
+{
     std::vector<std::unique_ptr<ServerProcess>> servers;
-    QList<QUrl> gateways;
-    for (int i = 0; i < instances; ++i) {
-        servers.push_back(std::make_unique<ServerProcess>(QStringList{u"--database"_s, database}));
-        if (!servers.back()->start()) {
-            std::fprintf(stderr, "%s\n", qPrintable(servers.back()->errorString()));
+    std::unique_ptr<FanOutSession> session;
+
+    bool start(int instances, const FanOutPlan &plan)
+    {
+        const QString database = TestPostgres::cluster().newDatabaseUrl();
+        QList<QUrl> gateways;
+        for (int i = 0; i < instances; ++i) {
+            servers.push_back(
+                std::make_unique<ServerProcess>(QStringList{u"--database"_s, database}));
+            if (!servers.back()->start()) {
+                std::fprintf(stderr, "%s\n", qPrintable(servers.back()->errorString()));
+                return false;
+            }
+            gateways.append(servers.back()->gatewayUrl());
+        }
+        session = std::make_unique<FanOutSession>(servers.front()->origin(), gateways, plan);
+        if (!session->failure().isEmpty()) {
+            std::fprintf(stderr, "set-up: %s\n", qPrintable(session->failure()));
             return false;
         }
-        gateways.append(servers.back()->gatewayUrl());
+        return true;
     }
-    FanOutSession session(servers.front()->origin(), gateways, options.plan);
-    if (!session.failure().isEmpty()) {
-        std::fprintf(stderr, "set-up: %s\n", qPrintable(session.failure()));
+};
+
+// Both set-ups stay up and take each round in turn, so the load other work puts on this
+// machine meanwhile falls on both alike instead of on whichever ran second.
+bool measure(const Options &options, QList<Row> &rows)
+{
+    Setup setups[2];
+    if (!setups[0].start(1, options.plan) || !setups[1].start(2, options.plan))
         return false;
-    }
     bool complete = true;
     for (Row &row : rows) {
-        FanOutRound round;
-        round.rotateSenders = true;
-        round.timeoutMs = options.plan.timeoutMs;
-        if (row.label == "burst"_L1) {
-            round.messages = options.burst;
-        } else if (row.label == "paced"_L1) {
-            round.messages = options.paced;
-            round.paced = true;
-        } else {
-            round.ratePerSecond = row.rate;
-            round.messages = std::max(1, int(row.rate * options.seconds));
-        }
-        FanOutResult &result = row.byInstances[instances - 1];
-        result = session.run(round);
-        if (!result.failure.isEmpty()) {
-            std::fprintf(stderr, "%s, %d instance(s) incomplete: %s\n", qPrintable(row.label),
-                         instances, qPrintable(result.failure));
-            complete = false;
+        for (int column = 0; column < 2; ++column) {
+            FanOutResult &result = row.byInstances[column];
+            result = setups[column].session->run(roundOf(row, options));
+            if (!result.failure.isEmpty()) {
+                std::fprintf(stderr, "%s, %d instance(s) incomplete: %s\n", qPrintable(row.label),
+                             column + 1, qPrintable(result.failure));
+                complete = false;
+            }
         }
     }
     return complete;
@@ -141,13 +166,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption paced(u"paced"_s, u"Paced messages (default 30)."_s, u"n"_s, u"30"_s);
     const QCommandLineOption rates(u"rates"_s,
                                    u"Steady message rates to sweep, per second "
-                                   "(default 50,100,200,300,400,500,600)."_s,
-                                   u"list"_s, u"50,100,200,300,400,500,600"_s);
+                                   "(default 100,200,400,600,800,1000)."_s,
+                                   u"list"_s, u"100,200,400,600,800,1000"_s);
     const QCommandLineOption seconds(u"seconds"_s, u"Length of each sweep step (default 2)."_s,
                                      u"s"_s, u"2"_s);
     const QCommandLineOption p99(u"p99"_s,
-                                 u"The 99th percentile the sweep compares at (default 50 ms)."_s,
-                                 u"ms"_s, u"50"_s);
+                                 u"The 99th percentiles the sweep compares at "
+                                 "(default 50,100,250 ms)."_s,
+                                 u"list"_s, u"50,100,250"_s);
     parser.addOptions({users, perUser, threads, burst, paced, rates, seconds, p99});
     parser.process(app);
     if (qEnvironmentVariableIsEmpty("ZARIMOK_SERVER_BIN"))
@@ -163,14 +189,14 @@ int main(int argc, char *argv[])
     options.seconds = parser.value(seconds).toDouble();
     for (const QString &rate : parser.value(rates).split(u','))
         options.rates.append(rate.toDouble());
-    const double p99Ms = parser.value(p99).toDouble();
+    QList<double> p99Targets;
+    for (const QString &target : parser.value(p99).split(u','))
+        p99Targets.append(target.toDouble());
 
     QList<Row> rows = emptyRows(options);
     bool complete = true;
-    for (const int instances : {1, 2}) {
-        if (!measure(instances, options, rows))
-            complete = false;
-    }
+    if (!measure(options, rows))
+        complete = false;
 
     std::printf("gateway fan-out on PostgreSQL: %d connections (%d users x %d), %d receiving "
                 "threads; cli cpu = measuring process in cores, loop = its busiest loop\n",
@@ -180,9 +206,11 @@ int main(int argc, char *argv[])
     const double one = rows.constFirst().byInstances[0].deliveriesPerSecond();
     const double two = rows.constFirst().byInstances[1].deliveriesPerSecond();
     std::printf("  burst: two instances carry %.2f x what one carries\n", one > 0 ? two / one : 0);
-    const double oneWithin = carriedWithin(rows, 0, p99Ms);
-    const double twoWithin = carriedWithin(rows, 1, p99Ms);
-    std::printf("  within p99 %.0f ms: one carries %.0f deliveries/s, two %.0f: %.2f x\n", p99Ms,
-                oneWithin, twoWithin, oneWithin > 0 ? twoWithin / oneWithin : 0);
+    for (const double p99Ms : p99Targets) {
+        const double oneWithin = carriedWithin(rows, 0, p99Ms);
+        const double twoWithin = carriedWithin(rows, 1, p99Ms);
+        std::printf("  within p99 %.0f ms: one carries %.0f deliveries/s, two %.0f: %.2f x\n",
+                    p99Ms, oneWithin, twoWithin, oneWithin > 0 ? twoWithin / oneWithin : 0);
+    }
     return complete ? 0 : 1;
 }
