@@ -121,6 +121,9 @@ void ServiceHttpServer::onNewConnection()
         auto *connection = new HttpConnection(socket, m_router, this);
         connect(connection, &HttpConnection::webSocketUpgrade, this, [this](QTcpSocket *upgraded) {
             upgraded->setParent(&m_webSockets);
+            // Gateway frames are small and often far apart: Nagle's algorithm would hold one
+            // back until the client's delayed acknowledgement, tens of milliseconds later.
+            upgraded->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             m_webSockets.handleConnection(upgraded);
             // The handshake is already in the socket's buffer; nothing else will signal it.
             Q_EMIT upgraded->readyRead();
