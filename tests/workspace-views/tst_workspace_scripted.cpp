@@ -3,6 +3,7 @@
 // With 100,000 members, rooms or communities the process stays small and the window answers
 // within 100 ms throughout: an event posted to it is handled within that time, from the moment
 // the window is made until the last row is drawn.
+#include "MemberListModel.h"
 #include "ScriptedGatewayServer.h"
 #include "ServiceRelay.h"
 #include "WorkspaceScreen.h"
@@ -110,6 +111,35 @@ private:
     qint64 m_longest = 0;
 };
 
+// Among 100,000 members one comes online and leaves again: he moves between the lists at his
+// place in the service's order, and the window keeps answering while he does.
+void membersMoveOneByOne(WorkspaceScreen &screen, ScriptedGatewayServer &gateway,
+                         const TestAccount &me)
+{
+    QTRY_VERIFY(gateway.latest());
+    const auto send = [&gateway](const QJsonObject &frame) {
+        gateway.sendText(QString::fromUtf8(json(frame)));
+    };
+    send({{u"op"_s, u"READY"_s},
+          {u"voiceStates"_s, QJsonArray()},
+          {u"onlineUserIds"_s, QJsonArray{me.userId}}});
+    MemberListModel *online = screen.workspace().onlineMembers();
+    MemberListModel *offline = screen.workspace().offlineMembers();
+    QTRY_COMPARE(online->indexOf(me.userId), 0);
+
+    // Members u1… follow the user in the service's order, so u50000 is the 50,000th after him.
+    send({{u"op"_s, u"PRESENCE_JOIN"_s}, {u"userId"_s, u"u50000"_s}});
+    QTRY_COMPARE(online->indexOf(u"u50000"_s), 1);
+    QCOMPARE(offline->indexOf(u"u50000"_s), -1);
+    QCOMPARE(offline->indexOf(u"u50001"_s), 49'999);
+    QCOMPARE(offline->rowCount(), bigCount - 2);
+
+    send({{u"op"_s, u"PRESENCE_LEAVE"_s}, {u"userId"_s, u"u50000"_s}});
+    QTRY_COMPARE(offline->indexOf(u"u50000"_s), 49'999);
+    QCOMPARE(offline->indexOf(u"u50001"_s), 50'000);
+    QCOMPARE(online->rowCount(), 1);
+}
+
 } // namespace
 
 class WorkspaceScriptedTest : public QObject
@@ -195,6 +225,9 @@ void WorkspaceScriptedTest::hundredThousandRowsStayLight()
     QSignalSpy drawn(screen.window(), &QQuickWindow::frameSwapped);
     screen.window()->update();
     QVERIFY(drawn.wait());
+
+    if (what == u"members")
+        membersMoveOneByOne(screen, gateway, me);
 
     const qint64 endMb = residentMb();
     qInfo("%s: %lld MB at the start, %lld MB with %d rows; the event loop waited at most %lld ms",
