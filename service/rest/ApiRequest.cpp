@@ -180,8 +180,29 @@ std::optional<QString> buildPath(QStringView pattern, std::initializer_list<QStr
     return path;
 }
 
+namespace {
+
+// The common reply, one object or array in valid UTF-8, read without copying the body.
+std::optional<QJsonValue> parseDocumentDirectly(const QByteArray &body)
+{
+    const QByteArray start = body.left(64).trimmed();
+    if (!start.startsWith('{') && !start.startsWith('['))
+        return std::nullopt;
+    QJsonParseError parse;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parse);
+    if (parse.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+} // namespace
+
 std::optional<QJsonValue> parseReplyBody(const QByteArray &body, QString *error)
 {
+    // Anything else (a bare value, a byte order mark, bytes that are not UTF-8, an error)
+    // takes the careful path below, which also words the error.
+    if (std::optional<QJsonValue> direct = parseDocumentDirectly(body))
+        return direct;
     // Whatever charset the reply declares, the service speaks UTF-8. Bytes that are not
     // UTF-8 become replacement characters rather than failing the reply.
     QString text = QString::fromUtf8(body);

@@ -371,6 +371,12 @@ private Q_SLOTS:
             << 200 << QByteArray("application/json; charset=iso-8859-1")
             << QByteArray(R"({"name":"Çağrı"})") << true
             << QJsonValue(QJsonObject{{u"name"_s, u"Çağrı"_s}}) << K{} << 0 << QString();
+        QTest::newRow("200 with bytes that are not UTF-8 inside an object")
+            << 200 << appJson << QByteArray("{\"name\":\"a\xff\"}") << true
+            << QJsonValue(QJsonObject{{u"name"_s, u"a\ufffd"_s}}) << K{} << 0 << QString();
+        QTest::newRow("200 with an array after white space")
+            << 200 << appJson << QByteArray(" \n [1]") << true << QJsonValue(QJsonArray{1}) << K{}
+            << 0 << QString();
         QTest::newRow("200 with a byte order mark")
             << 200 << appJson << QByteArray("\xEF\xBB\xBF{}") << true << QJsonValue(QJsonObject())
             << K{} << 0 << QString();
