@@ -5,6 +5,7 @@
 #include "ServiceOrigin.h"
 
 #include <QNetworkAccessManager>
+#include <any>
 
 namespace zarimok {
 
@@ -78,19 +79,22 @@ void ApiClient::call(const QByteArray &method, const std::optional<QString> &pat
         return;
     }
     RequestOptions options{method, std::move(body)};
+    // Decoding may run on a worker thread: it sees only the reply and the decoder.
+    const auto decodeReply = [decode, where = pathForLog(*path)](ApiResult<QJsonValue> result) {
+        if (!result.ok())
+            return std::any(ApiResult<T>(result.failure()));
+        QString why;
+        std::optional<T> decoded = decode(result.value(), &why);
+        if (!decoded) {
+            qCWarning(lcRest).noquote() << where << "reply not understood:" << why;
+            return std::any(ApiResult<T>(ApiFailure::badReply(why)));
+        }
+        return std::any(ApiResult<T>(std::move(*decoded)));
+    };
     apiRequest(*m_network, m_origin, *path, options, token, context,
-               [done = std::move(done), decode,
-                where = pathForLog(*path)](const ApiResult<QJsonValue> &result) {
-                   if (!result.ok())
-                       return done(result.failure());
-                   QString why;
-                   std::optional<T> decoded = decode(result.value(), &why);
-                   if (!decoded) {
-                       qCWarning(lcRest).noquote() << where << "reply not understood:" << why;
-                       return done(ApiFailure::badReply(why));
-                   }
-                   done(std::move(*decoded));
-               });
+               ReplyHandler{decodeReply, [done = std::move(done)](std::any &result) {
+                                done(std::any_cast<ApiResult<T> &>(result));
+                            }});
 }
 
 void ApiClient::registerAccount(const RegisterForm &form, QObject *context,

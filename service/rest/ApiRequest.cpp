@@ -3,13 +3,17 @@
 #include "ErrorBody.h"
 #include "RestLogging.h"
 
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QPromise>
 #include <QSslError>
+#include <QThreadPool>
 #include <memory>
 
 namespace zarimok {
@@ -78,7 +82,9 @@ QString describe(const QList<QSslError> &errors)
     return u"certificate not trusted: "_s + lines.join(u"; "_s);
 }
 
-ApiResult<QJsonValue> interpret(QNetworkReply &reply, const QList<QSslError> &certificateErrors)
+// A failure read from the reply's state alone, before its body: no complete answer arrived.
+std::optional<ApiFailure> transportFailure(QNetworkReply &reply,
+                                           const QList<QSslError> &certificateErrors)
 {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Nobody ignores the errors, so a refused certificate always ends the handshake.
@@ -86,16 +92,18 @@ ApiResult<QJsonValue> interpret(QNetworkReply &reply, const QList<QSslError> &ce
         return ApiFailure::certificate(describe(certificateErrors));
     if (isTransportFailure(reply.error()) || !status.isValid())
         return ApiFailure::network(reply.errorString());
+    return std::nullopt;
+}
 
+// Touches no Qt object, so it may run on a worker thread.
+ApiResult<QJsonValue> interpretBody(int code, const QByteArray &body)
+{
     QString parseError;
-    const std::optional<QJsonValue> value = parseReplyBody(reply.readAll(), &parseError);
+    const std::optional<QJsonValue> value = parseReplyBody(body, &parseError);
     // Checked before the status: a proxy's error page must not pass for the service's error.
     if (!value)
-        return ApiFailure::badReply(u"HTTP "_s + QString::number(status.toInt()) +
-                                        u", body is not JSON: "_s + parseError,
-                                    status.toInt());
-
-    const int code = status.toInt();
+        return ApiFailure::badReply(
+            u"HTTP "_s + QString::number(code) + u", body is not JSON: "_s + parseError, code);
     if (code < 200 || code > 299) {
         QString message = ErrorBody::fromJson(*value).error;
         if (message.isEmpty())
@@ -105,11 +113,50 @@ ApiResult<QJsonValue> interpret(QNetworkReply &reply, const QList<QSslError> &ce
     return *value;
 }
 
-template <typename Callback> void failLater(QObject *context, Callback done, ApiFailure failure)
+// One long-lived thread for all decoding: the allocator then reuses one arena for every large
+// reply, where a pool of changing threads would leave freed memory spread over many.
+QThreadPool &decodingPool()
 {
-    QMetaObject::invokeMethod(
-        context, [done = std::move(done), failure = std::move(failure)] { done(failure); },
-        Qt::QueuedConnection);
+    static QThreadPool *pool = [] {
+        auto *created = new QThreadPool;
+        created->setMaxThreadCount(1);
+        created->setExpiryTimeout(-1);
+        return created;
+    }();
+    return *pool;
+}
+
+void logOutcome(const ApiResult<QJsonValue> &result, const QString &label,
+                const QString &shortLabel)
+{
+    if (result.ok())
+        qCDebug(lcRest).noquote() << label << "done";
+    else
+        qCInfo(lcRest).noquote() << shortLabel << "failed:" << result.failure().detail();
+}
+
+// Parses and decodes on a pooled thread, then delivers on the context's thread. The future's
+// continuation is cancelled by Qt when the context dies; the network guard covers the client.
+void decodeElsewhere(QNetworkAccessManager &network, QObject *context, int code, QByteArray body,
+                     const QString &label, const QString &shortLabel,
+                     std::shared_ptr<ReplyHandler> handler)
+{
+    auto promise = std::make_shared<QPromise<std::any>>();
+    QFuture<std::any> future = promise->future();
+    future.then(context,
+                [handler, alive = QPointer<QNetworkAccessManager>(&network)](std::any decoded) {
+                    if (alive)
+                        handler->deliver(decoded);
+                });
+    decodingPool().start([promise, code, body = std::move(body), label, shortLabel,
+                          decode = handler->decode]() mutable {
+        promise->start();
+        ApiResult<QJsonValue> result = interpretBody(code, body);
+        body = QByteArray();
+        logOutcome(result, label, shortLabel);
+        promise->addResult(decode(std::move(result)));
+        promise->finish();
+    });
 }
 
 } // namespace
@@ -133,8 +180,29 @@ std::optional<QString> buildPath(QStringView pattern, std::initializer_list<QStr
     return path;
 }
 
+namespace {
+
+// The common reply, one object or array in valid UTF-8, read without copying the body.
+std::optional<QJsonValue> parseDocumentDirectly(const QByteArray &body)
+{
+    const QByteArray start = body.left(64).trimmed();
+    if (!start.startsWith('{') && !start.startsWith('['))
+        return std::nullopt;
+    QJsonParseError parse;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parse);
+    if (parse.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+} // namespace
+
 std::optional<QJsonValue> parseReplyBody(const QByteArray &body, QString *error)
 {
+    // Anything else (a bare value, a byte order mark, bytes that are not UTF-8, an error)
+    // takes the careful path below, which also words the error.
+    if (std::optional<QJsonValue> direct = parseDocumentDirectly(body))
+        return direct;
     // Whatever charset the reply declares, the service speaks UTF-8. Bytes that are not
     // UTF-8 become replacement characters rather than failing the reply.
     QString text = QString::fromUtf8(body);
@@ -168,24 +236,45 @@ void apiRequest(QNetworkAccessManager &network, const QUrl &origin, const QStrin
                 const RequestOptions &options, const QString &token, QObject *context,
                 ApiCallback<QJsonValue> done)
 {
+    apiRequest(
+        network, origin, path, options, token, context,
+        ReplyHandler{[](ApiResult<QJsonValue> result) { return std::any(std::move(result)); },
+                     [done = std::move(done)](std::any &result) {
+                         done(std::any_cast<ApiResult<QJsonValue> &>(result));
+                     }});
+}
+
+void apiRequest(QNetworkAccessManager &network, const QUrl &origin, const QString &path,
+                const RequestOptions &options, const QString &token, QObject *context,
+                ReplyHandler handler)
+{
     Q_ASSERT(context);
     Q_ASSERT(path.startsWith(u'/'));
     // The whole path only at debug level: it may carry an invite code.
     const QString label = QString::fromLatin1(options.method) + u' ' + path;
     const QString shortLabel = QString::fromLatin1(options.method) + u' ' + pathForLog(path);
+    auto shared = std::make_shared<ReplyHandler>(std::move(handler));
+    const auto fail = [context, shared](ApiFailure failure) {
+        QMetaObject::invokeMethod(
+            context,
+            [shared, failure = std::move(failure)] {
+                std::any result = shared->decode(failure);
+                shared->deliver(result);
+            },
+            Qt::QueuedConnection);
+    };
 
     if (!fitsHeader(token)) {
         qCWarning(lcRest).noquote()
             << shortLabel << "not sent: the token cannot be sent in a header";
-        failLater(context, std::move(done),
-                  ApiFailure::badRequest(u"token cannot be sent in a header"_s));
+        fail(ApiFailure::badRequest(u"token cannot be sent in a header"_s));
         return;
     }
     const QUrl url = QUrl::fromEncoded(
         origin.adjusted(QUrl::StripTrailingSlash).toEncoded() + path.toUtf8(), QUrl::StrictMode);
     if (!url.isValid()) {
         qCWarning(lcRest).noquote() << shortLabel << "not sent: invalid URL";
-        failLater(context, std::move(done), ApiFailure::badRequest(u"invalid URL"_s));
+        fail(ApiFailure::badRequest(u"invalid URL"_s));
         return;
     }
 
@@ -196,16 +285,25 @@ void apiRequest(QNetworkAccessManager &network, const QUrl &origin, const QStrin
     QObject::connect(
         reply, &QNetworkReply::sslErrors, reply,
         [certificateErrors](const QList<QSslError> &errors) { certificateErrors->append(errors); });
-    QObject::connect(reply, &QNetworkReply::finished, context,
-                     [reply, label, shortLabel, certificateErrors, done = std::move(done)] {
-                         ApiResult<QJsonValue> result = interpret(*reply, *certificateErrors);
-                         if (result.ok())
-                             qCDebug(lcRest).noquote() << label << "done";
-                         else
-                             qCInfo(lcRest).noquote()
-                                 << shortLabel << "failed:" << result.failure().detail();
-                         done(result);
-                     });
+    QObject::connect(
+        reply, &QNetworkReply::finished, context,
+        [&network, context, reply, label, shortLabel, certificateErrors, shared] {
+            if (std::optional<ApiFailure> failure = transportFailure(*reply, *certificateErrors)) {
+                ApiResult<QJsonValue> result = std::move(*failure);
+                logOutcome(result, label, shortLabel);
+                std::any decoded = shared->decode(std::move(result));
+                return shared->deliver(decoded);
+            }
+            const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            QByteArray body = reply->readAll();
+            if (body.size() >= largeReplyBytes)
+                return decodeElsewhere(network, context, code, std::move(body), label, shortLabel,
+                                       shared);
+            ApiResult<QJsonValue> result = interpretBody(code, body);
+            logOutcome(result, label, shortLabel);
+            std::any decoded = shared->decode(std::move(result));
+            shared->deliver(decoded);
+        });
     // Connected after the callback, and to the reply itself: the reply is released even when
     // its context is gone.
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);

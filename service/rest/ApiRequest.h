@@ -7,6 +7,8 @@
 #include <QJsonValue>
 #include <QString>
 #include <QUrl>
+#include <any>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -37,6 +39,25 @@ std::optional<QString> buildPath(QStringView pattern, std::initializer_list<QStr
 void apiRequest(QNetworkAccessManager &network, const QUrl &origin, const QString &path,
                 const RequestOptions &options, const QString &token, QObject *context,
                 ApiCallback<QJsonValue> done);
+
+// What a reply becomes, in two steps. `decode` may run on a worker thread (for a large body),
+// so it must use nothing but its own arguments and captures; `deliver` runs on the thread of
+// the request's context with what `decode` returned.
+struct ReplyHandler
+{
+    std::function<std::any(ApiResult<QJsonValue>)> decode;
+    std::function<void(std::any &)> deliver;
+};
+
+// As apiRequest(), with the reply decoded by `handler`: a reply body of `largeReplyBytes` or
+// more is parsed and decoded away from the UI thread, a smaller one at once. `deliver` keeps
+// the same promises as `done` above: once, later, never after `context` or `network` is gone.
+void apiRequest(QNetworkAccessManager &network, const QUrl &origin, const QString &path,
+                const RequestOptions &options, const QString &token, QObject *context,
+                ReplyHandler handler);
+
+// Replies this big cost the UI thread a visible pause to parse, so they are parsed elsewhere.
+inline constexpr qsizetype largeReplyBytes = 64 * 1024;
 
 // Reads a reply body as the service's JSON: UTF-8 whatever charset is declared, an empty body
 // as an empty object. Returns no value, with the reason in `error`, for text that is not JSON.

@@ -371,9 +371,27 @@ private Q_SLOTS:
             << 200 << QByteArray("application/json; charset=iso-8859-1")
             << QByteArray(R"({"name":"Çağrı"})") << true
             << QJsonValue(QJsonObject{{u"name"_s, u"Çağrı"_s}}) << K{} << 0 << QString();
+        QTest::newRow("200 with bytes that are not UTF-8 inside an object")
+            << 200 << appJson << QByteArray("{\"name\":\"a\xff\"}") << true
+            << QJsonValue(QJsonObject{{u"name"_s, u"a\ufffd"_s}}) << K{} << 0 << QString();
+        QTest::newRow("200 with an array after white space")
+            << 200 << appJson << QByteArray(" \n [1]") << true << QJsonValue(QJsonArray{1}) << K{}
+            << 0 << QString();
         QTest::newRow("200 with a byte order mark")
             << 200 << appJson << QByteArray("\xEF\xBB\xBF{}") << true << QJsonValue(QJsonObject())
             << K{} << 0 << QString();
+        const QByteArray bigText = QByteArray(largeReplyBytes, 'x');
+        QTest::newRow("large 200 with an object")
+            << 200 << appJson << QByteArray("{\"a\":\"" + bigText + "\"}") << true
+            << QJsonValue(QJsonObject{{u"a"_s, QString::fromLatin1(bigText)}}) << K{} << 0
+            << QString();
+        QTest::newRow("large 200 that is not JSON")
+            << 200 << QByteArray("text/plain") << bigText << false << QJsonValue() << K::BadReply
+            << 0 << wrong;
+        QTest::newRow("large 403 with the service's error")
+            << 403 << appJson
+            << QByteArray("{\"error\":\"Yetkiniz yok\",\"pad\":\"" + bigText + "\"}") << false
+            << QJsonValue() << K::Service << 403 << u"Yetkiniz yok"_s;
         QTest::newRow("200 that is not JSON")
             << 200 << QByteArray("text/plain") << QByteArray("tamam") << false << QJsonValue()
             << K::BadReply << 0 << wrong;
@@ -651,6 +669,35 @@ private Q_SLOTS:
         m_server->releaseHeld();
         QTRY_COMPARE(finished.count(), 2);
         QCOMPARE(alive.calls, 1);
+        QVERIFY(alive.ok);
+        QCOMPARE(dead.calls, 0);
+    }
+
+    // A reply big enough to be decoded away from the UI thread: the context dies after the
+    // reply arrived, while its body is being decoded, and the callback still never runs.
+    void largeReplyForContextDyingWhileDecodingNeverRuns()
+    {
+        QJsonObject bigUser = userJson;
+        bigUser.insert(u"note"_s, QString(largeReplyBytes, u'x'));
+        m_server->setReply(jsonReply(bigUser));
+        ApiClient client(m_server->origin());
+        auto *network = client.findChild<QNetworkAccessManager *>();
+        QVERIFY(network);
+
+        Outcome dead;
+        auto *context = new QObject;
+        // Queued before the decoding starts, so the context is gone before any result returns.
+        const auto killer = connect(network, &QNetworkAccessManager::finished, context,
+                                    [context] { context->deleteLater(); });
+        QSignalSpy destroyed(context, &QObject::destroyed);
+        client.me(token, context, recordInto<User>(dead));
+        QTRY_COMPARE(destroyed.count(), 1);
+        disconnect(killer);
+
+        // Large replies are decoded and delivered in turn: this one's arrival follows the first.
+        Outcome alive;
+        client.me(token, this, recordInto<User>(alive));
+        QTRY_COMPARE(alive.calls, 1);
         QVERIFY(alive.ok);
         QCOMPARE(dead.calls, 0);
     }

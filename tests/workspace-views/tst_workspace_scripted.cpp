@@ -1,9 +1,9 @@
 // The workspace screen against a service scripted in the test process.
 //
-// With 100,000 members, rooms or communities the process stays small, and the longest wait
-// of the window's event loop is printed. That wait is not yet held to 100 ms: the REST reply is
-// still parsed and decoded on the window's thread, which alone takes about that long for 100,000
-// records.
+// With 100,000 members, rooms or communities the process stays small and the window answers
+// within 100 ms throughout: an event posted to it is handled within that time, from the moment
+// the window is made until the last row is drawn.
+#include "MemberListModel.h"
 #include "ScriptedGatewayServer.h"
 #include "ServiceRelay.h"
 #include "WorkspaceScreen.h"
@@ -28,6 +28,7 @@ namespace {
 
 constexpr int bigCount = 100'000;
 constexpr qint64 memoryLimitMb = 300;
+constexpr qint64 answerLimitMs = 100;
 
 // REST in the test process: each path has its JSON reply, anything else is a 404.
 class ScriptedService : public QAbstractHttpServer
@@ -71,26 +72,73 @@ qint64 residentMb()
     return -1;
 }
 
-// The longest the window's event loop went without running a 10 ms timer.
+// The longest an event posted to `target` waited for the event loop, probed every 10 ms. The
+// probe is a round trip: posted from a timer, timed when the window's thread runs it.
 class AnswerWatch
 {
 public:
-    AnswerWatch()
+    explicit AnswerWatch(QObject *target)
+        : m_target(target)
     {
         m_tick.setInterval(10);
         m_tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_tick, &QTimer::timeout,
-                         [this] { longest = std::max(longest, m_since.restart() - 10); });
-        m_since.start();
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { probe(); });
         m_tick.start();
     }
 
-    qint64 longest = 0;
+    qint64 longest() const { return std::max(m_longest, m_waiting ? m_posted.elapsed() : 0); }
 
 private:
+    void probe()
+    {
+        if (m_waiting)
+            return;
+        m_waiting = true;
+        m_posted.start();
+        QMetaObject::invokeMethod(
+            m_target,
+            [this] {
+                m_longest = std::max(m_longest, m_posted.elapsed());
+                m_waiting = false;
+            },
+            Qt::QueuedConnection);
+    }
+
+    QObject *m_target;
     QTimer m_tick;
-    QElapsedTimer m_since;
+    QElapsedTimer m_posted;
+    bool m_waiting = false;
+    qint64 m_longest = 0;
 };
+
+// Among 100,000 members one comes online and leaves again: he moves between the lists at his
+// place in the service's order, and the window keeps answering while he does.
+void membersMoveOneByOne(WorkspaceScreen &screen, ScriptedGatewayServer &gateway,
+                         const TestAccount &me)
+{
+    QTRY_VERIFY(gateway.latest());
+    const auto send = [&gateway](const QJsonObject &frame) {
+        gateway.sendText(QString::fromUtf8(json(frame)));
+    };
+    send({{u"op"_s, u"READY"_s},
+          {u"voiceStates"_s, QJsonArray()},
+          {u"onlineUserIds"_s, QJsonArray{me.userId}}});
+    MemberListModel *online = screen.workspace().onlineMembers();
+    MemberListModel *offline = screen.workspace().offlineMembers();
+    QTRY_COMPARE(online->indexOf(me.userId), 0);
+
+    // Members u1… follow the user in the service's order, so u50000 is the 50,000th after him.
+    send({{u"op"_s, u"PRESENCE_JOIN"_s}, {u"userId"_s, u"u50000"_s}});
+    QTRY_COMPARE(online->indexOf(u"u50000"_s), 1);
+    QCOMPARE(offline->indexOf(u"u50000"_s), -1);
+    QCOMPARE(offline->indexOf(u"u50001"_s), 49'999);
+    QCOMPARE(offline->rowCount(), bigCount - 2);
+
+    send({{u"op"_s, u"PRESENCE_LEAVE"_s}, {u"userId"_s, u"u50000"_s}});
+    QTRY_COMPARE(offline->indexOf(u"u50000"_s), 49'999);
+    QCOMPARE(offline->indexOf(u"u50001"_s), 50'000);
+    QCOMPARE(online->rowCount(), 1);
+}
 
 } // namespace
 
@@ -158,8 +206,8 @@ void WorkspaceScriptedTest::hundredThousandRowsStayLight()
     QVERIFY(relay.listen());
     const qint64 startMb = residentMb();
 
-    AnswerWatch watch;
     WorkspaceScreen screen(relay.origin(), me);
+    AnswerWatch watch(screen.window());
     QVERIFY(screen.showLoaded(60'000));
     QAbstractItemModel *model = screen.workspace().offlineMembers();
     if (what == u"communities")
@@ -178,10 +226,14 @@ void WorkspaceScriptedTest::hundredThousandRowsStayLight()
     screen.window()->update();
     QVERIFY(drawn.wait());
 
+    if (what == u"members")
+        membersMoveOneByOne(screen, gateway, me);
+
     const qint64 endMb = residentMb();
     qInfo("%s: %lld MB at the start, %lld MB with %d rows; the event loop waited at most %lld ms",
-          qPrintable(what), startMb, endMb, bigCount, watch.longest);
+          qPrintable(what), startMb, endMb, bigCount, watch.longest());
     QVERIFY2(endMb < memoryLimitMb, qPrintable(QString::number(endMb)));
+    QVERIFY2(watch.longest() < answerLimitMs, qPrintable(QString::number(watch.longest())));
 }
 
 // Ids the service sends twice: the first record of each is shown, once; one room is selected

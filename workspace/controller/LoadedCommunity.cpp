@@ -5,6 +5,7 @@
 #include "VoiceRosters.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace zarimok {
 
@@ -182,14 +183,48 @@ void LoadedCommunity::refreshMembers()
 {
     QList<MemberRow> online;
     QList<MemberRow> offline;
+    m_memberOrder.clear();
     if (m_detail) {
+        m_memberOrder.reserve(m_detail->members.size());
         for (const Member &member : std::as_const(m_detail->members)) {
+            m_memberOrder.insert(member.id, m_memberOrder.size());
             const MemberRow row{member, m_rosters->contains(member.id)};
             (m_isOnline(member.id) ? online : offline).append(row);
         }
     }
     m_onlineMembers->replaceAll(online);
     m_offlineMembers->replaceAll(offline);
+}
+
+void LoadedCommunity::refreshPresence(const QSet<QString> &changedIds)
+{
+    // Each move costs a pass over the lists' indexes; past a handful a rebuild is cheaper.
+    constexpr qsizetype mostMoves = 16;
+    if (changedIds.size() > mostMoves)
+        return refreshMembers();
+    for (const QString &memberId : changedIds)
+        movePresence(memberId);
+}
+
+void LoadedCommunity::movePresence(const QString &memberId)
+{
+    const qsizetype order = m_memberOrder.value(memberId, -1);
+    if (order < 0)
+        return;
+    const bool online = m_isOnline(memberId);
+    MemberListModel *from = online ? m_offlineMembers : m_onlineMembers;
+    MemberListModel *to = online ? m_onlineMembers : m_offlineMembers;
+    const qsizetype row = from->indexOf(memberId);
+    if (row < 0)
+        return;
+    const MemberRow moved = from->at(row);
+    from->removeAt(row);
+    // The first row that comes later in the service's order.
+    const QList<MemberRow> &rows = to->rows();
+    const auto place = std::partition_point(rows.begin(), rows.end(), [&](const MemberRow &r) {
+        return m_memberOrder.value(r.member.id) < order;
+    });
+    to->insertUnique(place - rows.begin(), {moved});
 }
 
 QStringList LoadedCommunity::memberNamesExcept(const QString &userId) const

@@ -2,7 +2,9 @@
 
 #include "Records.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <functional>
 #include <optional>
 
@@ -62,14 +64,20 @@ public:
     void removeMember(const QString &memberId);
     // Presence or voice rosters changed: members move between the online and offline lists.
     void refreshMembers();
+    // Only these members' presence changed: each one moves to the list he now belongs in, at
+    // his place in the service's order, without rebuilding either list.
+    void refreshPresence(const QSet<QString> &changedIds);
 
 private:
     void replaceRoom(const Room &room);
     void refreshRooms();
+    void movePresence(const QString &memberId);
 
     VoiceRosters *m_rosters;
     OnlineCheck m_isOnline;
     std::optional<ChannelDetail> m_detail;
+    // Each member's place in the service's order, for placing one who changes lists.
+    QHash<QString, qsizetype> m_memberOrder;
     RoomListModel *m_textRooms;
     RoomListModel *m_voiceRooms;
     MemberListModel *m_onlineMembers;

@@ -497,8 +497,15 @@ void WorkspaceController::showTyping(const QString &userId, const QString &usern
 
 void WorkspaceController::setOnlineUserIds(const QSet<QString> &userIds)
 {
+    // Only who came or went moves: a presence change must not rebuild a long member list.
+    QSet<QString> changed = m_onlineUserIds;
+    changed.unite(userIds);
+    for (const QString &id : userIds) {
+        if (m_onlineUserIds.contains(id))
+            changed.remove(id);
+    }
     m_onlineUserIds = userIds;
-    m_community->refreshMembers();
+    m_community->refreshPresence(changed);
     Q_EMIT presenceChanged();
 }
 
