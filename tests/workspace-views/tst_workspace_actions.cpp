@@ -216,7 +216,8 @@ void WorkspaceActionsTest::controlsFollowTheViewersRole()
     QVERIFY(waitForCommunity(screen->workspace(), community.id));
     QTRY_COMPARE(screen->workspace().myRole(), role);
 
-    QCOMPARE(screen->items(u"addRoomButton"_s).size(), addsRooms ? 2 : 0);
+    // The role's controls follow the role as the sidebar draws again.
+    QTRY_COMPARE(screen->items(u"addRoomButton"_s).size(), addsRooms ? 2 : 0);
     QVERIFY(screen->item(u"inviteButton"_s));
     if (addsRooms) {
         // What is offered works at the service.

@@ -313,16 +313,21 @@ void WorkspaceViewTest::openDmLeavesNoRoomActiveAndShowsItsCount()
     auto screen = open(user);
     QVERIFY(screen);
     QTRY_COMPARE(screen->workspace().selectedRoomId(), ids.at(0));
-    QTRY_VERIFY(screen->roomRow(u"genel"_s)->property("active").toBool());
+    // The lazy room list may make the row again as the rooms change: each look finds it anew.
+    const auto genelRow = [&] { return screen->roomRow(u"genel"_s); };
+    QTRY_VERIFY(genelRow() && genelRow()->property("active").toBool());
 
     screen->workspace().openDmWith(peer.userId);
     QTRY_VERIFY(screen->item(u"dmView"_s));
-    QVERIFY(!screen->roomRow(u"genel"_s)->property("active").toBool());
+    QTRY_VERIFY(genelRow() && !genelRow()->property("active").toBool());
     // A message for the selected room while the conversation is open counts as unread.
     QVERIFY(!postMessage(m_server.origin(), peer, ids.at(0), u"orada mısın"_s).isEmpty());
-    QQuickItem *count = descendant(screen->roomRow(u"genel"_s), u"unreadCount"_s);
-    QTRY_VERIFY(count->isVisible());
-    QCOMPARE(count->property("text").toString(), u"1"_s);
+    const auto count = [&] {
+        QQuickItem *row = genelRow();
+        return row ? descendant(row, u"unreadCount"_s) : nullptr;
+    };
+    QTRY_VERIFY(count() && count()->isVisible());
+    QCOMPARE(count()->property("text").toString(), u"1"_s);
 }
 
 void WorkspaceViewTest::deleteButtonNeedsManageRightAndTwoRooms_data()
@@ -630,6 +635,8 @@ void WorkspaceViewTest::tabReachesRailRoomsComposerAndFooter()
     auto screen = open(user);
     QVERIFY(screen);
     QTRY_VERIFY(screen->item(u"composerInput"_s) && screen->item(u"composerInput"_s)->isEnabled());
+    // The room list makes its rows when it next lays itself out.
+    QTRY_VERIFY(screen->roomRow(u"genel"_s));
 
     QStringList reached;
     QList<QQuickItem *> seen;
