@@ -71,20 +71,14 @@ void ServerEditsTest::initTestCase()
 
 std::unique_ptr<GatewayProbe> ServerEditsTest::connectAs(const TestAccount &user)
 {
-    auto probe = std::make_unique<GatewayProbe>(m_server.gatewayUrl());
-    if (!probe->open() || !probe->identify(user.token))
-        return nullptr;
-    return probe;
+    return identifiedProbe(m_server.gatewayUrl(), user.token);
 }
 
 bool ServerEditsTest::sync(GatewayProbe &probe, const TestAccount &author, const QString &roomId)
 {
-    const QString marker = u"eşitleme "_s + QUuid::createUuid().toString();
+    const QString marker = syncMarker();
     m_scenario.sendMessage(author, roomId, marker);
-    return probe
-        .waitFor(u"MESSAGE_CREATE"_s,
-                 [&](const QJsonObject &f) { return f[u"message"_s][u"content"_s] == marker; })
-        .has_value();
+    return waitForMarker(probe, marker);
 }
 
 QString ServerEditsTest::post(const TestAccount &author, const QString &content)

@@ -24,13 +24,6 @@ struct Crew
     QString osmanChannel, osmanText;
 };
 
-QJsonObject frame(const QString &op, const QJsonObject &fields = {})
-{
-    QJsonObject object = fields;
-    object.insert(u"op"_s, op);
-    return object;
-}
-
 GatewayProbe::Match field(const QString &name, const QJsonValue &value)
 {
     return [name, value](const QJsonObject &f) { return f.value(name) == value; };
@@ -102,25 +95,12 @@ Crew ServerGatewayTest::makeCrew()
 std::unique_ptr<GatewayProbe> ServerGatewayTest::connectAs(const TestAccount &user,
                                                            QJsonObject *ready)
 {
-    auto probe = std::make_unique<GatewayProbe>(m_server.gatewayUrl());
-    if (!probe->open())
-        return nullptr;
-    const std::optional<QJsonObject> answer = probe->identify(user.token);
-    if (!answer)
-        return nullptr;
-    if (ready)
-        *ready = *answer;
-    return probe;
+    return identifiedProbe(m_server.gatewayUrl(), user.token, ready);
 }
 
 bool ServerGatewayTest::sync(GatewayProbe &probe, const QString &roomId)
 {
-    const QString marker = u"eşitleme "_s + QUuid::createUuid().toString();
-    probe.send(frame(u"MESSAGE_CREATE"_s, {{u"channelId"_s, roomId}, {u"content"_s, marker}}));
-    return probe
-        .waitFor(u"MESSAGE_CREATE"_s,
-                 [&](const QJsonObject &f) { return f[u"message"_s][u"content"_s] == marker; })
-        .has_value();
+    return syncThroughEcho(probe, roomId);
 }
 
 void ServerGatewayTest::readyGivesRostersAndOnlineUsersOfSharedCommunitiesOnly()
@@ -132,9 +112,9 @@ void ServerGatewayTest::readyGivesRostersAndOnlineUsersOfSharedCommunitiesOnly()
     QCOMPARE(ready[u"voiceStates"_s].toArray().size(), 0);
     QCOMPARE(ready[u"onlineUserIds"_s].toArray(), QJsonArray{crew.veli.userId});
 
-    veli->send(frame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voiceA}}));
+    veli->send(gatewayFrame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voiceA}}));
     QVERIFY(veli->waitFor(u"VOICE_JOIN"_s));
-    veli->send(frame(u"VOICE_STATE"_s, {{u"micOn"_s, false}, {u"deafened"_s, true}}));
+    veli->send(gatewayFrame(u"VOICE_STATE"_s, {{u"micOn"_s, false}, {u"deafened"_s, true}}));
     QVERIFY(veli->waitFor(u"VOICE_STATE"_s));
     auto osman = connectAs(crew.osman);
     QVERIFY(osman);
@@ -168,8 +148,8 @@ void ServerGatewayTest::framesBeforeIdentifyGetAnError()
     const Crew crew = makeCrew();
     GatewayProbe probe(m_server.gatewayUrl());
     QVERIFY(probe.open());
-    probe.send(
-        frame(u"MESSAGE_CREATE"_s, {{u"channelId"_s, crew.text}, {u"content"_s, u"kimliksiz"_s}}));
+    probe.send(gatewayFrame(u"MESSAGE_CREATE"_s,
+                            {{u"channelId"_s, crew.text}, {u"content"_s, u"kimliksiz"_s}}));
     const std::optional<QJsonObject> error = probe.waitFor(u"ERROR"_s);
     QVERIFY(error);
     QVERIFY(!(*error)[u"error"_s].toString().isEmpty());
@@ -186,7 +166,7 @@ void ServerGatewayTest::unknownTokenGetsAnErrorAndIsClosed()
 {
     GatewayProbe probe(m_server.gatewayUrl());
     QVERIFY(probe.open());
-    probe.send(frame(u"IDENTIFY"_s, {{u"token"_s, u"sahte-jeton"_s}}));
+    probe.send(gatewayFrame(u"IDENTIFY"_s, {{u"token"_s, u"sahte-jeton"_s}}));
     const std::optional<QJsonObject> error = probe.waitFor(u"ERROR"_s);
     QVERIFY(error);
     QVERIFY(!(*error)[u"error"_s].toString().isEmpty());
@@ -254,7 +234,8 @@ void ServerGatewayTest::messagesAreStoredAndSentToEveryMemberWithTheSender()
     QVERIFY(ali && ali2 && veli && osman);
 
     const QString content = u"Merhaba <b>dünya</b>'); --"_s;
-    veli->send(frame(u"MESSAGE_CREATE"_s, {{u"channelId"_s, crew.text}, {u"content"_s, content}}));
+    veli->send(
+        gatewayFrame(u"MESSAGE_CREATE"_s, {{u"channelId"_s, crew.text}, {u"content"_s, content}}));
     QJsonObject message;
     for (GatewayProbe *probe : {veli.get(), ali.get(), ali2.get()}) {
         const std::optional<QJsonObject> created = probe->waitFor(u"MESSAGE_CREATE"_s);
@@ -321,12 +302,12 @@ void ServerGatewayTest::typingGoesToTheOtherMembersOnly()
     auto osman = connectAs(crew.osman);
     QVERIFY(ali && veli && osman);
 
-    veli->send(frame(u"TYPING_START"_s, {{u"channelId"_s, crew.text}}));
+    veli->send(gatewayFrame(u"TYPING_START"_s, {{u"channelId"_s, crew.text}}));
     const std::optional<QJsonObject> typing = ali->waitFor(u"TYPING_START"_s);
     QVERIFY(typing);
-    QCOMPARE(*typing, frame(u"TYPING_START"_s, {{u"userId"_s, crew.veli.userId},
-                                                {u"username"_s, crew.veli.username},
-                                                {u"channelId"_s, crew.text}}));
+    QCOMPARE(*typing, gatewayFrame(u"TYPING_START"_s, {{u"userId"_s, crew.veli.userId},
+                                                       {u"username"_s, crew.veli.username},
+                                                       {u"channelId"_s, crew.text}}));
     QVERIFY(sync(*veli, crew.text));
     QVERIFY(veli->pending(u"TYPING_START"_s).isEmpty());
     QVERIFY(sync(*osman, crew.osmanText));
@@ -355,7 +336,7 @@ void ServerGatewayTest::presenceFollowsTheFirstAndLastConnection()
     veli2->close();
     const std::optional<QJsonObject> leave = ali->waitFor(u"PRESENCE_LEAVE"_s);
     QVERIFY(leave);
-    QCOMPARE(*leave, frame(u"PRESENCE_LEAVE"_s, {{u"userId"_s, crew.veli.userId}}));
+    QCOMPARE(*leave, gatewayFrame(u"PRESENCE_LEAVE"_s, {{u"userId"_s, crew.veli.userId}}));
 
     QVERIFY(sync(*osman, crew.osmanText));
     QVERIFY(osman->pending(u"PRESENCE_JOIN"_s).isEmpty());
@@ -377,19 +358,19 @@ void ServerGatewayTest::voiceJoinMovesTheUserOutOfHisOtherRoom()
                            {u"deafened"_s, deafened}};
     };
 
-    veli->send(frame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voiceA}}));
-    veli->send(frame(u"VOICE_STATE"_s, {{u"micOn"_s, false}, {u"deafened"_s, false}}));
-    veli->send(frame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voiceB}}));
+    veli->send(gatewayFrame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voiceA}}));
+    veli->send(gatewayFrame(u"VOICE_STATE"_s, {{u"micOn"_s, false}, {u"deafened"_s, false}}));
+    veli->send(gatewayFrame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voiceB}}));
     for (GatewayProbe *probe : {ali.get(), veli.get()}) {
         QCOMPARE(probe->waitFor(u"VOICE_JOIN"_s),
-                 frame(u"VOICE_JOIN"_s, state(crew.voiceA, true, false)));
+                 gatewayFrame(u"VOICE_JOIN"_s, state(crew.voiceA, true, false)));
         QCOMPARE(probe->waitFor(u"VOICE_STATE"_s),
-                 frame(u"VOICE_STATE"_s, state(crew.voiceA, false, false)));
+                 gatewayFrame(u"VOICE_STATE"_s, state(crew.voiceA, false, false)));
         QCOMPARE(probe->waitFor(u"VOICE_LEAVE"_s),
-                 frame(u"VOICE_LEAVE"_s, state(crew.voiceA, false, false)));
+                 gatewayFrame(u"VOICE_LEAVE"_s, state(crew.voiceA, false, false)));
         // The microphone state goes along to the new room.
         QCOMPARE(probe->waitFor(u"VOICE_JOIN"_s),
-                 frame(u"VOICE_JOIN"_s, state(crew.voiceB, false, false)));
+                 gatewayFrame(u"VOICE_JOIN"_s, state(crew.voiceB, false, false)));
     }
     // One room at a time: a fresh snapshot lists Veli once, in room B.
     QJsonObject ready;
@@ -397,9 +378,9 @@ void ServerGatewayTest::voiceJoinMovesTheUserOutOfHisOtherRoom()
     QVERIFY(ayse);
     QCOMPARE(ready[u"voiceStates"_s].toArray(), QJsonArray{state(crew.voiceB, false, false)});
 
-    veli->send(frame(u"VOICE_LEAVE"_s));
+    veli->send(gatewayFrame(u"VOICE_LEAVE"_s));
     QCOMPARE(ali->waitFor(u"VOICE_LEAVE"_s),
-             frame(u"VOICE_LEAVE"_s, state(crew.voiceB, false, false)));
+             gatewayFrame(u"VOICE_LEAVE"_s, state(crew.voiceB, false, false)));
     QVERIFY(sync(*osman, crew.osmanText));
     QVERIFY(osman->pending(u"VOICE_JOIN"_s).isEmpty());
     QVERIFY(osman->pending(u"VOICE_LEAVE"_s).isEmpty());
@@ -412,7 +393,7 @@ void ServerGatewayTest::voiceStateEndsWithTheLastConnection()
     auto veli1 = connectAs(crew.veli);
     auto veli2 = connectAs(crew.veli);
     QVERIFY(ali && veli1 && veli2);
-    veli1->send(frame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voiceA}}));
+    veli1->send(gatewayFrame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voiceA}}));
     QVERIFY(ali->waitFor(u"VOICE_JOIN"_s));
 
     veli2->close();
@@ -435,16 +416,17 @@ void ServerGatewayTest::memesReachOnlyTheSendersVoiceRoom()
     auto veli = connectAs(crew.veli);
     auto ayse = connectAs(crew.ayse);
     QVERIFY(ali && veli && ayse);
-    ali->send(frame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voiceA}}));
-    veli->send(frame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voiceA}}));
-    ayse->send(frame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voiceB}}));
+    ali->send(gatewayFrame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voiceA}}));
+    veli->send(gatewayFrame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voiceA}}));
+    ayse->send(gatewayFrame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voiceB}}));
     QVERIFY(ali->waitFor(u"VOICE_JOIN"_s, field(u"userId"_s, crew.ayse.userId)));
 
     for (const QString &clip : {u"karakopek"_s, u"zirvedek"_s, u"saat2"_s}) {
-        veli->send(frame(u"VOICE_MEME"_s, {{u"content"_s, clip}}));
-        const QJsonObject expected = frame(u"VOICE_MEME"_s, {{u"content"_s, clip},
-                                                             {u"userId"_s, crew.veli.userId},
-                                                             {u"username"_s, crew.veli.username}});
+        veli->send(gatewayFrame(u"VOICE_MEME"_s, {{u"content"_s, clip}}));
+        const QJsonObject expected =
+            gatewayFrame(u"VOICE_MEME"_s, {{u"content"_s, clip},
+                                           {u"userId"_s, crew.veli.userId},
+                                           {u"username"_s, crew.veli.username}});
         QCOMPARE(veli->waitFor(u"VOICE_MEME"_s), expected);
         QCOMPARE(ali->waitFor(u"VOICE_MEME"_s), expected);
     }
@@ -454,7 +436,7 @@ void ServerGatewayTest::memesReachOnlyTheSendersVoiceRoom()
     // Outside any voice room there is nobody to play it to.
     auto outsider = connectAs(crew.osman);
     QVERIFY(outsider);
-    outsider->send(frame(u"VOICE_MEME"_s, {{u"content"_s, u"saat2"_s}}));
+    outsider->send(gatewayFrame(u"VOICE_MEME"_s, {{u"content"_s, u"saat2"_s}}));
     QVERIFY(outsider->waitFor(u"ERROR"_s));
 }
 
@@ -467,8 +449,8 @@ void ServerGatewayTest::directMessagesReachBothParticipantsOnly()
     auto ayse = connectAs(crew.ayse);
     QVERIFY(ali && veli && ayse);
 
-    ali->send(frame(u"DM_CREATE"_s,
-                    {{u"conversationId"_s, conversation}, {u"content"_s, u"özel mesaj"_s}}));
+    ali->send(gatewayFrame(u"DM_CREATE"_s,
+                           {{u"conversationId"_s, conversation}, {u"content"_s, u"özel mesaj"_s}}));
     for (GatewayProbe *probe : {ali.get(), veli.get()}) {
         const std::optional<QJsonObject> dm = probe->waitFor(u"DM_CREATE"_s);
         QVERIFY(dm);
@@ -477,8 +459,8 @@ void ServerGatewayTest::directMessagesReachBothParticipantsOnly()
         QCOMPARE((*dm)[u"message"_s][u"authorUsername"_s].toString(), crew.ali.username);
     }
     // Ayşe is neither participant: her attempt is refused and she hears nothing.
-    ayse->send(frame(u"DM_CREATE"_s,
-                     {{u"conversationId"_s, conversation}, {u"content"_s, u"araya girdim"_s}}));
+    ayse->send(gatewayFrame(
+        u"DM_CREATE"_s, {{u"conversationId"_s, conversation}, {u"content"_s, u"araya girdim"_s}}));
     QVERIFY(ayse->waitFor(u"ERROR"_s));
     QVERIFY(sync(*ayse, crew.text));
     QVERIFY(ayse->pending(u"DM_CREATE"_s).isEmpty());

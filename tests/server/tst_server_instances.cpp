@@ -18,13 +18,6 @@ namespace {
 // The others clear a killed instance's entries within this long.
 constexpr int clearedWithinMs = 15'000;
 
-QJsonObject frame(const QString &op, const QJsonObject &fields = {})
-{
-    QJsonObject object = fields;
-    object.insert(u"op"_s, op);
-    return object;
-}
-
 GatewayProbe::Match field(const QString &name, const QJsonValue &value)
 {
     return [name, value](const QJsonObject &f) { return f.value(name) == value; };
@@ -111,15 +104,7 @@ Crew ServerInstancesTest::makeCrew()
 std::unique_ptr<GatewayProbe>
 ServerInstancesTest::connectAs(const QUrl &gateway, const TestAccount &user, QJsonObject *ready)
 {
-    auto probe = std::make_unique<GatewayProbe>(gateway);
-    if (!probe->open())
-        return nullptr;
-    const std::optional<QJsonObject> answer = probe->identify(user.token);
-    if (!answer)
-        return nullptr;
-    if (ready)
-        *ready = *answer;
-    return probe;
+    return identifiedProbe(gateway, user.token, ready);
 }
 
 void ServerInstancesTest::messagesThroughOneReachTheOtherInOrder()
@@ -134,8 +119,8 @@ void ServerInstancesTest::messagesThroughOneReachTheOtherInOrder()
         // the table, between the others.
         sent.append(i % 10 == 5 ? QString(3990, QChar(0x20AC)) + QString::number(i)
                                 : u"mesaj %1"_s.arg(i));
-        ali->send(frame(u"MESSAGE_CREATE"_s,
-                        {{u"channelId"_s, crew.text}, {u"content"_s, sent.constLast()}}));
+        ali->send(gatewayFrame(u"MESSAGE_CREATE"_s,
+                               {{u"channelId"_s, crew.text}, {u"content"_s, sent.constLast()}}));
     }
     // One through REST as well, once the gateway's are in: the two transports are two
     // connections, with no order between them until then.
@@ -162,7 +147,7 @@ void ServerInstancesTest::presenceAndVoiceAreTheWholeServices()
     const Crew crew = makeCrew();
     auto ali = connectAs(m_first->gatewayUrl(), crew.ali);
     QVERIFY(ali);
-    ali->send(frame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voice}}));
+    ali->send(gatewayFrame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voice}}));
     QVERIFY(ali->waitFor(u"VOICE_JOIN"_s));
 
     QJsonObject ready;
@@ -205,7 +190,7 @@ void ServerInstancesTest::communityChangesOnOneAreSeenOnTheOther()
                           [&](const QJsonObject &f) { return f[u"room"_s][u"id"_s] == meeting; }));
 
     // A voice join through one is seen on the other, and so is the room's deletion.
-    veli->send(frame(u"VOICE_JOIN"_s, {{u"channelId"_s, meeting}}));
+    veli->send(gatewayFrame(u"VOICE_JOIN"_s, {{u"channelId"_s, meeting}}));
     QVERIFY(ayse->waitFor(u"VOICE_JOIN"_s, field(u"userId"_s, crew.veli.userId)));
     QCOMPARE(callRest(m_first->origin(), "DELETE",
                       u"/channels/%1/sub-channels/%2"_s.arg(crew.channel, meeting), crew.ayse.token)
@@ -237,7 +222,7 @@ void ServerInstancesTest::aKilledInstancesEntriesAreClearedByTheOther()
     auto ali = connectAs(m_first->gatewayUrl(), crew.ali);
     auto veli = connectAs(m_second->gatewayUrl(), crew.veli);
     QVERIFY(ali && veli);
-    veli->send(frame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voice}}));
+    veli->send(gatewayFrame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voice}}));
     QVERIFY(ali->waitFor(u"VOICE_JOIN"_s, field(u"userId"_s, crew.veli.userId)));
 
     m_second->kill();
@@ -268,8 +253,8 @@ void ServerInstancesTest::behindTheProxyClientsOfAKilledInstanceCarryOnAtTheOthe
     for (int i = 0; i < 10; ++i) {
         acknowledged.append(u"önce %1"_s.arg(i));
         clients.front()->send(
-            frame(u"MESSAGE_CREATE"_s,
-                  {{u"channelId"_s, crew.text}, {u"content"_s, acknowledged.constLast()}}));
+            gatewayFrame(u"MESSAGE_CREATE"_s,
+                         {{u"channelId"_s, crew.text}, {u"content"_s, acknowledged.constLast()}}));
         QVERIFY(clients.front()->waitFor(u"MESSAGE_CREATE"_s, content(acknowledged.constLast())));
     }
 
@@ -305,8 +290,8 @@ void ServerInstancesTest::behindTheProxyClientsOfAKilledInstanceCarryOnAtTheOthe
     QCOMPARE(stored, acknowledged);
 
     // Every client hears what is sent after, wherever it is now.
-    clients.back()->send(
-        frame(u"MESSAGE_CREATE"_s, {{u"channelId"_s, crew.text}, {u"content"_s, u"sonra"_s}}));
+    clients.back()->send(gatewayFrame(u"MESSAGE_CREATE"_s,
+                                      {{u"channelId"_s, crew.text}, {u"content"_s, u"sonra"_s}}));
     for (const auto &client : clients)
         QVERIFY(client->waitFor(u"MESSAGE_CREATE"_s, content(u"sonra"_s)));
 }

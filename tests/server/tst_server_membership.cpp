@@ -23,13 +23,6 @@ struct Crew
     QString osmanText;
 };
 
-QJsonObject frame(const QString &op, const QJsonObject &fields = {})
-{
-    QJsonObject object = fields;
-    object.insert(u"op"_s, op);
-    return object;
-}
-
 QJsonObject member(const TestAccount &account, const QString &role)
 {
     return {{u"id"_s, account.userId}, {u"username"_s, account.username}, {u"role"_s, role}};
@@ -87,20 +80,12 @@ Crew ServerMembershipTest::makeCrew()
 
 std::unique_ptr<GatewayProbe> ServerMembershipTest::connectAs(const TestAccount &user)
 {
-    auto probe = std::make_unique<GatewayProbe>(m_server.gatewayUrl());
-    if (!probe->open() || !probe->identify(user.token))
-        return nullptr;
-    return probe;
+    return identifiedProbe(m_server.gatewayUrl(), user.token);
 }
 
 bool ServerMembershipTest::sync(GatewayProbe &probe, const QString &roomId)
 {
-    const QString marker = u"eşitleme "_s + QUuid::createUuid().toString();
-    probe.send(frame(u"MESSAGE_CREATE"_s, {{u"channelId"_s, roomId}, {u"content"_s, marker}}));
-    return probe
-        .waitFor(u"MESSAGE_CREATE"_s,
-                 [&](const QJsonObject &f) { return f[u"message"_s][u"content"_s] == marker; })
-        .has_value();
+    return syncThroughEcho(probe, roomId);
 }
 
 RestResult ServerMembershipTest::removeMember(const TestAccount &by, const QString &channelId,
@@ -123,8 +108,8 @@ void ServerMembershipTest::joinAndRoleChangeReachEveryMember()
     QVERIFY(zeynep);
     m_scenario.join(newcomer, m_scenario.inviteCode(crew.veli, crew.channel));
     const QJsonObject joined =
-        frame(u"MEMBER_JOIN"_s,
-              {{u"channelId"_s, crew.channel}, {u"member"_s, member(newcomer, u"member"_s)}});
+        gatewayFrame(u"MEMBER_JOIN"_s, {{u"channelId"_s, crew.channel},
+                                        {u"member"_s, member(newcomer, u"member"_s)}});
     for (GatewayProbe *probe : {ali.get(), veli.get(), zeynep.get()})
         QCOMPARE(probe->waitFor(u"MEMBER_JOIN"_s), joined);
 
@@ -132,8 +117,8 @@ void ServerMembershipTest::joinAndRoleChangeReachEveryMember()
     m_scenario.join(newcomer, m_scenario.inviteCode(crew.veli, crew.channel));
     m_scenario.setRole(crew.ali, crew.channel, newcomer, u"admin"_s);
     const QJsonObject promoted =
-        frame(u"MEMBER_UPDATE"_s,
-              {{u"channelId"_s, crew.channel}, {u"member"_s, member(newcomer, u"admin"_s)}});
+        gatewayFrame(u"MEMBER_UPDATE"_s,
+                     {{u"channelId"_s, crew.channel}, {u"member"_s, member(newcomer, u"admin"_s)}});
     for (GatewayProbe *probe : {ali.get(), veli.get(), zeynep.get()}) {
         QCOMPARE(probe->waitFor(u"MEMBER_UPDATE"_s), promoted);
         QVERIFY(probe->pending(u"MEMBER_JOIN"_s).isEmpty());
@@ -152,12 +137,12 @@ void ServerMembershipTest::leavingEndsVoiceAndMembershipForEverybody()
     auto ayse = connectAs(crew.ayse);
     auto osman = connectAs(crew.osman);
     QVERIFY(ali && veli && ayse && osman);
-    veli->send(frame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voice}}));
+    veli->send(gatewayFrame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voice}}));
     QVERIFY(ali->waitFor(u"VOICE_JOIN"_s));
 
     QCOMPARE(removeMember(crew.veli, crew.channel, crew.veli.userId).status, 204);
-    const QJsonObject left =
-        frame(u"MEMBER_LEAVE"_s, {{u"channelId"_s, crew.channel}, {u"userId"_s, crew.veli.userId}});
+    const QJsonObject left = gatewayFrame(
+        u"MEMBER_LEAVE"_s, {{u"channelId"_s, crew.channel}, {u"userId"_s, crew.veli.userId}});
     for (GatewayProbe *probe : {ali.get(), ayse.get(), veli.get()}) {
         const std::optional<QJsonObject> voiceLeave = probe->waitFor(u"VOICE_LEAVE"_s);
         QVERIFY(voiceLeave);
@@ -174,7 +159,7 @@ void ServerMembershipTest::leavingEndsVoiceAndMembershipForEverybody()
             .status,
         403);
     QVERIFY(sync(*ali, crew.text));
-    veli->send(frame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voice}}));
+    veli->send(gatewayFrame(u"VOICE_JOIN"_s, {{u"channelId"_s, crew.voice}}));
     QVERIFY(veli->waitFor(u"ERROR"_s));
     QVERIFY(veli->pending(u"MESSAGE_CREATE"_s).isEmpty());
 
@@ -238,7 +223,7 @@ void ServerMembershipTest::deletedCommunityIsAnnouncedToItsMembers()
         callRest(m_server.origin(), "DELETE", u"/channels/%1"_s.arg(crew.channel), crew.ali.token)
             .status,
         204);
-    const QJsonObject deleted = frame(u"CHANNEL_DELETE"_s, {{u"channelId"_s, crew.channel}});
+    const QJsonObject deleted = gatewayFrame(u"CHANNEL_DELETE"_s, {{u"channelId"_s, crew.channel}});
     for (GatewayProbe *probe : {veli.get(), ayse.get()}) {
         QCOMPARE(probe->waitFor(u"CHANNEL_DELETE"_s), deleted);
         // Both its rooms were announced gone before it.

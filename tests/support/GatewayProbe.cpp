@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QTest>
+#include <QUuid>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -91,6 +92,48 @@ QList<QJsonObject> GatewayProbe::pending(const QString &op) const
 bool GatewayProbe::waitForDisconnected(int timeoutMs)
 {
     return QTest::qWaitFor([this] { return !m_connected; }, timeoutMs);
+}
+
+QJsonObject gatewayFrame(const QString &op, const QJsonObject &fields)
+{
+    QJsonObject object = fields;
+    object.insert(u"op"_s, op);
+    return object;
+}
+
+std::unique_ptr<GatewayProbe> identifiedProbe(const QUrl &gatewayUrl, const QString &token,
+                                              QJsonObject *ready)
+{
+    auto probe = std::make_unique<GatewayProbe>(gatewayUrl);
+    if (!probe->open())
+        return nullptr;
+    const std::optional<QJsonObject> answer = probe->identify(token);
+    if (!answer)
+        return nullptr;
+    if (ready)
+        *ready = *answer;
+    return probe;
+}
+
+QString syncMarker()
+{
+    return u"eşitleme "_s + QUuid::createUuid().toString();
+}
+
+bool waitForMarker(GatewayProbe &probe, const QString &marker)
+{
+    return probe
+        .waitFor(u"MESSAGE_CREATE"_s,
+                 [&](const QJsonObject &f) { return f[u"message"_s][u"content"_s] == marker; })
+        .has_value();
+}
+
+bool syncThroughEcho(GatewayProbe &probe, const QString &roomId)
+{
+    const QString marker = syncMarker();
+    probe.send(
+        gatewayFrame(u"MESSAGE_CREATE"_s, {{u"channelId"_s, roomId}, {u"content"_s, marker}}));
+    return waitForMarker(probe, marker);
 }
 
 } // namespace zarimok::test

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QWebSocket>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zarimok::test {
@@ -46,5 +47,18 @@ private:
     QList<bool> m_taken;
     bool m_connected = false;
 };
+
+// A frame `{"op": op}` with `fields`.
+QJsonObject gatewayFrame(const QString &op, const QJsonObject &fields = {});
+// A probe connected and identified with `token`, or null; `ready` receives its READY.
+std::unique_ptr<GatewayProbe> identifiedProbe(const QUrl &gatewayUrl, const QString &token,
+                                              QJsonObject *ready = nullptr);
+// A message text that no other message holds, to wait for as the echo of what came before.
+QString syncMarker();
+// Waits on `probe` for the MESSAGE_CREATE whose content is `marker`.
+bool waitForMarker(GatewayProbe &probe, const QString &marker);
+// Sends a marker message in `roomId` from `probe` and waits for its echo there: every frame
+// the service sent before it has then arrived.
+bool syncThroughEcho(GatewayProbe &probe, const QString &roomId);
 
 } // namespace zarimok::test
