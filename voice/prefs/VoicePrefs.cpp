@@ -129,29 +129,30 @@ VoicePrefs loadVoicePrefs()
     return voicePrefsFromJson(stored.toString());
 }
 
+namespace {
+
+// A patch changes only the fields it names.
+template <typename T> void takeIfGiven(T &field, const std::optional<T> &given)
+{
+    if (given)
+        field = *given;
+}
+
+} // namespace
+
 VoicePrefs saveVoicePrefs(const VoicePrefsPatch &patch)
 {
     VoicePrefs prefs = loadVoicePrefs();
-    if (patch.micId)
-        prefs.micId = *patch.micId;
-    if (patch.speakerId)
-        prefs.speakerId = *patch.speakerId;
-    if (patch.volumes)
-        prefs.volumes = *patch.volumes;
-    if (patch.micSensitivity)
-        prefs.micSensitivity = *patch.micSensitivity;
-    if (patch.noiseSuppression)
-        prefs.noiseSuppression = *patch.noiseSuppression;
-    if (patch.inputMode)
-        prefs.inputMode = *patch.inputMode;
-    if (patch.pushToTalkKey)
-        prefs.pushToTalkKey = *patch.pushToTalkKey;
-    if (patch.muted)
-        prefs.muted = *patch.muted;
-    if (patch.muteKey)
-        prefs.muteKey = *patch.muteKey;
-    if (patch.deafenKey)
-        prefs.deafenKey = *patch.deafenKey;
+    takeIfGiven(prefs.micId, patch.micId);
+    takeIfGiven(prefs.speakerId, patch.speakerId);
+    takeIfGiven(prefs.volumes, patch.volumes);
+    takeIfGiven(prefs.micSensitivity, patch.micSensitivity);
+    takeIfGiven(prefs.noiseSuppression, patch.noiseSuppression);
+    takeIfGiven(prefs.inputMode, patch.inputMode);
+    takeIfGiven(prefs.pushToTalkKey, patch.pushToTalkKey);
+    takeIfGiven(prefs.muted, patch.muted);
+    takeIfGiven(prefs.muteKey, patch.muteKey);
+    takeIfGiven(prefs.deafenKey, patch.deafenKey);
 
     QSettings store = prefsStore();
     store.setValue(kVoicePrefsKey.toString(), voicePrefsJson(prefs));
