@@ -12,6 +12,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QThread>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,6 +22,10 @@ namespace {
 
 // Sign-ins and registrations waiting for a hashing thread; more are refused at once.
 constexpr int passwordQueueMax = 32;
+// Each hash maps, fills and unmaps 64 MiB. Past four threads sign-ins per second stop rising,
+// while the unmapping (which interrupts every thread of the process) stalls the event loop
+// for everyone else: on 15 cores, 14 threads answered a tenth of the requests four did.
+constexpr int passwordThreadsMax = 4;
 
 } // namespace
 
@@ -28,7 +33,8 @@ Service::Service(ServerOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     // One core stays with the event loop.
-    , m_passwords(std::max(1, QThread::idealThreadCount() - 1), passwordQueueMax)
+    , m_passwords(std::clamp(QThread::idealThreadCount() - 1, 1, passwordThreadsMax),
+                  passwordQueueMax)
 {
 }
 
