@@ -104,6 +104,7 @@ int main(int argc, char *argv[])
     open.start();
     swapped.clear();
     model.replaceAll(messages);
+    const double fillMs = open.nsecsElapsed() / 1e6;
     if (swapped.isEmpty())
         swapped.wait(5000);
     const double openMs = open.nsecsElapsed() / 1e6;
@@ -129,6 +130,7 @@ int main(int argc, char *argv[])
     qInfo("%-34s %8.2f ms  (bare JSON parse of the same %d messages %.2f ms; ratio %.1f)",
           "open: list filled to first frame", openMs, int(parsed.size()), parseMs,
           parseMs > 0 ? openMs / parseMs : 0.0);
+    qInfo("%-34s %8.2f ms", "  of which the model fill", fillMs);
     printFrames("scroll frames", scroll, bareFrames);
     qInfo("%-34s %8.2f ms", "arriving message to drawn frame", arrivalMs);
 

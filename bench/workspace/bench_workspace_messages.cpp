@@ -129,7 +129,7 @@ int main(int argc, char **argv)
         MessageListModel model;
         watchLikeAView(model, sink);
         EventBatch batch(
-            {[&model](const QList<Message> &held) { model.appendUniqueRows(held); }, {}, {}});
+            {[&model](QList<Message> held) { model.appendUniqueRows(std::move(held)); }, {}, {}});
         GatewayHandlers handlers(
             [&batch](const Message &message) { batch.add(MessageEvent{message}); },
             [](const QString &, const QString &, const QString &) {});

@@ -148,10 +148,12 @@ void decodeElsewhere(QNetworkAccessManager &network, QObject *context, int code,
                     if (alive)
                         handler->deliver(decoded);
                 });
+    // Only the decoders go to the worker: what `deliver` holds is let go on the context's side.
     decodingPool().start(
-        [promise, code, body = std::move(body), label, shortLabel, handler]() mutable {
+        [promise, code, body = std::move(body), label, shortLabel,
+         decoding = ReplyHandler{handler->decode, {}, handler->decodeBytes}]() mutable {
             promise->start();
-            std::any decoded = decodeReply(code, body, *handler, label, shortLabel);
+            std::any decoded = decodeReply(code, body, decoding, label, shortLabel);
             body = QByteArray();
             promise->addResult(std::move(decoded));
             promise->finish();
