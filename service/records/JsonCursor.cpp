@@ -179,7 +179,9 @@ bool JsonCursor::scanString(QByteArrayView &raw, bool &escaped, bool &ascii)
         }
         if (c == '\\') {
             escaped = true;
-            ++p; // the escaped byte is checked when the escape is decoded
+            // The escaped byte is checked when the escape is decoded.
+            if (++p == m_end)
+                break;
             continue;
         }
         if (c < 0x20)
@@ -218,14 +220,15 @@ bool JsonCursor::readString(QString &out, RecentTexts *recent)
         return decodeEscaped(raw, out);
     if (!ascii && !isStrictUtf8(raw))
         return fail();
-    if (recent) {
+    // Empty texts are left out: they cost no allocation anyway.
+    if (recent && !raw.isEmpty()) {
         if (const QString *kept = recent->find(raw, ascii)) {
             out = *kept;
             return true;
         }
     }
     out = ascii ? QString::fromLatin1(raw) : QString::fromUtf8(raw);
-    if (recent)
+    if (recent && !raw.isEmpty())
         recent->keep(out);
     return true;
 }

@@ -198,6 +198,9 @@ void TestMessageBytes::replyMatchesDocument_data()
     QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf" + two) << room << false;
     QTest::newRow("truncated") << two.left(two.size() - 9) << room << false;
     QTest::newRow("truncated after a comma") << two.left(message("a").size() + 2) << room << false;
+    const QByteArray escapeAtEnd = '[' + message("a").replace("Merhaba", R"(a\n)");
+    QTest::newRow("cut inside an escape")
+        << escapeAtEnd.left(escapeAtEnd.indexOf('\\') + 1) << room << false;
     QTest::newRow("trailing comma") << QByteArray('[' + message("a") + ",]") << room << false;
     QTest::newRow("trailing garbage") << QByteArray(two + " x") << room << false;
     QTest::newRow("two arrays") << QByteArray(two + two) << room << false;

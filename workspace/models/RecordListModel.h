@@ -132,7 +132,7 @@ public:
         // From or to an empty list the insertion or removal below says it exactly.
         const bool related = m_rows.isEmpty() || rows.isEmpty() || sharesAnyKey(wanted);
         if (!related || !removeRowsNotIn(wanted) || !keepsOrder(wanted)) {
-            reset(rows);
+            reset(std::move(rows), std::move(wanted));
             return;
         }
         insertAndUpdate(rows);
@@ -305,11 +305,13 @@ private:
         }
     }
 
-    void reset(const QList<Row> &rows)
+    // `index` holds each row's key at its position, as positionsOf() gives for rows without
+    // a repeat.
+    void reset(QList<Row> &&rows, QHash<QString, qsizetype> &&index)
     {
         beginResetModel();
-        m_rows = rows;
-        rebuildIndex();
+        m_rows = std::move(rows);
+        m_index = std::move(index);
         endResetModel();
     }
 
