@@ -673,67 +673,6 @@ private Q_SLOTS:
         QCOMPARE(dead.calls, 0);
     }
 
-    // Pages big enough to be read on the decoding thread, straight from their bytes where the
-    // direct reader can: the records that arrive are the document path's, and a page it leaves
-    // to that path ends as that path ends it.
-    void largeMessagePagesArriveAsTheirRecords_data()
-    {
-        QTest::addColumn<bool>("direct");
-        QTest::addColumn<QByteArray>("last");
-        QTest::addColumn<bool>("ok");
-
-        const QByteArray plain = R"({"id":"last","channelId":"r1","authorId":"u1",)"
-                                 R"("authorUsername":"Ayşe","content":"son","createdAt":"t"})";
-        QTest::newRow("room page") << false << plain << true;
-        QTest::newRow("direct page")
-            << true << QByteArray(plain).replace(R"("channelId":"r1",)", "") << true;
-        QTest::newRow("room page whose last id is a number")
-            << false << QByteArray(plain).replace(R"("last")", "42") << true;
-        QTest::newRow("room page whose last message names no author")
-            << false << QByteArray(plain).replace(R"("authorId":"u1",)", "") << false;
-    }
-
-    void largeMessagePagesArriveAsTheirRecords()
-    {
-        QFETCH(bool, direct);
-        QFETCH(QByteArray, last);
-        QFETCH(bool, ok);
-
-        QByteArray body = "[";
-        for (int i = 0; body.size() < largeReplyBytes; ++i) {
-            const QJsonObject filler{{u"id"_s, u"m%1"_s.arg(i)},
-                                     {u"channelId"_s, u"r1"_s},
-                                     {u"authorId"_s, u"u2"_s},
-                                     {u"authorUsername"_s, u"Mehmet"_s},
-                                     {u"content"_s, u"Akşam \"görüşürüz\"\n"_s},
-                                     {u"createdAt"_s, u"2026-12-15T06:10:00Z"_s}};
-            body += json(filler) + ',';
-        }
-        body += last + ']';
-        m_server->setReply({200, {{"Content-Type", "application/json"}}, body});
-        ApiClient client(m_server->origin());
-        std::optional<ApiResult<QList<Message>>> delivered;
-        const auto keep = [&delivered](const ApiResult<QList<Message>> &result) {
-            delivered = result;
-        };
-        if (direct)
-            client.listDmMessages(token, u"d1"_s, this, keep);
-        else
-            client.listMessages(token, u"r1"_s, this, keep);
-        QTRY_VERIFY(delivered);
-
-        QCOMPARE(delivered->ok(), ok);
-        const QJsonValue parsed = QJsonDocument::fromJson(body).array();
-        const std::optional<QList<Message>> expected =
-            direct ? listFromJson<Message>(parsed, &Message::fromDmJson)
-                   : listFromJson<Message>(parsed);
-        QCOMPARE(expected.has_value(), ok);
-        if (ok)
-            QCOMPARE(delivered->value(), *expected);
-        else
-            QCOMPARE(delivered->failure().kind(), ApiFailure::Kind::BadReply);
-    }
-
     // A reply big enough to be decoded away from the UI thread: the context dies after the
     // reply arrived, while its body is being decoded, and the callback still never runs.
     void largeReplyForContextDyingWhileDecodingNeverRuns()

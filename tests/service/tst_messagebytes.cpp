@@ -6,6 +6,7 @@
 #include "GatewayMessageFrames.h"
 #include "MessageBytes.h"
 #include "RecordFields.h"
+#include "RecordingHttpServer.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -101,6 +102,8 @@ private Q_SLOTS:
     void frameMatchesDocument_data();
     void frameMatchesDocument();
     void mutatedRepliesAndFramesMatchDocument();
+    void largeMessagePagesArriveAsTheirRecords_data();
+    void largeMessagePagesArriveAsTheirRecords();
 };
 
 void TestMessageBytes::replyMatchesDocument_data()
@@ -384,6 +387,67 @@ void TestMessageBytes::mutatedRepliesAndFramesMatchDocument()
     }
     // Some mutations (inside a text, an unknown value) leave valid input for the direct reader.
     QVERIFY(readDirectly > 0);
+}
+
+// Pages big enough to be read on the decoding thread, straight from their bytes where the
+// direct reader can: the records that arrive are the document path's, and a page it leaves to
+// that path ends as that path ends it.
+void TestMessageBytes::largeMessagePagesArriveAsTheirRecords_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::addColumn<QByteArray>("last");
+    QTest::addColumn<bool>("ok");
+
+    const QByteArray plain = R"({"id":"last","channelId":"r1","authorId":"u1",)"
+                             R"("authorUsername":"Ayşe","content":"son","createdAt":"t"})";
+    QTest::newRow("room page") << false << plain << true;
+    QTest::newRow("direct page") << true << QByteArray(plain).replace(R"("channelId":"r1",)", "")
+                                 << true;
+    QTest::newRow("room page whose last id is a number")
+        << false << QByteArray(plain).replace(R"("last")", "42") << true;
+    QTest::newRow("room page whose last message names no author")
+        << false << QByteArray(plain).replace(R"("authorId":"u1",)", "") << false;
+}
+
+void TestMessageBytes::largeMessagePagesArriveAsTheirRecords()
+{
+    QFETCH(bool, direct);
+    QFETCH(QByteArray, last);
+    QFETCH(bool, ok);
+
+    QByteArray body = "[";
+    for (int i = 0; body.size() < largeReplyBytes; ++i) {
+        const QJsonObject filler{{u"id"_s, u"m%1"_s.arg(i)},
+                                 {u"channelId"_s, u"r1"_s},
+                                 {u"authorId"_s, u"u2"_s},
+                                 {u"authorUsername"_s, u"Mehmet"_s},
+                                 {u"content"_s, u"Akşam \"görüşürüz\"\n"_s},
+                                 {u"createdAt"_s, u"2026-12-15T06:10:00Z"_s}};
+        body += QJsonDocument(filler).toJson(QJsonDocument::Compact) + ',';
+    }
+    body += last + ']';
+    RecordingHttpServer server;
+    QVERIFY(server.origin().isValid());
+    server.setReply({200, {{"Content-Type", "application/json"}}, body});
+    ApiClient client(server.origin());
+    std::optional<ApiResult<QList<Message>>> delivered;
+    const auto keep = [&delivered](const ApiResult<QList<Message>> &result) { delivered = result; };
+    if (direct)
+        client.listDmMessages(u"t"_s, u"d1"_s, this, keep);
+    else
+        client.listMessages(u"t"_s, u"r1"_s, this, keep);
+    QTRY_VERIFY(delivered);
+
+    QCOMPARE(delivered->ok(), ok);
+    const QJsonValue parsed = QJsonDocument::fromJson(body).array();
+    const std::optional<QList<Message>> expected =
+        direct ? listFromJson<Message>(parsed, &Message::fromDmJson)
+               : listFromJson<Message>(parsed);
+    QCOMPARE(expected.has_value(), ok);
+    if (ok)
+        QCOMPARE(delivered->value(), *expected);
+    else
+        QCOMPARE(delivered->failure().kind(), ApiFailure::Kind::BadReply);
 }
 
 QTEST_GUILESS_MAIN(TestMessageBytes)
