@@ -104,9 +104,37 @@ int main(int argc, char *argv[])
     open.start();
     swapped.clear();
     model.replaceAll(messages);
+    const double fillMs = open.nsecsElapsed() / 1e6;
     if (swapped.isEmpty())
         swapped.wait(5000);
     const double openMs = open.nsecsElapsed() / 1e6;
+
+    // The same room opened again after another one was on screen, as a user moving between
+    // rooms does: the view's types, fonts and glyphs are ready by then. Against a parse as
+    // warm, each the best of three.
+    QList<Message> otherRoom = messages.mid(0, 20);
+    for (Message &message : otherRoom)
+        message.id.prepend(u"other-"_s);
+    double reopenMs = 1e300;
+    double warmParseMs = 1e300;
+    qsizetype reparsed = 0;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer again;
+        again.start();
+        reparsed += QJsonDocument::fromJson(json).array().size();
+        warmParseMs = std::min(warmParseMs, again.nsecsElapsed() / 1e6);
+        swapped.clear();
+        model.replaceAll(otherRoom);
+        if (swapped.isEmpty())
+            swapped.wait(5000);
+        again.restart();
+        swapped.clear();
+        model.replaceAll(messages);
+        if (swapped.isEmpty())
+            swapped.wait(5000);
+        reopenMs = std::min(reopenMs, again.nsecsElapsed() / 1e6);
+    }
+
     // A reader who has left the bottom: within 96 px the list would follow content changes.
     timeline.root()->setProperty("contentY", timeline.root()->property("contentY").toReal() - 200);
     QTest::qWait(200);
@@ -129,6 +157,10 @@ int main(int argc, char *argv[])
     qInfo("%-34s %8.2f ms  (bare JSON parse of the same %d messages %.2f ms; ratio %.1f)",
           "open: list filled to first frame", openMs, int(parsed.size()), parseMs,
           parseMs > 0 ? openMs / parseMs : 0.0);
+    qInfo("%-34s %8.2f ms", "  of which the model fill", fillMs);
+    qInfo("%-34s %8.2f ms  (bare JSON parse again of the %d messages %.2f ms; ratio %.1f)",
+          "open again after another room", reopenMs, int(reparsed / 3), warmParseMs,
+          warmParseMs > 0 ? reopenMs / warmParseMs : 0.0);
     printFrames("scroll frames", scroll, bareFrames);
     qInfo("%-34s %8.2f ms", "arriving message to drawn frame", arrivalMs);
 

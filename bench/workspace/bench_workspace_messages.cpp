@@ -1,14 +1,16 @@
 // What the workspace adds to reading messages, against a bare QJsonDocument parse of the same
 // text in the same run:
-//  - opening a room of 10,000 messages: the reply decoded into records and the message model
-//    filled;
-//  - 10,000 MESSAGE_CREATE frames arriving for the open room: each decoded, dispatched and
-//    held, and every 500 of them (about what a busy frame brings) appended to the model as the
-//    workspace does, with a view's worth of model signals connected. The first and the last
-//    half are timed apart: equal halves mean no arrival copies the list.
+//  - opening a room of 10,000 messages: the reply decoded into records as the REST client
+//    decodes it and the message model filled;
+//  - 10,000 MESSAGE_CREATE frames arriving for the open room: each decoded as the gateway
+//    client decodes its stream, dispatched and held, and every 500 of them (about what a busy
+//    frame brings) appended to the model as the workspace does, with a view's worth of model
+//    signals connected. The first and the last half are timed apart: equal halves mean no
+//    arrival copies the list.
 //
 //   bench_workspace_messages [rounds]
 
+#include "ApiClient.h"
 #include "EventBatch.h"
 #include "GatewayDecoder.h"
 #include "GatewayHandlers.h"
@@ -98,21 +100,18 @@ int main(int argc, char **argv)
     const double bareReply =
         bestOf(rounds, [&] { sink += QJsonDocument::fromJson(reply).array().size(); });
     const double openRoom = bestOf(rounds, [&] {
-        // The REST client's decoding and the controller's model fill.
-        const QJsonArray array = QJsonDocument::fromJson(reply).array();
-        QList<Message> messages;
-        messages.reserve(array.size());
-        for (const QJsonValue &value : array)
-            messages.append(*Message::fromJson(value));
+        // What the REST client delivers for the reply, handed to the model as the
+        // controller does.
+        ApiResult<QList<Message>> messages =
+            ApiClient::decodeMessagesReply(200, reply, MessageShape::Room);
         MessageListModel model;
-        model.replaceAll(messages);
+        model.replaceAll(std::move(messages).value());
         sink += model.rowCount();
     });
 
     // The model's share of opening the room.
-    QList<Message> decoded;
-    for (const QJsonValue &value : QJsonDocument::fromJson(reply).array())
-        decoded.append(*Message::fromJson(value));
+    const QList<Message> decoded =
+        ApiClient::decodeMessagesReply(200, reply, MessageShape::Room).value();
     const double fill = bestOf(rounds, [&] {
         MessageListModel model;
         model.replaceAll(decoded);
@@ -130,10 +129,12 @@ int main(int argc, char **argv)
         MessageListModel model;
         watchLikeAView(model, sink);
         EventBatch batch(
-            {[&model](const QList<Message> &held) { model.appendUniqueRows(held); }, {}, {}});
+            {[&model](QList<Message> held) { model.appendUniqueRows(std::move(held)); }, {}, {}});
         GatewayHandlers handlers(
             [&batch](const Message &message) { batch.add(MessageEvent{message}); },
             [](const QString &, const QString &, const QString &) {});
+        // As the gateway client reads its frames, one stream.
+        RecentMessageTexts recent;
         QElapsedTimer half;
         half.start();
         for (int i = 0; i < messageCount; ++i) {
@@ -141,7 +142,7 @@ int main(int argc, char **argv)
                 firstHalf = std::min(firstHalf, half.nsecsElapsed() / 1e6);
                 half.restart();
             }
-            deliverGatewayEvent(decodeGatewayFrame(frames.at(i)), handlers);
+            deliverGatewayEvent(decodeGatewayFrame(frames.at(i), recent), handlers);
             if ((i + 1) % arrivalsPerFrame == 0)
                 batch.flush();
         }

@@ -209,7 +209,7 @@ void GatewayClient::handleText(QWebSocket *socket, const QString &text)
 {
     if (socket != m_socket || m_closedByOwner)
         return;
-    GatewayEvent event = decodeGatewayFrame(text.toUtf8());
+    GatewayEvent event = decodeGatewayFrame(text.toUtf8(), m_recentTexts);
     if (const auto *dropped = std::get_if<GatewayDropped>(&event)) {
         qCDebug(lcGateway) << "frame dropped:" << dropReasonText(dropped->reason);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GatewayHandlers.h"
+#include "MessageBytes.h"
 #include "RetryTimer.h"
 #include "ServiceOrigin.h"
 
@@ -101,6 +102,8 @@ private:
     State m_state = State::Connecting;
     // Events that arrived while an earlier one was still being delivered.
     std::deque<GatewayEvent> m_inbox;
+    // Texts that repeat from one message frame to the next, held once.
+    RecentMessageTexts m_recentTexts;
     bool m_dispatching = false;
 };
 

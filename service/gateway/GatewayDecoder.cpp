@@ -1,5 +1,6 @@
 #include "GatewayDecoder.h"
 
+#include "GatewayMessageFrames.h"
 #include "RecordFields.h"
 
 #include <QJsonArray>
@@ -267,6 +268,15 @@ GatewayEvent decodeGatewayFrame(const QJsonObject &frame)
 
 GatewayEvent decodeGatewayFrame(const QByteArray &utf8)
 {
+    RecentMessageTexts recent;
+    return decodeGatewayFrame(utf8, recent);
+}
+
+GatewayEvent decodeGatewayFrame(const QByteArray &utf8, RecentMessageTexts &recent)
+{
+    // Messages are most of the traffic: read without building a document when they can be.
+    if (std::optional<GatewayEvent> message = decodeMessageFrameBytes(utf8, recent))
+        return std::move(*message);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
     if (error.error != QJsonParseError::NoError)

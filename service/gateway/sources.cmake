@@ -2,6 +2,7 @@
 list(APPEND SERVICE_SOURCES
     gateway/GatewayEvents.h
     gateway/GatewayDecoder.h gateway/GatewayDecoder.cpp
+    gateway/GatewayMessageFrames.h gateway/GatewayMessageFrames.cpp
     gateway/GatewayHandlers.h gateway/GatewayHandlers.cpp
     gateway/GatewayFrames.h gateway/GatewayFrames.cpp
     gateway/RetryTimer.h gateway/RetryTimer.cpp

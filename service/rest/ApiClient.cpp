@@ -33,6 +33,41 @@ std::optional<QList<Message>> readDmMessages(const QJsonValue &value, QString *e
     return listFromJson<Message>(value, &Message::fromDmJson, error);
 }
 
+std::function<std::optional<QList<Message>>(QByteArrayView)> messagesFromBytes(MessageShape shape)
+{
+    return [shape](QByteArrayView body) { return messagesFromJsonBytes(body, shape); };
+}
+
+// How a reply becomes an ApiResult<T>: a successful body through `decodeBytes` when it reads
+// it, else parsed and through `decode`. It sees only the reply and the decoders, since it may
+// run on a worker thread.
+template <typename T, typename Decode>
+ReplyHandler replyDecoder(Decode decode,
+                          std::function<std::optional<T>(QByteArrayView)> decodeBytes,
+                          const QString &where)
+{
+    ReplyHandler handler;
+    handler.decode = [decode, where](ApiResult<QJsonValue> result) {
+        if (!result.ok())
+            return std::any(ApiResult<T>(result.failure()));
+        QString why;
+        std::optional<T> decoded = decode(result.value(), &why);
+        if (!decoded) {
+            qCWarning(lcRest).noquote() << where << "reply not understood:" << why;
+            return std::any(ApiResult<T>(ApiFailure::badReply(why)));
+        }
+        return std::any(ApiResult<T>(std::move(*decoded)));
+    };
+    if (decodeBytes) {
+        handler.decodeBytes = [decodeBytes](QByteArrayView body) -> std::optional<std::any> {
+            if (std::optional<T> decoded = decodeBytes(body))
+                return std::any(ApiResult<T>(std::move(*decoded)));
+            return std::nullopt;
+        };
+    }
+    return handler;
+}
+
 // The listing's path with the page's query; no path when the listing's own has none.
 std::optional<QString> pagePath(const std::optional<QString> &listing,
                                 const ApiClient::MessagePage &page)
@@ -63,7 +98,7 @@ ApiClient::ApiClient(const QUrl &origin, QObject *parent)
 template <typename T, typename Decode>
 void ApiClient::call(const QByteArray &method, const std::optional<QString> &path,
                      std::optional<QJsonObject> body, const QString &token, QObject *context,
-                     ApiCallback<T> done, Decode decode)
+                     ApiCallback<T> done, Decode decode, BytesDecode<T> decodeBytes)
 {
     if (!context)
         context = this;
@@ -79,22 +114,23 @@ void ApiClient::call(const QByteArray &method, const std::optional<QString> &pat
         return;
     }
     RequestOptions options{method, std::move(body)};
-    // Decoding may run on a worker thread: it sees only the reply and the decoder.
-    const auto decodeReply = [decode, where = pathForLog(*path)](ApiResult<QJsonValue> result) {
-        if (!result.ok())
-            return std::any(ApiResult<T>(result.failure()));
-        QString why;
-        std::optional<T> decoded = decode(result.value(), &why);
-        if (!decoded) {
-            qCWarning(lcRest).noquote() << where << "reply not understood:" << why;
-            return std::any(ApiResult<T>(ApiFailure::badReply(why)));
-        }
-        return std::any(ApiResult<T>(std::move(*decoded)));
+    ReplyHandler handler = replyDecoder<T>(decode, std::move(decodeBytes), pathForLog(*path));
+    handler.deliver = [done = std::move(done)](std::any &result) {
+        done(std::any_cast<ApiResult<T> &>(result));
     };
-    apiRequest(*m_network, m_origin, *path, options, token, context,
-               ReplyHandler{decodeReply, [done = std::move(done)](std::any &result) {
-                                done(std::any_cast<ApiResult<T> &>(result));
-                            }});
+    apiRequest(*m_network, m_origin, *path, options, token, context, std::move(handler));
+}
+
+ApiResult<QList<Message>> ApiClient::decodeMessagesReply(int status, const QByteArray &body,
+                                                         MessageShape shape)
+{
+    const ReplyHandler handler =
+        shape == MessageShape::Room
+            ? replyDecoder<QList<Message>>(&readList<Message>, messagesFromBytes(shape),
+                                           u"/channels"_s)
+            : replyDecoder<QList<Message>>(&readDmMessages, messagesFromBytes(shape), u"/dms"_s);
+    std::any decoded = decodeReply(status, body, handler);
+    return std::any_cast<ApiResult<QList<Message>> &&>(std::move(decoded));
 }
 
 void ApiClient::registerAccount(const RegisterForm &form, QObject *context,
@@ -197,14 +233,14 @@ void ApiClient::listMessages(const QString &token, const QString &roomId, QObjec
                              ApiCallback<QList<Message>> done)
 {
     call(get, buildPath(u"/channels/{}/messages", {roomId}), std::nullopt, token, context,
-         std::move(done), &readList<Message>);
+         std::move(done), &readList<Message>, messagesFromBytes(MessageShape::Room));
 }
 
 void ApiClient::listMessages(const QString &token, const QString &roomId, const MessagePage &page,
                              QObject *context, ApiCallback<QList<Message>> done)
 {
     call(get, pagePath(buildPath(u"/channels/{}/messages", {roomId}), page), std::nullopt, token,
-         context, std::move(done), &readList<Message>);
+         context, std::move(done), &readList<Message>, messagesFromBytes(MessageShape::Room));
 }
 
 void ApiClient::markRead(const QString &token, const QString &roomId, QObject *context,
@@ -252,7 +288,7 @@ void ApiClient::listDmMessages(const QString &token, const QString &conversation
                                QObject *context, ApiCallback<QList<Message>> done)
 {
     call(get, buildPath(u"/dms/{}/messages", {conversationId}), std::nullopt, token, context,
-         std::move(done), &readDmMessages);
+         std::move(done), &readDmMessages, messagesFromBytes(MessageShape::Direct));
 }
 
 void ApiClient::listDmMessages(const QString &token, const QString &conversationId,
@@ -260,7 +296,7 @@ void ApiClient::listDmMessages(const QString &token, const QString &conversation
                                ApiCallback<QList<Message>> done)
 {
     call(get, pagePath(buildPath(u"/dms/{}/messages", {conversationId}), page), std::nullopt, token,
-         context, std::move(done), &readDmMessages);
+         context, std::move(done), &readDmMessages, messagesFromBytes(MessageShape::Direct));
 }
 
 void ApiClient::sendDm(const QString &token, const QString &conversationId, const QString &content,

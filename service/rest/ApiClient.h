@@ -2,6 +2,7 @@
 
 #include "ApiRequest.h"
 #include "ApiResult.h"
+#include "MessageBytes.h"
 #include "Records.h"
 
 #include <QList>
@@ -122,11 +123,18 @@ public:
     void deleteMessage(const QString &token, const QString &messageId, QObject *context,
                        ApiCallback<Ack> done);
 
+    // What a reply to listMessages() (Room) or listDmMessages() (Direct) becomes, from its HTTP
+    // status and body: exactly what those calls deliver. On any thread.
+    static ApiResult<QList<Message>> decodeMessagesReply(int status, const QByteArray &body,
+                                                         MessageShape shape);
+
 private:
+    template <typename T> using BytesDecode = std::function<std::optional<T>(QByteArrayView body)>;
+
     template <typename T, typename Decode>
     void call(const QByteArray &method, const std::optional<QString> &path,
               std::optional<QJsonObject> body, const QString &token, QObject *context,
-              ApiCallback<T> done, Decode decode);
+              ApiCallback<T> done, Decode decode, BytesDecode<T> decodeBytes = {});
 
     QUrl m_origin;
     QNetworkAccessManager *m_network = nullptr;

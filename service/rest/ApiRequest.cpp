@@ -148,15 +148,16 @@ void decodeElsewhere(QNetworkAccessManager &network, QObject *context, int code,
                     if (alive)
                         handler->deliver(decoded);
                 });
-    decodingPool().start([promise, code, body = std::move(body), label, shortLabel,
-                          decode = handler->decode]() mutable {
-        promise->start();
-        ApiResult<QJsonValue> result = interpretBody(code, body);
-        body = QByteArray();
-        logOutcome(result, label, shortLabel);
-        promise->addResult(decode(std::move(result)));
-        promise->finish();
-    });
+    // Only the decoders go to the worker: what `deliver` holds is let go on the context's side.
+    decodingPool().start(
+        [promise, code, body = std::move(body), label, shortLabel,
+         decoding = ReplyHandler{handler->decode, {}, handler->decodeBytes}]() mutable {
+            promise->start();
+            std::any decoded = decodeReply(code, body, decoding, label, shortLabel);
+            body = QByteArray();
+            promise->addResult(std::move(decoded));
+            promise->finish();
+        });
 }
 
 } // namespace
@@ -222,6 +223,20 @@ std::optional<QJsonValue> parseReplyBody(const QByteArray &body, QString *error)
         return std::nullopt;
     }
     return document.array().at(0);
+}
+
+std::any decodeReply(int status, const QByteArray &body, const ReplyHandler &handler,
+                     const QString &label, const QString &shortLabel)
+{
+    if (handler.decodeBytes && status >= 200 && status <= 299) {
+        if (std::optional<std::any> direct = handler.decodeBytes(body)) {
+            qCDebug(lcRest).noquote() << label << "done";
+            return std::move(*direct);
+        }
+    }
+    ApiResult<QJsonValue> result = interpretBody(status, body);
+    logOutcome(result, label, shortLabel);
+    return handler.decode(std::move(result));
 }
 
 QString pathForLog(QStringView path)
@@ -299,9 +314,7 @@ void apiRequest(QNetworkAccessManager &network, const QUrl &origin, const QStrin
             if (body.size() >= largeReplyBytes)
                 return decodeElsewhere(network, context, code, std::move(body), label, shortLabel,
                                        shared);
-            ApiResult<QJsonValue> result = interpretBody(code, body);
-            logOutcome(result, label, shortLabel);
-            std::any decoded = shared->decode(std::move(result));
+            std::any decoded = decodeReply(code, body, *shared, label, shortLabel);
             shared->deliver(decoded);
         });
     // Connected after the callback, and to the reply itself: the reply is released even when

@@ -47,7 +47,16 @@ struct ReplyHandler
 {
     std::function<std::any(ApiResult<QJsonValue>)> decode;
     std::function<void(std::any &)> deliver;
+    // Optional, tried first on a successful reply: reads the body's bytes straight into the
+    // result, or gives no value to leave the reply to the parse and `decode`. The same thread
+    // rules as `decode`.
+    std::function<std::optional<std::any>(QByteArrayView body)> decodeBytes;
 };
+
+// What `handler` makes of a complete reply, its HTTP status and body, before delivery; on any
+// thread. The request path sends every reply through here.
+std::any decodeReply(int status, const QByteArray &body, const ReplyHandler &handler,
+                     const QString &label = {}, const QString &shortLabel = {});
 
 // As apiRequest(), with the reply decoded by `handler`: a reply body of `largeReplyBytes` or
 // more is parsed and decoded away from the UI thread, a smaller one at once. `deliver` keeps

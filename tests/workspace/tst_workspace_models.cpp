@@ -72,6 +72,7 @@ private Q_SLOTS:
     void burstAppendIsOneInsertion_data();
     void burstAppendIsOneInsertion();
     void appendSkipsListedIds();
+    void listsOnlyShownStayAsTheyWere();
     void countFollowsRows();
     void memberGroupsFollowBothLists();
     void railLetterIgnoresLocale_data();
@@ -190,6 +191,20 @@ void WorkspaceModelsTest::burstAppendIsOneInsertion()
         QCOMPARE(model.indexOf(model.at(row).id), row);
     // Later single arrivals still see the burst's ids.
     QVERIFY(!model.appendUnique(model.rows().constLast()));
+}
+
+void WorkspaceModelsTest::listsOnlyShownStayAsTheyWere()
+{
+    // Rows are taken over only from a list handed over; one merely shown is left whole, its
+    // repeats included.
+    const QList<Message> page = messagesFrom(u"a b=ilk a=kopya"_s);
+    const QList<Message> burst = messagesFrom(u"c a=kopya d c=kopya"_s);
+    MessageListModel model;
+    model.replaceAll(page);
+    QCOMPARE(model.appendUniqueRows(burst), qsizetype(2));
+    QCOMPARE(describe(model), u"a b=ilk c d"_s);
+    QCOMPARE(page, messagesFrom(u"a b=ilk a=kopya"_s));
+    QCOMPARE(burst, messagesFrom(u"c a=kopya d c=kopya"_s));
 }
 
 void WorkspaceModelsTest::appendSkipsListedIds()

@@ -38,13 +38,13 @@ void EventBatch::flush()
 {
     m_frame.stop();
     // Taken out first: a sink may spin an event loop that brings the next events.
-    const std::vector<Held> events = std::exchange(m_held, {});
+    std::vector<Held> events = std::exchange(m_held, {});
     std::size_t next = 0;
     while (next < events.size())
         next = handOnRun(events, next);
 }
 
-std::size_t EventBatch::handOnRun(const std::vector<Held> &events, std::size_t first) const
+std::size_t EventBatch::handOnRun(std::vector<Held> &events, std::size_t first) const
 {
     std::size_t end = first + 1;
     const auto sameRun = [&](const Held &candidate) {
@@ -61,13 +61,13 @@ std::size_t EventBatch::handOnRun(const std::vector<Held> &events, std::size_t f
         QList<Message> messages;
         messages.reserve(qsizetype(end - first));
         for (std::size_t i = first; i < end; ++i)
-            messages.append(std::get<MessageEvent>(events.at(i)).message);
-        m_sinks.messages(messages);
+            messages.append(std::move(std::get<MessageEvent>(events.at(i)).message));
+        m_sinks.messages(std::move(messages));
     } else if (const auto *room = std::get_if<RoomCreateEvent>(&events.at(first))) {
         QList<Room> rooms;
         rooms.reserve(qsizetype(end - first));
         for (std::size_t i = first; i < end; ++i)
-            rooms.append(std::get<RoomCreateEvent>(events.at(i)).room);
+            rooms.append(std::move(std::get<RoomCreateEvent>(events.at(i)).room));
         m_sinks.rooms(room->communityId, rooms);
     } else {
         QList<PresenceEvent> changes;

@@ -19,7 +19,8 @@ class EventBatch : public QObject
 public:
     struct Sinks
     {
-        std::function<void(const QList<Message> &)> messages;
+        // Given over: a sink may keep the list without copying it.
+        std::function<void(QList<Message>)> messages;
         // New rooms of one community, in arrival order.
         std::function<void(const QString &communityId, const QList<Room> &)> rooms;
         std::function<void(const QList<PresenceEvent> &)> presence;
@@ -43,9 +44,9 @@ private:
     using Held = std::variant<MessageEvent, RoomCreateEvent, PresenceEvent>;
 
     void hold(Held event);
-    // Hands on the run of events from `first` that the sink takes in one call; returns the
-    // position after it.
-    std::size_t handOnRun(const std::vector<Held> &events, std::size_t first) const;
+    // Hands on the run of events from `first` that the sink takes in one call, moving their
+    // records out; returns the position after it.
+    std::size_t handOnRun(std::vector<Held> &events, std::size_t first) const;
 
     Sinks m_sinks;
     std::vector<Held> m_held;

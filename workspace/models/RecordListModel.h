@@ -48,25 +48,22 @@ public:
     // `rows`; returns how many were added. A burst of arrivals costs one view update.
     qsizetype appendUniqueRows(const QList<Row> &rows)
     {
-        QList<Row> fresh;
-        fresh.reserve(rows.size());
-        QSet<QString> seen;
-        for (const Row &row : rows) {
-            const QString rowKey = key(row);
-            if (m_index.contains(rowKey) || seen.contains(rowKey))
-                continue;
-            seen.insert(rowKey);
-            fresh.append(row);
-        }
-        if (fresh.isEmpty())
+        return appendUniqueRows(QList<Row>(rows));
+    }
+    // As above, taking the rows over instead of copying them.
+    qsizetype appendUniqueRows(QList<Row> &&rows)
+    {
+        QList<Row> fresh = unlistedFirstOfEachKey(std::move(rows));
+        const qsizetype added = fresh.size();
+        if (added == 0)
             return 0;
         const qsizetype first = m_rows.size();
-        beginInsertRows({}, int(first), int(first + fresh.size() - 1));
-        m_rows.append(fresh);
+        beginInsertRows({}, int(first), int(first + added - 1));
+        m_rows.append(std::move(fresh));
         for (qsizetype i = first; i < m_rows.size(); ++i)
             m_index.insert(key(m_rows.at(i)), i);
         endInsertRows();
-        return fresh.size();
+        return added;
     }
 
     void replaceAt(qsizetype row, const Row &value)
@@ -120,9 +117,13 @@ public:
         rebuildIndex();
     }
 
-    void replaceAll(const QList<Row> &given)
+    void replaceAll(const QList<Row> &given) { replaceAll(QList<Row>(given)); }
+    // As above, taking the rows over instead of copying them.
+    void replaceAll(QList<Row> &&given)
     {
-        QList<Row> rows = given;
+        if (m_rows.isEmpty())
+            return fill(std::move(given));
+        QList<Row> rows = std::move(given);
         QHash<QString, qsizetype> wanted = positionsOf(rows);
         if (wanted.size() != rows.size()) {
             rows = firstOfEachKey(rows);
@@ -131,7 +132,7 @@ public:
         // From or to an empty list the insertion or removal below says it exactly.
         const bool related = m_rows.isEmpty() || rows.isEmpty() || sharesAnyKey(wanted);
         if (!related || !removeRowsNotIn(wanted) || !keepsOrder(wanted)) {
-            reset(rows);
+            reset(std::move(rows), std::move(wanted));
             return;
         }
         insertAndUpdate(rows);
@@ -162,6 +163,49 @@ protected:
     }
 
 private:
+    // The rows whose key is neither listed nor earlier among them, moved out of `rows`.
+    QList<Row> unlistedFirstOfEachKey(QList<Row> &&rows) const
+    {
+        QSet<QString> seen;
+        seen.reserve(rows.size());
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QString rowKey = key(rows.at(i));
+            if (m_index.contains(rowKey) || seen.contains(rowKey))
+                continue;
+            seen.insert(rowKey);
+            if (kept != i)
+                rows[kept] = std::move(rows[i]);
+            ++kept;
+        }
+        // Only then: resizing a list shared with the caller's would copy it.
+        if (kept != rows.size())
+            rows.resize(kept);
+        return std::move(rows);
+    }
+
+    // An empty model's first rows: one insertion, and the index built once on the way.
+    void fill(QList<Row> &&rows)
+    {
+        QHash<QString, qsizetype> index;
+        index.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            index.insert(key(rows.at(i)), i);
+            // A key given twice: keep the first of each, the slower way.
+            if (index.size() != i + 1) {
+                rows = firstOfEachKey(rows);
+                index = positionsOf(rows);
+                break;
+            }
+        }
+        if (rows.isEmpty())
+            return;
+        beginInsertRows({}, 0, int(rows.size()) - 1);
+        m_rows = std::move(rows);
+        m_index = std::move(index);
+        endInsertRows();
+    }
+
     // Each key's first position in `rows`.
     QHash<QString, qsizetype> positionsOf(const QList<Row> &rows) const
     {
@@ -261,11 +305,13 @@ private:
         }
     }
 
-    void reset(const QList<Row> &rows)
+    // `index` holds each row's key at its position, as positionsOf() gives for rows without
+    // a repeat.
+    void reset(QList<Row> &&rows, QHash<QString, qsizetype> &&index)
     {
         beginResetModel();
-        m_rows = rows;
-        rebuildIndex();
+        m_rows = std::move(rows);
+        m_index = std::move(index);
         endResetModel();
     }
 
