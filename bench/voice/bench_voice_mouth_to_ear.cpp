@@ -16,6 +16,7 @@
 #include "livekit/VoiceAudio.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
@@ -141,6 +142,15 @@ bool waitFor(const std::function<bool()> &condition, int ms)
     return true;
 }
 
+// Lets the event loop run for `ms` as the program's own loop would: woken only by what
+// the client does, so that the client's cost is measured without a polling loop's.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Joins the room "bench" as `identity` on the devices `devices`_mic and _ear; a failure
 // is printed with `what` in front and answers null.
 std::shared_ptr<LiveKitMediaRoom> join(const QString &identity, const QString &devices, bool speak,
@@ -238,7 +248,7 @@ double cpuPercentOver(int ms)
 {
     const double start = cpuSeconds();
     const int64_t t0 = nowNs();
-    waitFor([] { return false; }, ms);
+    runFor(ms);
     return 100.0 * (cpuSeconds() - start) / (double(nowNs() - t0) / 1e9);
 }
 
@@ -255,7 +265,7 @@ int speak(const QString &name)
     while (nowNs() < end) {
         if (int(sinks.size()) < subscribedAudio(*room))
             sinks = playAll(*room);
-        waitFor([] { return false; }, 500);
+        runFor(500);
     }
     return 0;
 }
@@ -335,7 +345,7 @@ void mouthToEar()
         },
         Qt::BlockingQueuedConnection);
     auto clickTrack = play(QStringLiteral("mouth_talk"), clicks(12));
-    waitFor([] { return false; }, 9000);
+    runFor(9000);
     QMetaObject::invokeMethod(
         ear, [&] { listener->audio()->mix().tap = nullptr; }, Qt::BlockingQueuedConnection);
     std::vector<double> delays;
@@ -390,7 +400,7 @@ void cpuInCall(const char *self, int size)
             std::printf("cpu, call of %d: only %d of %d others arrived\n", size,
                         subscribedAudio(*client), size - 1);
         const auto sinks = playAll(*client);
-        waitFor([] { return false; }, 2000);
+        runFor(2000);
         const double ours = cpuPercentOver(8000);
         client.reset();
         const QString reference =

@@ -47,7 +47,9 @@ async function cpu(url, key, secret, others) {
       throw new Error(`sdk-cpu did not join (${error.message})`);
     },
   );
-  await room.publishTone({ frequency: 440, amplitude: 0.3 });
+  // The same work as the client it is compared with: its codec settings (DTX, redundant
+  // audio) and its microphone's audio processing.
+  await room.publishTone({ frequency: 440, amplitude: 0.3, dtx: true, red: true, processing: true });
   const deadline = performance.now() + 20000;
   while (room.remote.size < others && performance.now() < deadline) await new Promise((r) => setTimeout(r, 100));
   const meters = [];
