@@ -9,6 +9,7 @@
 //    beside a plain SDK client doing the same work in the same call.
 // The other speakers are copies of this program started with --speak.
 #include "BenchFigures.h"
+#include "ThreadCpu.h"
 #include "livekit/LiveKitMediaRoom.h"
 #include "livekit/MicCapture.h"
 #include "livekit/PlaybackMix.h"
@@ -244,12 +245,21 @@ QString runSdkClient(const QStringList &arguments, int timeoutMs)
                          : out;
 }
 
-double cpuPercentOver(int ms)
+struct CallCost
+{
+    double percent = 0;
+    CpuSplit split;
+};
+
+CallCost cpuPercentOver(int ms)
 {
     const double start = cpuSeconds();
+    const ThreadTimes before = ThreadTimes::now();
     const int64_t t0 = nowNs();
     runFor(ms);
-    return 100.0 * (cpuSeconds() - start) / (double(nowNs() - t0) / 1e9);
+    const double seconds = double(nowNs() - t0) / 1e9;
+    return {100.0 * (cpuSeconds() - start) / seconds,
+            CpuSplit::between(before, ThreadTimes::now(), seconds)};
 }
 
 int speak(const QString &name)
@@ -401,13 +411,17 @@ void cpuInCall(const char *self, int size)
                         subscribedAudio(*client), size - 1);
         const auto sinks = playAll(*client);
         runFor(2000);
-        const double ours = cpuPercentOver(8000);
+        const CallCost ours = cpuPercentOver(8000);
         client.reset();
         const QString reference =
             runSdkClient({QStringLiteral("--cpu"), QString::number(size - 1)}, 60000);
         std::printf("cpu of one client in a call of %d: %.1f %% of a core (aim <= %d %%); a plain "
-                    "SDK client in the same call: %s\n",
-                    size, ours, size <= 2 ? 5 : 7, qPrintable(reference));
+                    "SDK client in the same call, with the same codec settings and audio "
+                    "processing: %s\n",
+                    size, ours.percent, size <= 2 ? 5 : 7, qPrintable(reference));
+        std::printf("  of ours: the SDK's threads %.1f %%, the sound server's client loop %.1f %%, "
+                    "our audio thread and event loop %.1f %%\n",
+                    ours.split.sdk, ours.split.sound, ours.split.ours);
     }
     for (auto &p : others) {
         p->terminate();
