@@ -386,7 +386,8 @@ void mouthToEar()
     bool ok = false;
     const double referenceP50 = p50.toDouble(&ok);
     if (ok)
-        std::printf("  our clients' own share: %.1f ms at p50 (aim <= 30)\n",
+        std::printf("  our clients' own share: %.1f ms at p50 (aim <= 30; both timed from the "
+                    "click's onset, a frame's filling included)\n",
                     percentile(delays, 0.5) - referenceP50);
 }
 
