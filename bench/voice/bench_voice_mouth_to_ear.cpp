@@ -9,6 +9,7 @@
 //    beside a plain SDK client doing the same work in the same call.
 // The other speakers are copies of this program started with --speak.
 #include "BenchFigures.h"
+#include "ThreadCpu.h"
 #include "livekit/LiveKitMediaRoom.h"
 #include "livekit/MicCapture.h"
 #include "livekit/PlaybackMix.h"
@@ -16,6 +17,7 @@
 #include "livekit/VoiceAudio.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
@@ -141,6 +143,15 @@ bool waitFor(const std::function<bool()> &condition, int ms)
     return true;
 }
 
+// Lets the event loop run for `ms` as the program's own loop would: woken only by what
+// the client does, so that the client's cost is measured without a polling loop's.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Joins the room "bench" as `identity` on the devices `devices`_mic and _ear; a failure
 // is printed with `what` in front and answers null.
 std::shared_ptr<LiveKitMediaRoom> join(const QString &identity, const QString &devices, bool speak,
@@ -234,12 +245,21 @@ QString runSdkClient(const QStringList &arguments, int timeoutMs)
                          : out;
 }
 
-double cpuPercentOver(int ms)
+struct CallCost
+{
+    double percent = 0;
+    CpuSplit split;
+};
+
+CallCost cpuPercentOver(int ms)
 {
     const double start = cpuSeconds();
+    const ThreadTimes before = ThreadTimes::now();
     const int64_t t0 = nowNs();
-    waitFor([] { return false; }, ms);
-    return 100.0 * (cpuSeconds() - start) / (double(nowNs() - t0) / 1e9);
+    runFor(ms);
+    const double seconds = double(nowNs() - t0) / 1e9;
+    return {100.0 * (cpuSeconds() - start) / seconds,
+            CpuSplit::between(before, ThreadTimes::now(), seconds)};
 }
 
 int speak(const QString &name)
@@ -255,7 +275,7 @@ int speak(const QString &name)
     while (nowNs() < end) {
         if (int(sinks.size()) < subscribedAudio(*room))
             sinks = playAll(*room);
-        waitFor([] { return false; }, 500);
+        runFor(500);
     }
     return 0;
 }
@@ -335,7 +355,7 @@ void mouthToEar()
         },
         Qt::BlockingQueuedConnection);
     auto clickTrack = play(QStringLiteral("mouth_talk"), clicks(12));
-    waitFor([] { return false; }, 9000);
+    runFor(9000);
     QMetaObject::invokeMethod(
         ear, [&] { listener->audio()->mix().tap = nullptr; }, Qt::BlockingQueuedConnection);
     std::vector<double> delays;
@@ -366,7 +386,8 @@ void mouthToEar()
     bool ok = false;
     const double referenceP50 = p50.toDouble(&ok);
     if (ok)
-        std::printf("  our clients' own share: %.1f ms at p50 (aim <= 30)\n",
+        std::printf("  our clients' own share: %.1f ms at p50 (aim <= 30; both timed from the "
+                    "click's onset, a frame's filling included)\n",
                     percentile(delays, 0.5) - referenceP50);
 }
 
@@ -390,14 +411,18 @@ void cpuInCall(const char *self, int size)
             std::printf("cpu, call of %d: only %d of %d others arrived\n", size,
                         subscribedAudio(*client), size - 1);
         const auto sinks = playAll(*client);
-        waitFor([] { return false; }, 2000);
-        const double ours = cpuPercentOver(8000);
+        runFor(2000);
+        const CallCost ours = cpuPercentOver(8000);
         client.reset();
         const QString reference =
             runSdkClient({QStringLiteral("--cpu"), QString::number(size - 1)}, 60000);
         std::printf("cpu of one client in a call of %d: %.1f %% of a core (aim <= %d %%); a plain "
-                    "SDK client in the same call: %s\n",
-                    size, ours, size <= 2 ? 5 : 7, qPrintable(reference));
+                    "SDK client in the same call, with the same codec settings and audio "
+                    "processing: %s\n",
+                    size, ours.percent, size <= 2 ? 5 : 7, qPrintable(reference));
+        std::printf("  of ours: the SDK's threads %.1f %%, the sound server's client loop %.1f %%, "
+                    "our audio thread and event loop %.1f %%\n",
+                    ours.split.sdk, ours.split.sound, ours.split.ours);
     }
     for (auto &p : others) {
         p->terminate();

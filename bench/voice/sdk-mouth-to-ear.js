@@ -3,7 +3,7 @@
 // (frames straight into the SDK's audio source, straight out of its audio stream, nothing of
 // ours in between), through the media server named by ZARIMOK_MEDIA_URL.
 // Prints the media server's own hold on the packets, then one line: "sdk mouth to ear: <n>
-// clicks, p50 <ms> ms, p99 <ms> ms" or why not.
+// clicks, p50 <ms> ms, p99 <ms> ms, ..." or why not.
 // With --cpu <n>: joins the room "bench" instead, speaks a tone, hears the n others there
 // and prints the CPU this process used meanwhile, as the reference for a client's cost.
 const path = require('node:path');
@@ -47,7 +47,9 @@ async function cpu(url, key, secret, others) {
       throw new Error(`sdk-cpu did not join (${error.message})`);
     },
   );
-  await room.publishTone({ frequency: 440, amplitude: 0.3 });
+  // The same work as the client it is compared with: its codec settings (DTX, redundant
+  // audio) and its microphone's audio processing.
+  await room.publishTone({ frequency: 440, amplitude: 0.3, dtx: true, red: true, processing: true });
   const deadline = performance.now() + 20000;
   while (room.remote.size < others && performance.now() < deadline) await new Promise((r) => setTimeout(r, 100));
   const meters = [];
@@ -101,7 +103,9 @@ async function main() {
   let clicks = 0;
   let startFrame = -1;
   sender.onFrame = (at, loud) => {
-    if (loud && !sender.wasLoud) spoken.push(at);
+    // A microphone's frame is whole only when its last sample is in: the click's onset, its
+    // first sample, was spoken a frame earlier. Our clients are timed from that onset too.
+    if (loud && !sender.wasLoud) spoken.push(at - FRAME_MS);
     sender.wasLoud = loud;
   };
   sender.shape = (sample) => {
@@ -125,7 +129,8 @@ async function main() {
   else
     console.log(
       `sdk mouth to ear: ${delays.length} clicks, p50 ${percentile(delays, 0.5).toFixed(1)} ms, ` +
-        `p99 ${percentile(delays, 0.99).toFixed(1)} ms`,
+        `p99 ${percentile(delays, 0.99).toFixed(1)} ms, from the onset as a ${FRAME_MS} ms frame fills ` +
+        `(from the whole frame: p50 ${(percentile(delays, 0.5) - FRAME_MS).toFixed(1)} ms)`,
     );
 }
 

@@ -306,12 +306,32 @@ class SdkRoom extends EventEmitter {
 
   // Publishes a sine as the microphone (or as `source`); the returned sender can be muted
   // and stopped.
-  async publishTone({ frequency = 440, amplitude = 0.5, name = 'microphone', source: trackSource = ffi.TrackSource.SOURCE_MICROPHONE } = {}) {
+  // With `processing`, each frame goes through the SDK's audio processing first (echo
+  // canceller, gain control, high-pass filter, noise suppression), as a client's microphone does.
+  async publishTone({
+    frequency = 440,
+    amplitude = 0.5,
+    name = 'microphone',
+    source: trackSource = ffi.TrackSource.SOURCE_MICROPHONE,
+    dtx = false,
+    red = false,
+    processing = false,
+  } = {}) {
     const { source, track } = this.newAudioTrack(name);
     const sender = new ToneSender(source.handle.id, track.handle.id, frequency, amplitude);
+    if (processing) {
+      const { apm } = bridge.request('newApm', new ffi.NewApmRequest({
+        echoCancellerEnabled: true,
+        gainControllerEnabled: true,
+        highPassFilterEnabled: true,
+        noiseSuppressionEnabled: true,
+      }));
+      this.owned.push(apm.handle);
+      sender.apmHandle = apm.handle.id;
+    }
     this.senders.push(sender);
     sender.start();
-    sender.sid = await this.publish(track.handle.id, { source: trackSource, dtx: false, red: false });
+    sender.sid = await this.publish(track.handle.id, { source: trackSource, dtx, red });
     return sender;
   }
 
@@ -421,6 +441,17 @@ async function sendAudioFrame(sourceHandle, samples) {
   })).catch(() => {});
 }
 
+// Runs one 10 ms mono frame through an audio processing module, in place.
+function processFrame(apmHandle, samples) {
+  bridge.request('apmProcessStream', new ffi.ApmProcessStreamRequest({
+    apmHandle,
+    dataPtr: ffi.livekitRetrievePtr(new Uint8Array(samples.buffer)),
+    size: samples.byteLength,
+    sampleRate: SAMPLE_RATE,
+    numChannels: 1,
+  }));
+}
+
 // Calls frame(n) at the n-th tick of a steady clock, as a capture device would, until stopped.
 class PacedSender {
   constructor(periodMs) {
@@ -469,6 +500,7 @@ class ToneSender extends PacedSender {
     for (let i = 0; i < FRAME_SAMPLES; i++, this.phase += step)
       samples[i] = loud ? Math.round(Math.sin(this.phase) * this.amplitude * 32767) : 0;
     this.onFrame(performance.now(), loud);
+    if (this.apmHandle !== undefined) processFrame(this.apmHandle, samples);
     await sendAudioFrame(this.sourceHandle, samples);
   }
 

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void lateConsumerDropsOldestSoundToStayCurrent();
     void stalledSpeakerNeverQueuesMoreThanTheLimit();
     void slightlyLateSpeakerLosesNothing();
+    void standingQueueIsCutBackInQuietBlocks_data();
+    void standingQueueIsCutBackInQuietBlocks();
     void removedInputFallsSilent();
     void playedSoundIsKeptAtItsMixPosition();
 };
@@ -144,6 +146,43 @@ void PlaybackMixTest::slightlyLateSpeakerLosesNothing()
     for (size_t at = 0; at < samples.size(); at += kFrameSamples)
         input->push(samples.data() + at, kFrameSamples);
     QCOMPARE(render(mix, samples.size()), samples);
+}
+
+void PlaybackMixTest::standingQueueIsCutBackInQuietBlocks_data()
+{
+    // `queued`: what waits beyond the frame that arrives before each render; the sound
+    // then arrives as fast as it plays, so that queue stands.
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("queued");
+    QTest::addColumn<int>("expected"); // queued after 2.5 s
+    const int start = int(kMixStartDepth);
+    const int frame = kFrameSamples;
+    QTest::newRow("40 ms standing in a pause: cut back to the start depth")
+        << 100 << start + 3 * frame << start - frame;
+    QTest::newRow("40 ms standing while someone talks: nothing cut")
+        << 5000 << start + 3 * frame << start + 3 * frame;
+    QTest::newRow("drains to the start depth each time: nothing cut")
+        << 100 << start - frame << start - frame;
+    QTest::newRow("less than a block above it: nothing cut")
+        << 100 << start - frame / 2 << start - frame / 2;
+}
+
+void PlaybackMixTest::standingQueueIsCutBackInQuietBlocks()
+{
+    QFETCH(int, level);
+    QFETCH(int, queued);
+    QFETCH(int, expected);
+    PlaybackMix mix;
+    auto input = mix.addInput();
+    const auto before = constant(int16_t(level), size_t(queued));
+    input->push(before.data(), before.size());
+    const auto frame = constant(int16_t(level), kFrameSamples);
+    for (int i = 0; i < 250; ++i) {
+        input->push(frame.data(), frame.size());
+        // Whatever is cut, the speaker never hears a gap.
+        QCOMPARE(render(mix, kFrameSamples), frame);
+    }
+    QCOMPARE(input->buffered(), size_t(expected));
 }
 
 void PlaybackMixTest::removedInputFallsSilent()

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace zarimok::livekit {
 
@@ -14,6 +16,17 @@ constexpr size_t kStartDepth = kMixStartDepth;
 // More than this queued when the speaker asks means we fell behind: drop the oldest
 // down to the start depth to keep latency low.
 constexpr size_t kMaxDepth = kMixMaxDepth;
+// A queue that stood above the start depth for this long without once draining to it
+// holds delay the network no longer needs (a burst that never played off): the excess
+// is cut away a block at a time where the sound is quiet, so that nobody hears it go.
+constexpr size_t kStandingWindow = kVoiceSampleRate; // 1 s
+constexpr int kQuietPeak = 512;                      // about -36 dBFS
+
+bool quiet(const std::vector<int16_t> &samples)
+{
+    return std::all_of(samples.begin(), samples.end(),
+                       [](int16_t s) { return std::abs(int(s)) < kQuietPeak; });
+}
 
 } // namespace
 
@@ -38,9 +51,17 @@ size_t MixInput::mixInto(float *out, size_t count, std::int64_t position)
         if (m_ring.available() < kStartDepth)
             return 0;
         m_playing = true;
+        m_lowest = SIZE_MAX;
+        m_windowSamples = 0;
     }
+    noteStandingDepth(m_ring.available(), count);
     m_scratch.assign(count, 0);
-    const size_t got = m_ring.read(m_scratch.data(), count);
+    size_t got = m_ring.read(m_scratch.data(), count);
+    if (got == count && m_excess >= count && m_ring.available() >= std::max(kStartDepth, count) &&
+        quiet(m_scratch)) {
+        m_excess -= count;
+        got = m_ring.read(m_scratch.data(), count);
+    }
     m_played->write(position, m_scratch.data(), count);
     if (got < count)
         m_playing = false;
@@ -48,6 +69,17 @@ size_t MixInput::mixInto(float *out, size_t count, std::int64_t position)
     for (size_t i = 0; i < got; ++i)
         out[i] += gain * float(m_scratch[i]);
     return got;
+}
+
+void MixInput::noteStandingDepth(size_t depth, size_t count)
+{
+    m_lowest = std::min(m_lowest, depth);
+    m_windowSamples += count;
+    if (m_windowSamples < kStandingWindow)
+        return;
+    m_excess = m_lowest > kStartDepth ? m_lowest - kStartDepth : 0;
+    m_lowest = SIZE_MAX;
+    m_windowSamples = 0;
 }
 
 std::shared_ptr<MixInput> PlaybackMix::addInput()

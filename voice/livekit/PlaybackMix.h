@@ -4,6 +4,7 @@
 #include "SampleRing.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,7 +16,8 @@ inline constexpr int kVoiceSampleRate = 48000;
 inline constexpr int kFrameSamples = kVoiceSampleRate / 100; // 10 ms, mono
 // How much of one received track the mix holds, in samples: it starts playing with
 // kMixStartDepth in hand, falls back to it when more than kMixMaxDepth waits as the
-// speaker asks, and never queues more than kMixQueueLimit (the oldest goes first).
+// speaker asks, and never queues more than kMixQueueLimit (the oldest goes first). A
+// queue that stands above the start depth for a second is cut back to it in quiet blocks.
 inline constexpr size_t kMixStartDepth = kFrameSamples + kFrameSamples / 2;
 inline constexpr size_t kMixMaxDepth = 6 * kFrameSamples;
 inline constexpr size_t kMixQueueLimit = 10 * kFrameSamples;
@@ -43,8 +45,15 @@ private:
     SampleRing m_ring;
     std::shared_ptr<PlayedHistory> m_played;
     std::atomic<float> m_gain{1.0f};
-    bool m_playing = false; // consumer only
+    // Tracks the lowest depth over each window; what stood above the start depth all
+    // along becomes the excess to cut in quiet blocks.
+    void noteStandingDepth(size_t depth, size_t count);
+
+    bool m_playing = false; // consumer only, as are the figures below
     std::vector<int16_t> m_scratch;
+    size_t m_lowest = SIZE_MAX;
+    size_t m_windowSamples = 0;
+    size_t m_excess = 0;
 };
 
 // Every received track summed into one mono stream at its own gain. Inputs are

@@ -15,6 +15,10 @@ namespace zarimok::livekit {
 
 namespace {
 constexpr qint64 kSpeakerBufferUs = 30000;
+// One wake per frame the sink plays: it tops up a whole frame each time, and the sink
+// still holds two more against a wake that comes late. Waking twice as often kept the
+// sink no fuller and cost a wake of this thread and of the sound server's each time.
+constexpr int kFeedEveryMs = 1000 * kFrameSamples / kVoiceSampleRate;
 } // namespace
 
 // Renders the mix in whole 10 ms frames (the echo canceller takes nothing else), laid
@@ -65,7 +69,7 @@ SpeakerOutput::SpeakerOutput(std::shared_ptr<PlaybackMix> mix, std::shared_ptr<A
 {
     connect(m_devices, &QMediaDevices::audioOutputsChanged, this, &SpeakerOutput::onDevicesChanged);
     m_feed->setTimerType(Qt::PreciseTimer);
-    m_feed->setInterval(5);
+    m_feed->setInterval(kFeedEveryMs);
     connect(m_feed, &QTimer::timeout, this, &SpeakerOutput::feed);
     m_feed->start();
 }

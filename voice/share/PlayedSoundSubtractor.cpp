@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zarimok {
 
@@ -54,28 +55,62 @@ std::vector<float> decimate(const float *in, std::int64_t count)
     return out;
 }
 
+// Dot products of the window with the reference at 16 neighbouring starts at once: each
+// load of the reference serves every start, four vectors of four keep the sums in
+// registers, and no one sum is reordered (each start's figure is the one-at-a-time loop's).
+using Lanes = float __attribute__((vector_size(16)));
+constexpr std::size_t kLaneWidth = sizeof(Lanes) / sizeof(float);
+constexpr std::size_t kLanes = 4 * kLaneWidth;
+
+Lanes load(const float *from)
+{
+    Lanes lanes;
+    std::memcpy(&lanes, from, sizeof(lanes));
+    return lanes;
+}
+
+void dotsAt(const float *x, std::size_t w, const float *r, float (&dot)[kLanes])
+{
+    Lanes a{}, b{}, c{}, d{};
+    for (std::size_t j = 0; j < w; ++j) {
+        const Lanes xj = Lanes{} + x[j];
+        a += xj * load(r + j);
+        b += xj * load(r + j + kLaneWidth);
+        c += xj * load(r + j + 2 * kLaneWidth);
+        d += xj * load(r + j + 3 * kLaneWidth);
+    }
+    std::memcpy(dot, &a, sizeof(a));
+    std::memcpy(dot + kLaneWidth, &b, sizeof(b));
+    std::memcpy(dot + 2 * kLaneWidth, &c, sizeof(c));
+    std::memcpy(dot + 3 * kLaneWidth, &d, sizeof(d));
+}
+
 // The start in r where the window x matches best, searched at the coarse rate first.
 std::int64_t coarseStart(const float *x, const float *r)
 {
     const std::vector<float> xd = decimate(x, kWindow);
-    const std::vector<float> rd = decimate(r, kSpan);
+    std::vector<float> rd = decimate(r, kSpan);
     const std::size_t w = xd.size();
+    const std::size_t starts = rd.size() - w + 1;
     std::vector<double> energyBefore(rd.size() + 1, 0.0);
     for (std::size_t i = 0; i < rd.size(); ++i)
         energyBefore[i + 1] = energyBefore[i] + double(rd[i]) * rd[i];
+    rd.resize(rd.size() + kLanes, 0.0f); // the last lanes read past the end
     std::size_t best = 0;
     double bestScore = 0;
-    for (std::size_t k = 0; k + w <= rd.size(); ++k) {
-        const double energy = energyBefore[k + w] - energyBefore[k];
-        if (energy <= 0)
-            continue;
-        float dot = 0; // float: the coarse search only ranks, and runs on the capture thread
-        for (std::size_t j = 0; j < w; ++j)
-            dot += xd[j] * rd[k + j];
-        const double score = double(dot) / std::sqrt(energy);
-        if (score > bestScore) {
-            bestScore = score;
-            best = k;
+    for (std::size_t k = 0; k < starts; k += kLanes) {
+        // float: the coarse search only ranks, and runs on the capture thread
+        float dot[kLanes];
+        dotsAt(xd.data(), w, rd.data() + k, dot);
+        for (std::size_t lane = 0; lane < kLanes && k + lane < starts; ++lane) {
+            const double energy = energyBefore[k + lane + w] - energyBefore[k + lane];
+            if (energy <= 0)
+                continue;
+            const double score = double(dot[lane]) / std::sqrt(energy);
+            if (score > bestScore) {
+                bestScore = score;
+                best = k + lane;
+            }
         }
     }
     return std::int64_t(best) * kDecimation;
