@@ -9,13 +9,15 @@
 // Each instance runs on a core set of its own, as separate machines would; the single instance
 // on the same set as the first of the two; the measuring client and PostgreSQL on the rest.
 // --baseline runs another server binary beside this one's in the same run, and
-// --server-dispatchers glib,unix runs each binary on both of Qt's Unix event dispatchers.
+// --server-dispatchers glib,unix runs each binary with Qt's glib and Unix event dispatchers
+// (QT_NO_GLIB); a server that brings its own dispatcher runs the same on both.
 //
 //   bench_server_instances [--users U] [--connections-per-user C] [--threads T]
 //                          [--burst M] [--paced M] [--seconds S] [--p99 MS1,MS2,...]
 //                          [--start-rate R] [--max-rate R] [--refine N]
 //                          [--cores-a SET] [--cores-b SET] [--cores-client SET] [--no-pinning]
 //                          [--baseline PATH] [--server-dispatchers glib,unix]
+//                          [--baseline-dispatchers glib,unix]
 #include "FanOutLoad.h"
 #include "ProcessCpu.h"
 #include "ServerProcess.h"
@@ -328,8 +330,13 @@ int main(int argc, char *argv[])
         u"server-dispatchers"_s,
         u"Event dispatchers the servers run on: glib, unix or both (default glib)."_s, u"list"_s,
         u"glib"_s);
+    const QCommandLineOption baselineDispatchers(
+        u"baseline-dispatchers"_s,
+        u"Event dispatchers the baseline runs on (default those of --server-dispatchers)."_s,
+        u"list"_s);
     parser.addOptions({users, perUser, threads, burst, paced, seconds, p99, startRate, maxRate,
-                       refine, coresA, coresB, coresClient, noPinning, baseline, dispatchers});
+                       refine, coresA, coresB, coresClient, noPinning, baseline, dispatchers,
+                       baselineDispatchers});
     parser.process(app);
 
     Options options;
@@ -362,10 +369,15 @@ int main(int argc, char *argv[])
     if (parser.isSet(baseline))
         binaries.append({u"before"_s, parser.value(baseline)});
     binaries.append({parser.isSet(baseline) ? u"after"_s : u"this"_s, current});
-    const QStringList dispatcherNames = parser.value(dispatchers).split(u',', Qt::SkipEmptyParts);
     for (const auto &[label, binary] : binaries) {
-        for (const QString &dispatcher : dispatcherNames)
-            variants.append({label + u'/' + dispatcher, binary, dispatcher == "unix"_L1});
+        const QString names = label == "before"_L1 && parser.isSet(baselineDispatchers)
+                                  ? parser.value(baselineDispatchers)
+                                  : parser.value(dispatchers);
+        const QStringList dispatcherNames = names.split(u',', Qt::SkipEmptyParts);
+        for (const QString &dispatcher : dispatcherNames) {
+            variants.append({dispatcherNames.size() > 1 ? label + u'/' + dispatcher : label, binary,
+                             dispatcher == "unix"_L1});
+        }
     }
 
     // The client's threads and PostgreSQL, started from this thread, inherit its cores.
