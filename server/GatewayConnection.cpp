@@ -97,6 +97,13 @@ void GatewayConnection::send(const QString &frameText)
     m_socket->sendTextMessage(frameText);
 }
 
+void GatewayConnection::flush()
+{
+    m_unflushed = false;
+    if (!m_closed)
+        m_socket->flush();
+}
+
 void GatewayConnection::closeForPolicy(const QString &reason)
 {
     if (m_closed || m_closing)

@@ -1,3 +1,4 @@
+#include "EpollEventDispatcher.h"
 #include "LogPrivacy.h"
 #include "Passwords.h"
 #include "ServerLog.h"
@@ -46,6 +47,8 @@ int main(int argc, char *argv[])
 {
     installLogPrivacy();
     raiseOpenFileLimit();
+    // Before the application, which would otherwise make Qt's poll() dispatcher.
+    useEpollEventDispatcher();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zarimok-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZARIMOK_VERSION));

@@ -113,8 +113,9 @@ struct FanOutSession::State
 
     void send(Round &round, int local)
     {
-        // The first connection of the user that sends; connection i belongs to user i % users.
-        const int sender = round.plan.rotateSenders ? (round.base + local) % plan.users : 0;
+        // Connection i belongs to user i % users, so rotating over the connections rotates over
+        // the users and the gateways as well, and no one connection's frame rate sets the pace.
+        const int sender = round.plan.rotateSenders ? (round.base + local) % total : 0;
         Receiver &from = receivers[size_t(sender)];
         const QString content = messagePrefix + QString::number(round.base + local);
         const QString text = frameText(

@@ -28,7 +28,8 @@ struct FanOutRound
     bool paced = false;
     // Messages per second on a steady schedule; 0 sends them all at once (unless paced).
     double ratePerSecond = 0;
-    // Rotate the sender over every user (and so over every gateway), instead of the first one.
+    // Rotate the sender over every connection (and so every user and gateway), instead of the
+    // first one.
     bool rotateSenders = false;
 };
 
