@@ -200,7 +200,6 @@ void Gateway::identify(GatewayConnection *connection, const Frame &frame)
 void Gateway::onClosed(GatewayConnection *connection)
 {
     m_connections.removeOne(connection);
-    m_unflushed.removeOne(connection);
     connection->deleteLater();
     if (!connection->isIdentified())
         return;
@@ -538,24 +537,9 @@ void Gateway::deliverHere(const QStringList &userIds, const QString &text,
         const auto it = m_connectionsByUser.constFind(userId);
         if (it == m_connectionsByUser.cend())
             continue;
-        for (GatewayConnection *connection : *it) {
+        for (GatewayConnection *connection : *it)
             connection->send(text);
-            if (connection->markUnflushed())
-                m_unflushed.append(connection);
-        }
     }
-    if (!m_flushQueued && !m_unflushed.isEmpty()) {
-        m_flushQueued = true;
-        QMetaObject::invokeMethod(this, &Gateway::flushDelivered, Qt::QueuedConnection);
-    }
-}
-
-void Gateway::flushDelivered()
-{
-    m_flushQueued = false;
-    const QList<GatewayConnection *> connections = std::exchange(m_unflushed, {});
-    for (GatewayConnection *connection : connections)
-        connection->flush();
 }
 
 } // namespace zarimok::server

@@ -82,16 +82,11 @@ private:
     void sendToUsers(const QStringList &userIds, const Frame &frame,
                      const QString &exceptUserId = {});
     void deliverHere(const QStringList &userIds, const QString &text, const QString &exceptUserId);
-    // Writes out every connection that took frames since the last time, once the frames of the
-    // events at hand are all queued: one write per connection for however many frames.
-    void flushDelivered();
 
     ServiceContext &m_context;
     const QString m_instanceId;
     QHash<QString, QList<GatewayConnection *>> m_connectionsByUser;
     QList<GatewayConnection *> m_connections;
-    QList<GatewayConnection *> m_unflushed;
-    bool m_flushQueued = false;
     PresenceRoster m_presence;
     VoiceRoster m_voice;
     InstanceRegistry m_instances;

@@ -97,13 +97,6 @@ void GatewayConnection::send(const QString &frameText)
     m_socket->sendTextMessage(frameText);
 }
 
-void GatewayConnection::flush()
-{
-    m_unflushed = false;
-    if (!m_closed)
-        m_socket->flush();
-}
-
 void GatewayConnection::closeForPolicy(const QString &reason)
 {
     if (m_closed || m_closing)

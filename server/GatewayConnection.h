@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QWebSocket>
 #include <memory>
-#include <utility>
 
 namespace zarimok::server {
 
@@ -30,11 +29,6 @@ public:
     void identify(const User &user, const QByteArray &sessionDigest);
 
     void send(const QString &frameText);
-    // Hands what the socket holds to the system now, as far as it takes it, instead of one
-    // block each time the event loop finds the socket writable.
-    void flush();
-    // Marks an open connection as holding frames for the next flush; true when it was not yet.
-    bool markUnflushed() { return !m_closed && !std::exchange(m_unflushed, true); }
     void sendError(const QString &text);
     // Sends ERROR and then closes.
     void refuse(const QString &text);
@@ -59,7 +53,6 @@ private:
     bool m_closed = false;
     bool m_closing = false;
     bool m_droppedBacklog = false;
-    bool m_unflushed = false;
 };
 
 // The text of one outbound frame.

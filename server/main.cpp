@@ -1,4 +1,3 @@
-#include "EpollEventDispatcher.h"
 #include "LogPrivacy.h"
 #include "Passwords.h"
 #include "ServerLog.h"
@@ -47,8 +46,6 @@ int main(int argc, char *argv[])
 {
     installLogPrivacy();
     raiseOpenFileLimit();
-    // Before the application, which would otherwise make Qt's poll() dispatcher.
-    useEpollEventDispatcher();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zarimok-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZARIMOK_VERSION));
