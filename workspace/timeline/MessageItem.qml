@@ -139,6 +139,8 @@ Item {
             // Made only for an edited message, like the parts below: most messages never are.
             Loader {
                 active: root.editedAt !== "" && !root.editingThis
+                // An emptied loader keeps its last size: out of the column with it.
+                visible: active
 
                 sourceComponent: Text {
                     objectName: "messageEdited"
