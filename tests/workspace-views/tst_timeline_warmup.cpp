@@ -52,13 +52,18 @@ struct FrameLog
             &harness.view(), &QQuickWindow::frameSwapped, &harness.view(),
             [this, &harness] {
                 QQuickItem *warmer = harness.item(u"timelineWarmUp"_s);
-                made.append(warmer && warmer->property("instance").value<QObject *>());
+                auto *instance =
+                    warmer ? warmer->property("instance").value<QQuickItem *>() : nullptr;
+                made.append(instance);
+                reachable.append(instance && instance->isEnabled());
                 warmedUp.append(warmer && warmer->property("warmedUp").toBool());
             },
             Qt::QueuedConnection);
     }
 
     QList<bool> made;
+    // Whether keys or the pointer could reach the message made.
+    QList<bool> reachable;
     QList<bool> warmedUp;
 };
 
@@ -95,6 +100,7 @@ void TimelineWarmUpTest::warmsUpAfterTheFirstFrameAndLeavesNothing()
     QCOMPARE(log.made.first(), false);
     QCOMPARE(log.warmedUp.first(), false);
     QVERIFY2(log.made.contains(true), "no frame was drawn with the warm-up message");
+    QVERIFY(!log.reachable.contains(true));
     // Nothing of it stays on screen.
     QVERIFY(!warmer->property("instance").value<QObject *>());
     QVERIFY(shownContents(harness.root()).isEmpty());

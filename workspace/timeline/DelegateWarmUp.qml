@@ -36,7 +36,11 @@ Item {
         } else if (!root.needed) {
             root.warmedUp = true;
         } else if (root.incubator === null) {
-            root.incubator = root.delegate.incubateObject(root, root.sample, Qt.Asynchronous);
+            // Disabled: out of reach of the keyboard and the pointer while it lives.
+            const properties = Object.assign({
+                    "enabled": false
+                }, root.sample);
+            root.incubator = root.delegate.incubateObject(root, properties, Qt.Asynchronous);
             if (root.incubator.status === Component.Ready)
                 root.made();
             else
