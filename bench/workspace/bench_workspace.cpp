@@ -72,6 +72,8 @@ int main(int argc, char *argv[])
     // change (and a spy never races a render thread that swaps before it is cleared).
     qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication app(argc, argv);
+    // Only the opening figures, for a quick look at them.
+    const bool openOnly = app.arguments().contains(u"--open-only"_s);
     const QList<Message> messages = sampleMessages();
 
     // Reference: a bare window whose one rectangle moves each frame.
@@ -81,7 +83,7 @@ int main(int argc, char *argv[])
     const Percentiles bareFrames =
         percentiles(frameTimes(&bare.view(), moving, "y", -1, scrollFrames));
     QSignalSpy bareSwaps(&bare.view(), &QQuickWindow::frameSwapped);
-    const double bareIdle = idleCpuMs();
+    const double bareIdle = openOnly ? 0 : idleCpuMs();
     const qsizetype bareIdleFrames = bareSwaps.size();
 
     // The timeline over 10,000 messages: open, then scroll up from the bottom.
@@ -99,6 +101,15 @@ int main(int argc, char *argv[])
     timeline.showModuleFile(
         u"Workspace"_s, u"timeline/MessageList.qml"_s,
         {{u"scrollKey"_s, u"room"_s}, {u"messages"_s, QVariant::fromValue(&model)}});
+    // A user opens the room later than the view's first frame: by then the list has made
+    // and drawn one message out of sight, once. Timed from the window's show, which is where
+    // the harness leaves it.
+    QElapsedTimer warmUp;
+    warmUp.start();
+    QObject *warmer = timeline.item(u"timelineWarmUp"_s);
+    const bool warmed =
+        warmer && QTest::qWaitFor([&] { return warmer->property("warmedUp").toBool(); }, 5000);
+    const double warmUpMs = warmUp.nsecsElapsed() / 1e6;
     QSignalSpy swapped(&timeline.view(), &QQuickWindow::frameSwapped);
     QElapsedTimer open;
     open.start();
@@ -135,6 +146,22 @@ int main(int argc, char *argv[])
         reopenMs = std::min(reopenMs, again.nsecsElapsed() / 1e6);
     }
 
+    qInfo("== workspace: timeline of %d messages", messageCount);
+    qInfo("%-34s %8.2f ms  (bare JSON parse of the same %d messages %.2f ms; ratio %.1f)",
+          "open: list filled to first frame", openMs, int(parsed.size()), parseMs,
+          parseMs > 0 ? openMs / parseMs : 0.0);
+    qInfo("%-34s %8.2f ms", "  of which the model fill", fillMs);
+    if (warmed)
+        qInfo("%-34s %8.2f ms  (a message made and drawn once after the first frame)",
+              "  before it, the list's warm-up", warmUpMs);
+    else
+        qWarning("the list's warm-up did not happen: the open was cold");
+    qInfo("%-34s %8.2f ms  (bare JSON parse again of the %d messages %.2f ms; ratio %.1f)",
+          "open again after another room", reopenMs, int(reparsed / 3), warmParseMs,
+          warmParseMs > 0 ? reopenMs / warmParseMs : 0.0);
+    if (openOnly)
+        return 0;
+
     // A reader who has left the bottom: within 96 px the list would follow content changes.
     timeline.root()->setProperty("contentY", timeline.root()->property("contentY").toReal() - 200);
     QTest::qWait(200);
@@ -153,14 +180,6 @@ int main(int argc, char *argv[])
         swapped.wait(1000);
     const double arrivalMs = arrival.nsecsElapsed() / 1e6;
 
-    qInfo("== workspace: timeline of %d messages", messageCount);
-    qInfo("%-34s %8.2f ms  (bare JSON parse of the same %d messages %.2f ms; ratio %.1f)",
-          "open: list filled to first frame", openMs, int(parsed.size()), parseMs,
-          parseMs > 0 ? openMs / parseMs : 0.0);
-    qInfo("%-34s %8.2f ms", "  of which the model fill", fillMs);
-    qInfo("%-34s %8.2f ms  (bare JSON parse again of the %d messages %.2f ms; ratio %.1f)",
-          "open again after another room", reopenMs, int(reparsed / 3), warmParseMs,
-          warmParseMs > 0 ? reopenMs / warmParseMs : 0.0);
     printFrames("scroll frames", scroll, bareFrames);
     qInfo("%-34s %8.2f ms", "arriving message to drawn frame", arrivalMs);
 

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Zarimok.Workspace
 import Zarimok.Ui as Ui
@@ -27,7 +25,9 @@ Item {
     readonly property string shownText: TimelineText.shownContent(root.content)
     readonly property bool linked: TimelineText.hasLinks(root.shownText)
     readonly property bool editingThis: root.editing !== null && root.editing.editingId === root.messageId
-    readonly property bool focusInside: contentText.activeFocus || actions.focusInside
+    readonly property bool actionsFocused: actions.item !== null && actions.item.focusInside
+    readonly property bool focusInside: contentText.activeFocus || root.actionsFocused
+    readonly property bool actionsShown: (itemHover.hovered || root.focusInside) && !root.editingThis
 
     implicitHeight: 16 + row.height
     implicitWidth: 400
@@ -136,17 +136,22 @@ Item {
                 }
             }
 
-            Text {
-                objectName: "messageEdited"
-                visible: root.editedAt !== "" && !root.editingThis
-                text: "(düzenlendi)"
-                textFormat: Text.PlainText
-                color: Ui.Theme.dcMuted
-                font.family: Ui.Theme.fontFamily
-                font.pixelSize: Ui.Theme.textXs
+            // Made only for an edited message, like the parts below: most messages never are.
+            Loader {
+                active: root.editedAt !== "" && !root.editingThis
+                // An emptied loader keeps its last size: out of the column with it.
+                visible: active
+
+                sourceComponent: Text {
+                    objectName: "messageEdited"
+                    text: "(düzenlendi)"
+                    textFormat: Text.PlainText
+                    color: Ui.Theme.dcMuted
+                    font.family: Ui.Theme.fontFamily
+                    font.pixelSize: Ui.Theme.textXs
+                }
             }
 
-            // Made only for the message being edited: most messages never are.
             Loader {
                 id: editBox
 
@@ -165,15 +170,27 @@ Item {
             editBox.source = "";
     }
 
-    MessageActions {
+    // The buttons exist only while they show (under the pointer or the keyboard focus, and
+    // for as long as one of them holds the focus).
+    Loader {
         id: actions
 
         anchors.right: parent.right
         anchors.rightMargin: 16
         y: 4
-        editing: root.editing
-        messageId: root.messageId
-        authorId: root.authorId
-        shown: (itemHover.hovered || root.focusInside) && !root.editingThis
+
+        // Decided once the event is handled: as the focus moves from the text to a button,
+        // for a moment neither has it, and the buttons must not go with it.
+        Binding on active {
+            value: root.editing !== null && (root.actionsShown || root.actionsFocused)
+            delayed: true
+        }
+
+        sourceComponent: MessageActions {
+            editing: root.editing
+            messageId: root.messageId
+            authorId: root.authorId
+            shown: root.actionsShown
+        }
     }
 }

@@ -121,18 +121,22 @@ ListView {
         // Bound, not laid out by a Column: the list reads a delegate's height as it makes it.
         height: message.y + message.height
 
-        UnreadLine {
+        // Made only above the one message that starts the unread ones.
+        Loader {
             id: line
 
-            objectName: "unreadLine"
             width: entry.width
-            visible: entry.startsUnread
+            active: entry.startsUnread
+
+            sourceComponent: UnreadLine {
+                objectName: "unreadLine"
+            }
         }
 
         MessageItem {
             id: message
 
-            y: entry.startsUnread ? line.implicitHeight : 0
+            y: entry.startsUnread ? line.height : 0
             width: entry.width
             messageId: entry.messageId
             authorId: entry.authorId
@@ -143,6 +147,28 @@ ListView {
             mentionsMe: entry.mentionsMe
             editing: root.editing
         }
+    }
+
+    // One message made and drawn out of sight after the view's first frame, so that the
+    // first room opened costs what every later one does.
+    DelegateWarmUp {
+        objectName: "timelineWarmUp"
+        parent: root
+        x: root.width
+        width: root.width
+        delegate: root.delegate
+        needed: root.count === 0
+        sample: ({
+                "startsUnread": false,
+                // Not "": that is the id being edited while none is.
+                "messageId": "warm-up",
+                "authorId": "",
+                "authorUsername": "Aa",
+                "createdAt": new Date().toISOString(),
+                "content": "abcçdefgğhıijklmnoöprsştuüvyz ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ 0123456789 .,:;!?",
+                "editedAt": "",
+                "mentionsMe": false
+            })
     }
 
     T.ScrollBar.vertical: Ui.ThinScrollBar {

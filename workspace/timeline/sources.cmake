@@ -4,13 +4,15 @@ list(APPEND WORKSPACE_SOURCES
     timeline/DmPeerName.h timeline/DmPeerName.cpp
     timeline/MessageText.h timeline/MessageText.cpp
     timeline/TimelineText.h timeline/TimelineText.cpp
-    timeline/RoomHistory.h timeline/RoomHistory.cpp)
+    timeline/RoomHistory.h timeline/RoomHistory.cpp
+    timeline/FrameSwaps.h timeline/FrameSwaps.cpp)
 # Links in messages open through the host's link opener.
 list(APPEND WORKSPACE_LIBS zarimok_host)
 list(APPEND WORKSPACE_QML_FILES
     timeline/MessageList.qml
     timeline/MessageItem.qml
     timeline/MessageActions.qml
+    timeline/DelegateWarmUp.qml
     timeline/MessageEditBox.qml
     timeline/WelcomeBlock.qml
     timeline/UnreadLine.qml
