@@ -227,8 +227,10 @@ int main(int argc, char *argv[])
     ok &= waitFor([&] { return narrow.workspace().channelsLoaded(); }, "the narrow welcome view");
     ok &= save(narrow, folder, u"workspace-welcome-narrow"_s);
 
-    // A name too long for a narrow row gives way to the time.
-    WorkspaceScreen longRow(origin, ayse, QSize(600, 600));
+    // A name too long for a narrow row gives way to the time. Someone other than Ayşe looks:
+    // the room shown first on opening is marked read, and her text-room screens below show
+    // its unread line.
+    WorkspaceScreen longRow(origin, mehmet, QSize(600, 600));
     ok &= longRow.show();
     ok &= waitFor([&] { return longRow.workspace().channelsLoaded(); }, "the narrow workspace");
     longRow.workspace().selectRoom(cafe.roomIds.at(1));
