@@ -7,6 +7,7 @@
 #include "PulseDevices.h"
 #include "SpeechTalker.h"
 #include "SpokenSpeech.h"
+#include "TestMainWithoutTeardown.h"
 #include "prefs/VoicePrefs.h"
 #include "rest/ApiClient.h"
 #include "session/VoiceSession.h"
@@ -267,5 +268,5 @@ void SpeechUnderLoad::othersAreNotSentBackWhenTheMicrophoneHearsTheSpeaker()
     QTRY_COMPARE(session.state(), VoiceSession::State::Idle);
 }
 
-QTEST_MAIN(SpeechUnderLoad)
+ZARIMOK_TEST_MAIN_WITHOUT_TEARDOWN(SpeechUnderLoad)
 #include "tst_speechunderload.moc"

@@ -3,6 +3,7 @@
 // the voice-activity gate on a quiet and a loud tone, silencing one participant for oneself,
 // and a level of 200 % measured at the speaker.
 #include "MediaTestRoom.h"
+#include "TestMainWithoutTeardown.h"
 #include "VoiceTestClient.h"
 #include "prefs/VoicePrefs.h"
 #include "session/VoiceSession.h"
@@ -209,5 +210,5 @@ private:
     std::unique_ptr<SinkPlayer> m_voice;
 };
 
-QTEST_MAIN(TalkEndToEnd)
+ZARIMOK_TEST_MAIN_WITHOUT_TEARDOWN(TalkEndToEnd)
 #include "tst_talke2e.moc"

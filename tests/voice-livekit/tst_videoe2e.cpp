@@ -3,6 +3,7 @@
 // only while a view is attached, and goes away cleanly while frames are still arriving.
 #include "MediaTestRoom.h"
 #include "QueuedWork.h"
+#include "TestMainWithoutTeardown.h"
 #include "livekit/LiveKitRemoteVideo.h"
 #include "rest/ApiClient.h"
 #include "session/VoiceSession.h"
@@ -285,5 +286,5 @@ void VideoEndToEnd::leavingWhileFramesArriveTearsDown()
     QCOMPARE(view.frames, afterLeave);
 }
 
-QTEST_MAIN(VideoEndToEnd)
+ZARIMOK_TEST_MAIN_WITHOUT_TEARDOWN(VideoEndToEnd)
 #include "tst_videoe2e.moc"

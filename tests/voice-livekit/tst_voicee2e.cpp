@@ -1,6 +1,7 @@
 // Real voice sessions of different users through the test media server and zarimok-server,
 // with real sound devices: what one says, the other hears, and every control reaches it.
 #include "MediaTestRoom.h"
+#include "TestMainWithoutTeardown.h"
 #include "VoiceTestClient.h"
 #include "prefs/VoicePrefs.h"
 #include "rest/ApiClient.h"
@@ -221,5 +222,5 @@ void VoiceEndToEnd::speakerThatDisappearsGivesWayToTheDefault()
     QCOMPARE(b.session->state(), VoiceSession::State::Connected);
 }
 
-QTEST_MAIN(VoiceEndToEnd)
+ZARIMOK_TEST_MAIN_WITHOUT_TEARDOWN(VoiceEndToEnd)
 #include "tst_voicee2e.moc"

@@ -2,6 +2,7 @@
 // through the test media server and zarimok-server with real sound devices: what the user
 // is shown, and that the call comes back by itself.
 #include "MediaTestRoom.h"
+#include "TestMainWithoutTeardown.h"
 #include "VoiceTestClient.h"
 #include "media/MediaFailures.h"
 
@@ -177,5 +178,5 @@ void VoiceReconnect::joinThatCannotReachTheMediaServerFailsInTurkishSoon()
     QVERIFY2(took < 11000, qPrintable(QStringLiteral("gave up after %1 ms").arg(took)));
 }
 
-QTEST_MAIN(VoiceReconnect)
+ZARIMOK_TEST_MAIN_WITHOUT_TEARDOWN(VoiceReconnect)
 #include "tst_voicereconnect.moc"
