@@ -3,6 +3,7 @@
 #include "ApiClient.h"
 #include "AuthForm.h"
 #include "QuickHarness.h"
+#include "SavePicture.h"
 #include "SessionController.h"
 
 #include <QDir>
@@ -21,14 +22,7 @@ constexpr int settleMs = 1500;
 
 bool save(QuickHarness &harness, const QString &folder, const QString &name)
 {
-    QTest::qWait(settleMs);
-    const QString path = folder + u'/' + name + u".png"_s;
-    if (!harness.view().grabWindow().save(path)) {
-        qCritical().noquote() << "could not write" << path;
-        return false;
-    }
-    qInfo().noquote() << path;
-    return true;
+    return savePicture(harness.view(), folder, name, settleMs);
 }
 
 void type(QuickHarness &harness, const QString &field, const QString &text)

@@ -2,6 +2,7 @@
 // list with unread counts and the logo's badge, a room badged with a mention beside it, the
 // highlighted message in that room, and the names offered after "@". Run through
 // tools/render.sh conversations, which gives it an X display.
+#include "SavePicture.h"
 #include "ServerProcess.h"
 #include "WorkspaceFixture.h"
 #include "WorkspaceScreen.h"
@@ -21,22 +22,7 @@ namespace {
 bool save(WorkspaceScreen &screen, const QString &folder, const QString &name)
 {
     // Lets animations of the last change finish before the picture is taken.
-    QTest::qWait(800);
-    const QString path = folder + u'/' + name + u".png"_s;
-    if (!screen.window()->grabWindow().save(path)) {
-        qCritical().noquote() << "could not write" << path;
-        return false;
-    }
-    qInfo().noquote() << path;
-    return true;
-}
-
-bool waitFor(const std::function<bool()> &condition, const char *what)
-{
-    if (QTest::qWaitFor(condition, 10000))
-        return true;
-    qCritical() << "timed out waiting for" << what;
-    return false;
+    return savePicture(*screen.window(), folder, name, 800);
 }
 
 } // namespace
@@ -78,30 +64,30 @@ int main(int argc, char *argv[])
     bool ok = true;
     WorkspaceScreen screen(origin, ayse);
     ok &= screen.showLoaded();
-    ok &= waitFor([&] { return screen.workspace().conversations()->totalUnread() == 5; },
-                  "the unread conversations");
+    ok &= waitForScene([&] { return screen.workspace().conversations()->totalUnread() == 5; },
+                       "the unread conversations");
     // Mentions are told as they arrive.
     ok &= waitForGateway(screen.workspace());
     postMessage(origin, zeynep, cafe.roomIds.at(1),
                 u"@Ayşe sunumu sen yapar mısın? Slaytlar hazır."_s);
-    ok &=
-        waitFor([&] { return screen.workspace().isMentioned(cafe.roomIds.at(1)); }, "the mention");
+    ok &= waitForScene([&] { return screen.workspace().isMentioned(cafe.roomIds.at(1)); },
+                       "the mention");
     ok &= save(screen, folder, u"conversations-badges"_s);
 
     screen.click(screen.item(u"logoButton"_s));
-    ok &= waitFor([&] { return screen.item(u"conversationEntry"_s) != nullptr; }, "the list");
+    ok &= waitForScene([&] { return screen.item(u"conversationEntry"_s) != nullptr; }, "the list");
     screen.parkPointer();
     ok &= save(screen, folder, u"conversations-list"_s);
 
     screen.workspace().conversations()->open(withZeynep);
-    ok &=
-        waitFor([&] { return screen.workspace().activeDmId() == withZeynep; }, "the conversation");
+    ok &= waitForScene([&] { return screen.workspace().activeDmId() == withZeynep; },
+                       "the conversation");
     screen.parkPointer();
     ok &= save(screen, folder, u"conversations-open"_s);
 
     screen.workspace().selectChannel(cafe.id);
     screen.workspace().selectRoom(cafe.roomIds.at(1));
-    ok &= waitFor([&] { return screen.workspace().messages()->rowCount() == 2; }, "the room");
+    ok &= waitForScene([&] { return screen.workspace().messages()->rowCount() == 2; }, "the room");
     ok &= save(screen, folder, u"conversations-mention"_s);
 
     // The names offered after "@" in the composer.
@@ -109,7 +95,7 @@ int main(int argc, char *argv[])
     QQuickItem *input = screen.item(u"composerInput"_s);
     input->forceActiveFocus();
     input->setProperty("cursorPosition", 8);
-    ok &= waitFor([&] { return screen.item(u"mentionCandidate"_s) != nullptr; }, "the names");
+    ok &= waitForScene([&] { return screen.item(u"mentionCandidate"_s) != nullptr; }, "the names");
     ok &= save(screen, folder, u"conversations-completion"_s);
 
     return ok ? 0 : 1;

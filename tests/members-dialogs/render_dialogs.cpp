@@ -3,6 +3,7 @@
 // display and a sound server with a null sink and a microphone.
 #include "MemberListModel.h"
 #include "QuickHarness.h"
+#include "SavePicture.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -24,14 +25,7 @@ constexpr int settleMs = 600;
 
 bool save(QuickHarness &harness, const QString &folder, const QString &name)
 {
-    QTest::qWait(settleMs);
-    const QString path = folder + u'/' + name + u".png"_s;
-    if (!harness.view().grabWindow().save(path)) {
-        qCritical().noquote() << "could not write" << path;
-        return false;
-    }
-    qInfo().noquote() << path;
-    return true;
+    return savePicture(harness.view(), folder, name, settleMs);
 }
 
 bool render(const QString &folder, const QString &name, const QSize &size, const QString &file,

@@ -3,6 +3,7 @@
 // tools/render.sh received-share, which gives it the media server, a sound server and an X
 // display.
 #include "ReceivedShareStage.h"
+#include "SavePicture.h"
 #include "stage/StageTiles.h"
 
 #include <QGuiApplication>
@@ -18,13 +19,7 @@ namespace {
 
 bool save(QQuickView &view, const QString &path)
 {
-    QTest::qWait(700);
-    if (!view.grabWindow().save(path)) {
-        qCritical().noquote() << "could not write" << path;
-        return false;
-    }
-    qInfo().noquote() << path;
-    return true;
+    return zarimok::test::savePicture(view, path, 700);
 }
 
 } // namespace

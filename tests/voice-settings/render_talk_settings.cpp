@@ -3,6 +3,7 @@
 // our window only, the meter's gate mark, and the shortcuts. Run through
 // tools/render.sh talk-settings, which gives it an X display and a sound server.
 #include "QuickHarness.h"
+#include "SavePicture.h"
 #include "prefs/VoicePrefs.h"
 
 #include <QDir>
@@ -51,14 +52,7 @@ bool render(const QString &folder, const QString &name, const VoicePrefsPatch &p
         return false;
     }
     prepare(harness);
-    QTest::qWait(settleMs);
-    const QString path = folder + u'/' + name + u".png"_s;
-    if (!harness.view().grabWindow().save(path)) {
-        qCritical().noquote() << "could not write" << path;
-        return false;
-    }
-    qInfo().noquote() << path;
-    return true;
+    return savePicture(harness.view(), folder, name, settleMs);
 }
 
 } // namespace

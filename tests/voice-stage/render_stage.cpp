@@ -2,6 +2,7 @@
 // participants, 10 in a small window, a share with its level panel, both menus (one with the
 // pointer resting on a button) and the share viewer. Run through
 // tools/render.sh stage, which gives it an X display so that shadows and glows draw.
+#include "SavePicture.h"
 #include "StageScene.h"
 
 #include <QDir>
@@ -37,14 +38,7 @@ const QStringList kNames = {u"Ayşe"_s,
 bool save(StageScene &scene, const QString &folder, const QString &name)
 {
     // Long enough for the speaking ring to reach the middle of its pulse.
-    QTest::qWait(700);
-    const QString path = folder + u'/' + name + u".png"_s;
-    if (!scene.view().grabWindow().save(path)) {
-        qCritical().noquote() << "could not write" << path;
-        return false;
-    }
-    qInfo().noquote() << path;
-    return true;
+    return savePicture(scene.view(), folder, name, 700);
 }
 
 // Remote participants: the first speaks, the second has the microphone off and is deafened.

@@ -9,6 +9,7 @@
 #include "FakeRetryTimer.h"
 #include "GatewayProbe.h"
 #include "MessageListModel.h"
+#include "SavePicture.h"
 #include "ServerProcess.h"
 #include "WorkspaceScreen.h"
 #include "session/VoiceSession.h"
@@ -32,22 +33,7 @@ constexpr int settleMs = 800;
 
 bool save(WorkspaceScreen &screen, const QString &folder, const QString &name)
 {
-    QTest::qWait(settleMs);
-    const QString path = folder + u'/' + name + u".png"_s;
-    if (!screen.window()->grabWindow().save(path)) {
-        qCritical().noquote() << "could not write" << path;
-        return false;
-    }
-    qInfo().noquote() << path;
-    return true;
-}
-
-bool waitFor(const std::function<bool()> &condition, const char *what)
-{
-    if (QTest::qWaitFor(condition, 10000))
-        return true;
-    qCritical() << "timed out waiting for" << what;
-    return false;
+    return savePicture(*screen.window(), folder, name, settleMs);
 }
 
 // A second user on the gateway, to type and to sit in a voice room.
@@ -83,34 +69,35 @@ bool renderVoiceConnection(const QUrl &origin, const TestAccount &user, QSize si
     };
     WorkspaceScreen screen(origin, user, size, options);
     bool ok = screen.show();
-    ok &= waitFor([&] { return screen.workspace().messages()->rowCount() == 4; }, "the room");
+    ok &= waitForScene([&] { return screen.workspace().messages()->rowCount() == 4; }, "the room");
     VoiceSession *voice = screen.workspace().voice();
 
     screen.workspace().joinVoiceRoom(voiceRoom);
-    ok &= waitFor([&] { return rooms->last() && rooms->last()->connectPending(); }, "the connect");
+    ok &= waitForScene([&] { return rooms->last() && rooms->last()->connectPending(); },
+                       "the connect");
     ok &= save(screen, folder, u"workspace-voice-joining"_s + suffix);
 
     rooms->last()->releaseConnect();
-    ok &=
-        waitFor([&] { return voice->state() == VoiceSession::State::Connected; }, "the voice join");
+    ok &= waitForScene([&] { return voice->state() == VoiceSession::State::Connected; },
+                       "the voice join");
     rooms->last()->changeQuality(u"me"_s, ConnectionQuality::Poor);
     screen.workspace().selectRoom(textRoom);
-    ok &= waitFor([&] { return !screen.workspace().selectedRoomIsVoice(); }, "the text room");
+    ok &= waitForScene([&] { return !screen.workspace().selectedRoomIsVoice(); }, "the text room");
     screen.hover(screen.item(u"voiceBarSignal"_s));
     ok &= save(screen, folder, u"workspace-voice-bar-poor"_s + suffix);
 
     screen.workspace().selectRoom(voiceRoom);
-    ok &= waitFor([&] { return screen.item(u"stageGrid"_s) != nullptr; }, "the stage");
+    ok &= waitForScene([&] { return screen.item(u"stageGrid"_s) != nullptr; }, "the stage");
     rooms->last()->loseConnection();
-    ok &= waitFor([&] { return voice->state() == VoiceSession::State::Reconnecting; },
-                  "reconnecting");
+    ok &= waitForScene([&] { return voice->state() == VoiceSession::State::Reconnecting; },
+                       "reconnecting");
     ok &= save(screen, folder, u"workspace-voice-reconnecting"_s + suffix);
 
     rooms->last()->dropFromServer(DisconnectReason::ConnectionLost);
     giveUp->fire();
-    ok &= waitFor([&] { return voice->state() == VoiceSession::State::Lost; }, "the loss");
+    ok &= waitForScene([&] { return voice->state() == VoiceSession::State::Lost; }, "the loss");
     screen.workspace().selectRoom(textRoom);
-    ok &= waitFor([&] { return !screen.workspace().selectedRoomIsVoice(); }, "the text room");
+    ok &= waitForScene([&] { return !screen.workspace().selectedRoomIsVoice(); }, "the text room");
     ok &= save(screen, folder, u"workspace-voice-lost"_s + suffix);
     return ok;
 }
@@ -136,9 +123,10 @@ bool renderMessageChanges(const QUrl &origin, const QString &folder)
 
     WorkspaceScreen screen(origin, selin, QSize(1280, 800));
     bool ok = screen.show();
-    ok &= waitFor([&] { return screen.workspace().messages()->rowCount() == 3; }, "the messages");
+    ok &= waitForScene([&] { return screen.workspace().messages()->rowCount() == 3; },
+                       "the messages");
     QQuickItem *own = nullptr;
-    ok &= waitFor(
+    ok &= waitForScene(
         [&] {
             own = screen.itemWhere(u"messageContent"_s, "text", u"Toplantı saat 15:00'te"_s);
             return own != nullptr;
@@ -147,10 +135,11 @@ bool renderMessageChanges(const QUrl &origin, const QString &folder)
     if (!ok)
         return false;
     screen.hover(own);
-    ok &= waitFor([&] { return screen.item(u"editMessageButton"_s) != nullptr; }, "the buttons");
+    ok &=
+        waitForScene([&] { return screen.item(u"editMessageButton"_s) != nullptr; }, "the buttons");
     ok &= save(screen, folder, u"workspace-message-hover"_s);
     screen.click(screen.item(u"editMessageButton"_s));
-    ok &= waitFor([&] { return screen.item(u"messageEditBox"_s) != nullptr; }, "the edit box");
+    ok &= waitForScene([&] { return screen.item(u"messageEditBox"_s) != nullptr; }, "the edit box");
     ok &= save(screen, folder, u"workspace-message-editing"_s);
     screen.workspace().editing()->cancelEdit();
     screen.workspace().editing()->requestDelete(screen.workspace().messages()->at(2).id);
@@ -224,7 +213,8 @@ int main(int argc, char *argv[])
     // Below 640 px the welcome cards stack.
     WorkspaceScreen narrow(origin, newcomer, QSize(600, 600));
     ok &= narrow.show();
-    ok &= waitFor([&] { return narrow.workspace().channelsLoaded(); }, "the narrow welcome view");
+    ok &= waitForScene([&] { return narrow.workspace().channelsLoaded(); },
+                       "the narrow welcome view");
     ok &= save(narrow, folder, u"workspace-welcome-narrow"_s);
 
     // A name too long for a narrow row gives way to the time. Someone other than Ayşe looks:
@@ -232,9 +222,10 @@ int main(int argc, char *argv[])
     // its unread line.
     WorkspaceScreen longRow(origin, mehmet, QSize(600, 600));
     ok &= longRow.show();
-    ok &= waitFor([&] { return longRow.workspace().channelsLoaded(); }, "the narrow workspace");
+    ok &=
+        waitForScene([&] { return longRow.workspace().channelsLoaded(); }, "the narrow workspace");
     longRow.workspace().selectRoom(cafe.roomIds.at(1));
-    ok &= waitFor(
+    ok &= waitForScene(
         [&] {
             const MessageListModel *shown = longRow.workspace().messages();
             return shown->rowCount() == 4 &&
@@ -248,13 +239,14 @@ int main(int argc, char *argv[])
 
         WorkspaceScreen welcome(origin, newcomer, size);
         ok &= welcome.show();
-        ok &= waitFor([&] { return welcome.workspace().channelsLoaded(); }, "the welcome view");
+        ok &=
+            waitForScene([&] { return welcome.workspace().channelsLoaded(); }, "the welcome view");
         ok &= save(welcome, folder, u"workspace-welcome"_s + suffix);
 
         WorkspaceScreen screen(origin, ayse, size);
         ok &= screen.show();
-        ok &=
-            waitFor([&] { return screen.workspace().messages()->rowCount() == 4; }, "the messages");
+        ok &= waitForScene([&] { return screen.workspace().messages()->rowCount() == 4; },
+                           "the messages");
         // The screen's own gateway may still be connecting: type until the notice lands.
         for (int attempt = 0; attempt < 20 && screen.workspace().typingUsername().isEmpty();
              ++attempt) {
@@ -262,36 +254,38 @@ int main(int argc, char *argv[])
             std::ignore = QTest::qWaitFor(
                 [&] { return !screen.workspace().typingUsername().isEmpty(); }, 500);
         }
-        ok &= waitFor([&] { return !screen.workspace().typingUsername().isEmpty(); },
-                      "the typing line");
+        ok &= waitForScene([&] { return !screen.workspace().typingUsername().isEmpty(); },
+                           "the typing line");
         ok &= save(screen, folder, u"workspace-text-room"_s + suffix);
 
         // The question before deleting, and a refusal told inside its dialog.
         screen.workspace().deleteSelectedChannel();
-        ok &= waitFor([&] { return !screen.workspace().deleteQuestion().isEmpty(); },
-                      "the delete question");
+        ok &= waitForScene([&] { return !screen.workspace().deleteQuestion().isEmpty(); },
+                           "the delete question");
         ok &= save(screen, folder, u"workspace-delete-question"_s + suffix);
         screen.workspace().answerDeleteConfirmation(false);
         screen.workspace().openDialog(Dialog::Join);
         screen.workspace().setJoinCode(u"YOK12345"_s);
         screen.workspace().submitJoinCode();
-        ok &= waitFor([&] { return !screen.workspace().dialogError().isEmpty(); }, "the refusal");
+        ok &= waitForScene([&] { return !screen.workspace().dialogError().isEmpty(); },
+                           "the refusal");
         ok &= save(screen, folder, u"workspace-join-refused"_s + suffix);
         screen.workspace().closeDialog();
 
         // A plain member is offered no room additions.
         WorkspaceScreen member(origin, zeynep, size);
         ok &= member.show();
-        ok &=
-            waitFor([&] { return member.workspace().myRole() == u"member"; }, "the member's view");
+        ok &= waitForScene([&] { return member.workspace().myRole() == u"member"; },
+                           "the member's view");
         ok &= save(member, folder, u"workspace-member"_s + suffix);
 
         screen.workspace().openDmWith(mehmet.userId);
-        ok &= waitFor([&] { return screen.workspace().hasActiveDm(); }, "the conversation");
+        ok &= waitForScene([&] { return screen.workspace().hasActiveDm(); }, "the conversation");
         ok &= save(screen, folder, u"workspace-dm"_s + suffix);
 
         screen.workspace().selectRoom(lounge);
-        ok &= waitFor([&] { return screen.workspace().selectedRoomIsVoice(); }, "the voice room");
+        ok &= waitForScene([&] { return screen.workspace().selectedRoomIsVoice(); },
+                           "the voice room");
         ok &= save(screen, folder, u"workspace-voice-hint"_s + suffix);
 
         // This machine's media server is not reachable from here: a scripted room stands in,
@@ -301,12 +295,14 @@ int main(int argc, char *argv[])
         scripted.cues.playJoinCue = [] {};
         WorkspaceScreen joined(origin, ayse, size, scripted);
         ok &= joined.show();
-        ok &= waitFor([&] { return joined.workspace().messages()->rowCount() == 4; }, "the room");
+        ok &= waitForScene([&] { return joined.workspace().messages()->rowCount() == 4; },
+                           "the room");
         joined.workspace().joinVoiceRoom(lounge);
-        ok &= waitFor([&] { return joined.workspace().voice()->session().has_value(); },
-                      "the voice join");
+        ok &= waitForScene([&] { return joined.workspace().voice()->session().has_value(); },
+                           "the voice join");
         joined.workspace().selectRoom(general);
-        ok &= waitFor([&] { return !joined.workspace().selectedRoomIsVoice(); }, "the text room");
+        ok &= waitForScene([&] { return !joined.workspace().selectedRoomIsVoice(); },
+                           "the text room");
         ok &= save(joined, folder, u"workspace-voice-bar"_s + suffix);
         ok &= renderVoiceConnection(origin, ayse, size, folder, suffix, lounge, general);
     }
