@@ -29,6 +29,25 @@ QString Scenario::createChannel(const TestAccount &owner, const QString &name) c
     return succeeded(result, "createChannel") ? result.json[u"id"_s].toString() : QString();
 }
 
+Neighbourhood Scenario::neighbourhood(const QStringList &voiceRoomNames) const
+{
+    Neighbourhood cast;
+    cast.ali = registerNumbered(origin, u"Ali"_s);
+    cast.veli = registerNumbered(origin, u"Veli"_s);
+    cast.ayse = registerNumbered(origin, u"Ayşe"_s);
+    cast.osman = registerNumbered(origin, u"Osman"_s);
+    cast.channel = createChannel(cast.ali, u"Mahalle"_s);
+    cast.text = createRoom(cast.ali, cast.channel, u"genel"_s, u"TEXT"_s);
+    for (const QString &name : voiceRoomNames)
+        cast.voiceRooms.append(createRoom(cast.ali, cast.channel, name, u"VOICE"_s));
+    const QString code = inviteCode(cast.ali, cast.channel);
+    join(cast.veli, code);
+    join(cast.ayse, code);
+    cast.osmanChannel = createChannel(cast.osman, u"Osmanlar"_s);
+    cast.osmanText = createRoom(cast.osman, cast.osmanChannel, u"oda"_s, u"TEXT"_s);
+    return cast;
+}
+
 QString Scenario::createRoom(const TestAccount &manager, const QString &channelId,
                              const QString &name, const QString &kind) const
 {

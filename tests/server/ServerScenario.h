@@ -9,6 +9,8 @@ namespace zarimok::test {
 
 // Short ways to set up what a server test stands on. Each one fails the test (QVERIFY) when
 // the server refuses, so a broken set-up never passes as a result.
+struct Neighbourhood;
+
 struct Scenario
 {
     QUrl origin;
@@ -24,6 +26,19 @@ struct Scenario
                             const QString &content) const;
     QJsonObject channelDetail(const TestAccount &member, const QString &channelId) const;
     QString openDm(const TestAccount &user, const TestAccount &peer) const;
+    // The cast most gateway tests play: see Neighbourhood.
+    Neighbourhood neighbourhood(const QStringList &voiceRoomNames) const;
+};
+
+// Ali's community "Mahalle" with its "genel" room and then the voice rooms asked for, in that
+// order; Veli and Ayşe are members. Osman shares nothing with them: he is alone in his own
+// "Osmanlar" with its "oda".
+struct Neighbourhood
+{
+    TestAccount ali, veli, ayse, osman;
+    QString channel, text;
+    QStringList voiceRooms;
+    QString osmanChannel, osmanText;
 };
 
 // A user named `name` and a number no other account of this test has: user names are unique on

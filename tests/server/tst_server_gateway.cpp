@@ -17,11 +17,9 @@ using namespace zarimok::test;
 namespace {
 
 // Ali owns the community; Veli and Ayşe are members; Osman has a community of his own.
-struct Crew
+struct Crew : Neighbourhood
 {
-    TestAccount ali, veli, ayse, osman;
-    QString channel, text, voiceA, voiceB;
-    QString osmanChannel, osmanText;
+    QString voiceA, voiceB;
 };
 
 GatewayProbe::Match field(const QString &name, const QJsonValue &value)
@@ -75,20 +73,9 @@ void ServerGatewayTest::initTestCase()
 
 Crew ServerGatewayTest::makeCrew()
 {
-    Crew crew;
-    crew.ali = registerNumbered(m_server.origin(), u"Ali"_s);
-    crew.veli = registerNumbered(m_server.origin(), u"Veli"_s);
-    crew.ayse = registerNumbered(m_server.origin(), u"Ayşe"_s);
-    crew.osman = registerNumbered(m_server.origin(), u"Osman"_s);
-    crew.channel = m_scenario.createChannel(crew.ali, u"Mahalle"_s);
-    crew.text = m_scenario.createRoom(crew.ali, crew.channel, u"genel"_s, u"TEXT"_s);
-    crew.voiceA = m_scenario.createRoom(crew.ali, crew.channel, u"Sesli A"_s, u"VOICE"_s);
-    crew.voiceB = m_scenario.createRoom(crew.ali, crew.channel, u"Sesli B"_s, u"VOICE"_s);
-    const QString code = m_scenario.inviteCode(crew.ali, crew.channel);
-    m_scenario.join(crew.veli, code);
-    m_scenario.join(crew.ayse, code);
-    crew.osmanChannel = m_scenario.createChannel(crew.osman, u"Osmanlar"_s);
-    crew.osmanText = m_scenario.createRoom(crew.osman, crew.osmanChannel, u"oda"_s, u"TEXT"_s);
+    Crew crew{m_scenario.neighbourhood({u"Sesli A"_s, u"Sesli B"_s}), {}, {}};
+    crew.voiceA = crew.voiceRooms.value(0);
+    crew.voiceB = crew.voiceRooms.value(1);
     return crew;
 }
 

@@ -16,11 +16,9 @@ using namespace zarimok::test;
 namespace {
 
 // Ali owns the community; Veli and Ayşe are members, Ayşe an admin; Osman has his own.
-struct Crew
+struct Crew : Neighbourhood
 {
-    TestAccount ali, veli, ayse, osman;
-    QString channel, text, voice;
-    QString osmanText;
+    QString voice;
 };
 
 QJsonObject member(const TestAccount &account, const QString &role)
@@ -61,20 +59,9 @@ void ServerMembershipTest::initTestCase()
 
 Crew ServerMembershipTest::makeCrew()
 {
-    Crew crew;
-    crew.ali = registerNumbered(m_server.origin(), u"Ali"_s);
-    crew.veli = registerNumbered(m_server.origin(), u"Veli"_s);
-    crew.ayse = registerNumbered(m_server.origin(), u"Ayşe"_s);
-    crew.osman = registerNumbered(m_server.origin(), u"Osman"_s);
-    crew.channel = m_scenario.createChannel(crew.ali, u"Mahalle"_s);
-    crew.text = m_scenario.createRoom(crew.ali, crew.channel, u"genel"_s, u"TEXT"_s);
-    crew.voice = m_scenario.createRoom(crew.ali, crew.channel, u"Sesli"_s, u"VOICE"_s);
-    const QString code = m_scenario.inviteCode(crew.ali, crew.channel);
-    m_scenario.join(crew.veli, code);
-    m_scenario.join(crew.ayse, code);
+    Crew crew{m_scenario.neighbourhood({u"Sesli"_s}), {}};
+    crew.voice = crew.voiceRooms.value(0);
     m_scenario.setRole(crew.ali, crew.channel, crew.ayse, u"admin"_s);
-    const QString osmanChannel = m_scenario.createChannel(crew.osman, u"Osmanlar"_s);
-    crew.osmanText = m_scenario.createRoom(crew.osman, osmanChannel, u"oda"_s, u"TEXT"_s);
     return crew;
 }
 
